@@ -1,0 +1,119 @@
+// Move notation.
+#include "board/notation.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "board/captures.h"
+#include "board/moves.h"
+
+namespace vorn {
+namespace {
+
+struct squares {
+    int from;
+    int to;
+    bool capture;
+};
+
+// The start and end squares of a move. A king capture that comes back to its
+// start square has an empty own mask; its start is then the mover's king
+// that stands next to a captured piece.
+squares movesquares(const move& m, const position& p) {
+    const bool black = p.color == BLACK;
+    const uint32_t mask = signature(m, p.color);
+    const uint32_t own = black ? blackpieces(p) : whitepieces(p);
+    const uint32_t taken = black ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+    squares s{0, 0, taken != 0};
+    uint32_t from = mask & own;
+    uint32_t to = mask & ~own;
+    if (from == 0) {
+        const uint32_t kings = black ? p.blackkings : p.whitekings;
+        const uint32_t near = (taken << 3) | (taken << 4) | (taken << 5) | (taken >> 3) | (taken >> 4) | (taken >> 5);
+        from = kings & near;
+        if (from == 0) from = kings;
+        to = from;
+    }
+    if (from) s.from = squarenumber(bitindex(from));
+    if (to) s.to = squarenumber(bitindex(to));
+    return s;
+}
+
+}  // namespace
+
+void movetext(const move& m, const position& p, char* text) {
+    const squares s = movesquares(m, p);
+    std::snprintf(text, MOVETEXTSIZE, "%2i%c%2i", s.from, s.capture ? 'x' : '-', s.to);
+}
+
+std::string movestring(const move& m, const position& p) {
+    const squares s = movesquares(m, p);
+    return std::to_string(s.from) + (s.capture ? "x" : "-") + std::to_string(s.to);
+}
+
+bool parsemove(const position& p, const std::string& text, move& out) {
+    // The squares named, in order.
+    std::vector<int> named;
+    int value = -1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            if (value > 32) return false;
+        } else if (c == '-' || c == 'x' || c == 'X' || c == ':') {
+            if (value < 0) return false;
+            named.push_back(value);
+            value = -1;
+        } else {
+            return false;
+        }
+    }
+    if (value < 0) return false;
+    named.push_back(value);
+    if (named.size() < 2) return false;
+    for (int n : named) {
+        if (n < 1 || n > 32) return false;
+    }
+
+    movelist list;
+    int count = generatecaptures(p, list, NOHASHMOVE);
+    if (count == 0) count = generatemoves(nullptr, p, list, NOHASHMOVE, 0);
+    int found = -1;
+    for (int i = 0; i < count; ++i) {
+        const move& m = list.moves[i];
+        const squares s = movesquares(m, p);
+        if (s.from != named.front() || s.to != named.back()) continue;
+        if (named.size() > 2) {
+            // Intermediate landing squares must be reachable jump by jump
+            // taking exactly this move's pieces.
+            const uint32_t taken = p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+            if (static_cast<int>(popcount(taken)) != static_cast<int>(named.size()) - 1) continue;
+            bool ok = true;
+            uint32_t left = taken;
+            for (size_t k = 0; k + 1 < named.size(); ++k) {
+                const int a = squarebit(named[k]);
+                const int b = squarebit(named[k + 1]);
+                const int ra = a / 4, rb = b / 4;
+                const int ca = 2 * (a % 4) + (ra & 1), cb = 2 * (b % 4) + (rb & 1);
+                if ((ra - rb != 2 && rb - ra != 2) || (ca - cb != 2 && cb - ca != 2)) {
+                    ok = false;
+                    break;
+                }
+                const int rm = (ra + rb) / 2, cm = (ca + cb) / 2;
+                const uint32_t over = 1u << (4 * rm + (cm - (rm & 1)) / 2);
+                if ((left & over) == 0) {
+                    ok = false;
+                    break;
+                }
+                left &= ~over;
+            }
+            if (!ok) continue;
+        }
+        if (found >= 0 && !(list.moves[found] == m)) return false;  // ambiguous
+        found = i;
+    }
+    if (found < 0) return false;
+    out = list.moves[found];
+    return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,27 @@
+// Move notation: a move named by its start and end squares.
+#pragma once
+
+#include <string>
+
+#include "board/position.h"
+
+namespace vorn {
+
+constexpr int MOVETEXTSIZE = 6;  // "%2i%c%2i" and the terminator
+
+// Writes the 5-character text of the move (start square, '-' or 'x', end
+// square; squares below 10 padded with a space). A king capture that ends on
+// its own start square has no own mask; it is written with its start square
+// twice, the start square found from the pieces it captured.
+void movetext(const move& m, const position& p, char* text);
+
+// The same text without the padding ("9-14", "22x15"), for the command line.
+std::string movestring(const move& m, const position& p);
+
+// Finds the legal move of p written in standard notation: "9-14", "22x15",
+// or a multiple capture with its landing squares "1x10x19". A capture given
+// by its start and end only must be unambiguous up to identical results.
+// Returns false when no legal move matches.
+bool parsemove(const position& p, const std::string& text, move& out);
+
+}  // namespace vorn

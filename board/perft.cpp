@@ -1,0 +1,42 @@
+// Perft. The fast count walks the same lists in the same order as the search
+// does, but counts the last ply by population counts instead of writing it.
+#include "board/perft.h"
+
+#include "board/captures.h"
+#include "board/moves.h"
+#include "search/searchinfo.h"
+
+namespace vorn {
+namespace {
+
+uint64_t perftcount(const position& p, int depth) {
+    const bool capture = hascapture(p);
+    if (depth <= 1) return static_cast<uint64_t>(capture ? countcaptures(p) : countmoves(p));
+    movelist list;
+    const int count = capture ? generatecaptures(p, list, 0) : generatemovesunordered(p, list);
+    uint64_t total = 0;
+    for (int i = 0; i < count; ++i) total += perftcount(aftermove(p, list.moves[i]), depth - 1);
+    return total;
+}
+
+uint64_t orderedcount(searchinfo* si, const position& p, int depth) {
+    movelist list;
+    int count = hascapture(p) ? generatecaptures(p, list, 0) : 0;
+    if (count == 0) count = generatemoves(si, p, list, 0, 0);
+    if (depth <= 1) return static_cast<uint64_t>(count);
+    uint64_t total = 0;
+    for (int i = 0; i < count; ++i) total += orderedcount(si, aftermove(p, list.moves[i]), depth - 1);
+    return total;
+}
+
+}  // namespace
+
+uint64_t perft(const position& p, int depth) { return depth < 1 ? 0 : perftcount(p, depth); }
+
+uint64_t perftwithordering(const position& p, int depth) {
+    if (depth < 1) return 0;
+    searchinfo scratch{};  // only history and historytotal are read; both stay zero
+    return orderedcount(&scratch, p, depth);
+}
+
+}  // namespace vorn

@@ -1,0 +1,57 @@
+// vorn: the command-line host of the Vorn checkers engine.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli.h"
+#include "interface/hostboard.h"
+
+namespace vorn::cli {
+
+bool readposition(const std::string& text, position& p) {
+    if (text == "start") {
+        p = startposition();
+        return true;
+    }
+    std::string error;
+    if (!parsepositiontext(text, p, error)) {
+        std::fprintf(stderr, "vorn: bad position \"%s\": %s\n", text.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct subcommand {
+    const char* name;
+    int (*run)(const arguments&);
+    const char* usage;
+};
+
+constexpr subcommand SUBCOMMANDS[] = {
+    {"perft", perftcommand, "perft FEN DEPTH        count move sequences for depths 1..DEPTH"},
+    {"moves", movescommand, "moves FEN              the legal moves in generation order"},
+};
+
+void usage() {
+    std::fprintf(stderr, "usage: vorn COMMAND [ARGUMENTS]\n\nFEN is a position text such as B:W21-32:B1-12, or start.\n\n");
+    for (const subcommand& s : SUBCOMMANDS) std::fprintf(stderr, "  vorn %s\n", s.usage);
+}
+
+}  // namespace
+}  // namespace vorn::cli
+
+int main(int argc, char** argv) {
+    using namespace vorn::cli;
+    if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+        usage();
+        return argc < 2 ? 2 : 0;
+    }
+    arguments args(argv + 2, argv + argc);
+    for (const subcommand& s : SUBCOMMANDS) {
+        if (std::strcmp(argv[1], s.name) == 0) return s.run(args);
+    }
+    std::fprintf(stderr, "vorn: unknown command \"%s\"\n\n", argv[1]);
+    usage();
+    return 2;
+}

@@ -1,0 +1,16 @@
+# Compiler options shared by every target.
+function(vorn_set_options target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+      # Population counts are on every hot path.
+      target_compile_options(${target} PRIVATE -mpopcnt)
+    endif()
+  endif()
+  if(VORN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+set(CMAKE_CXX_FLAGS_RELEASE "-O3 -DNDEBUG")

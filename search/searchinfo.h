@@ -1,0 +1,59 @@
+// The search context shared by every search routine, the game history used
+// for repetition detection and the per-ply capture counts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/position.h"
+
+namespace vorn {
+
+// One game-history entry: the key of a position and whether the move that
+// reached it was irreversible (a man move or a capture).
+struct gamehistoryentry {
+    uint32_t key;
+    int32_t irreversible;
+};
+
+// 11 game positions (entries 0..10, entry 10 is the root) and one entry per
+// search ply: entry p + 10 holds the position at ply p.
+constexpr int GAMEHISTORYSIZE = 110;
+constexpr int MAXPLY = 99;
+
+struct searchinfo {
+    uint32_t nodes;
+    uint32_t leaves;
+    uint32_t leafplies;
+    uint32_t cutoffs;
+    uint32_t firstcutoffs;
+    uint32_t dbhits;
+    uint32_t dbnotcached;
+    uint32_t historytotal;
+    int32_t maxply;
+    int32_t ply;
+    int32_t searchmode;     // 0: timed search with the hard time test
+    int32_t allscoresflag;
+    int32_t searchage;      // search number modulo 4
+    int32_t* playnow;       // the host's play-now flag: read and written only through the helpers below
+    char* statustext;       // the host's status text, at most STATUSTEXTSIZE bytes
+    uint32_t hashkey;
+    uint32_t hashlock;
+    piececount counts;
+    gamehistoryentry* gamehistory;
+    double starttime;       // monotonic clock, milliseconds
+    double maxtime;         // seconds
+    double hardlimit;       // seconds
+    int32_t history[32][32];
+};
+
+// The play-now flag is shared with the host's thread: every access is atomic
+// and reads it afresh.
+inline int32_t readplaynow(const searchinfo* si) {
+    return si->playnow ? std::atomic_ref<int32_t>(*si->playnow).load(std::memory_order_relaxed) : 0;
+}
+inline void writeplaynow(searchinfo* si, int32_t value) {
+    if (si->playnow) std::atomic_ref<int32_t>(*si->playnow).store(value, std::memory_order_relaxed);
+}
+
+}  // namespace vorn
