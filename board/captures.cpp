@@ -6,6 +6,8 @@
 // all eight.
 #include "board/captures.h"
 
+#include <initializer_list>
+
 #include "board/moves.h"
 
 namespace vorn {
@@ -29,7 +31,7 @@ constexpr jumpkind DOWNRIGHTODD{0x70707000, -3, -7};
 constexpr uint32_t shift(uint32_t x, int offset) { return offset > 0 ? x << offset : x >> -offset; }
 
 // The landing squares of all first jumps of one kind.
-constexpr uint32_t landings(const jumpkind& k, uint32_t jumpers, uint32_t opponents, uint32_t empty) {
+[[gnu::always_inline]] constexpr uint32_t landings(const jumpkind& k, uint32_t jumpers, uint32_t opponents, uint32_t empty) {
     return shift(shift(jumpers & k.jumpers, k.over) & opponents, k.land - k.over) & empty;
 }
 
@@ -146,7 +148,7 @@ bool tryjump(capturelist& out, const sequence& s, uint32_t at, const jumpkind& k
 // All sequences that start with a jump of kind k, walking the landing squares
 // from the lowest bit upward.
 template <int COLOR, bool KING>
-void capturesofkind(capturelist& out, const jumpkind& k, uint32_t jumpers, uint32_t opponents,
+[[gnu::always_inline]] inline void capturesofkind(capturelist& out, const jumpkind& k, uint32_t jumpers, uint32_t opponents,
                     uint32_t oppkings, uint32_t empty) {
     for (uint32_t lands = landings(k, jumpers, opponents, empty); lands; lands &= lands - 1) {
         const uint32_t land = lowestbit(lands);
@@ -188,34 +190,99 @@ void allcaptures(capturelist& out, const position& p) {
     }
 }
 
-// The landing squares of every up jump of `jumpers` over `opponents`; the
-// kinds that share their second shift are joined before it.
-constexpr uint32_t upjumps(uint32_t jumpers, uint32_t opponents) {
-    return ((((jumpers & 0x00e0e0e0) << 4) & opponents) << 3) |
-           (((((jumpers & 0x000e0e0e) << 3) | ((jumpers & 0x00707070) << 5)) & opponents) << 4) |
-           ((((jumpers & 0x00070707) << 4) & opponents) << 5);
+// Counting only: the number of sequences that go on from `at`, tracking just
+// the opponent pieces left and the empty squares.
+template <int COLOR, bool KING>
+int countfrom(uint32_t at, uint32_t opponents, uint32_t empty);
+
+template <int COLOR, bool KING>
+[[gnu::always_inline]] inline int countjump(uint32_t at, uint32_t opponents, uint32_t empty, const jumpkind& k) {
+    if ((at & k.jumpers) == 0) return 0;
+    const uint32_t over = shift(at, k.over);
+    const uint32_t land = shift(at, k.land);
+    if ((over & opponents) == 0 || (land & empty) == 0) return 0;
+    if constexpr (!KING) {
+        if (land & (COLOR == BLACK ? ROW7 : ROW0)) return 1;  // crowning ends the move
+    }
+    return countfrom<COLOR, KING>(land, opponents ^ over, empty ^ (over | at | land));
 }
 
-constexpr uint32_t downjumps(uint32_t jumpers, uint32_t opponents) {
-    return (((((jumpers & 0x0e0e0e00) >> 5) | ((jumpers & 0x70707000) >> 3)) & opponents) >> 4) |
-           ((((jumpers & 0xe0e0e000) >> 4) & opponents) >> 5) |
-           ((((jumpers & 0x07070700) >> 4) & opponents) >> 3);
+template <int COLOR, bool KING>
+int countfrom(uint32_t at, uint32_t opponents, uint32_t empty) {
+    const int parity = (bitindex(at) >> 2) & 1;
+    int n = 0;
+    if constexpr (KING || COLOR == BLACK) {
+        n += countjump<COLOR, KING>(at, opponents, empty, UPLEFT[parity]);
+        n += countjump<COLOR, KING>(at, opponents, empty, UPRIGHT[parity]);
+    }
+    if constexpr (KING || COLOR == WHITE) {
+        n += countjump<COLOR, KING>(at, opponents, empty, DOWNLEFT[parity]);
+        n += countjump<COLOR, KING>(at, opponents, empty, DOWNRIGHT[parity]);
+    }
+    return n ? n : 1;
+}
+
+template <int COLOR, bool KING>
+[[gnu::always_inline]] inline int countkind(const jumpkind& k, uint32_t jumpers, uint32_t opponents, uint32_t empty,
+                                            uint32_t goeson) {
+    const uint32_t lands = landings(k, jumpers, opponents, empty);
+    // Landings from which the jumper cannot jump again end a one-jump move.
+    int n = popcount(lands & ~goeson);
+    for (uint32_t more = lands & goeson; more; more &= more - 1) {
+        const uint32_t land = lowestbit(more);
+        const uint32_t at = shift(land, -k.land);
+        const uint32_t over = shift(at, k.over);
+        n += countfrom<COLOR, KING>(land, opponents ^ over, empty ^ (over | at | land));
+    }
+    return n;
+}
+
+// The squares from which a piece could jump in the given direction.
+[[gnu::always_inline]] constexpr uint32_t jumpsources(const jumpkind& k, uint32_t opponents, uint32_t empty) {
+    return k.jumpers & shift(opponents, -k.over) & shift(empty, -k.land);
+}
+
+template <int COLOR>
+int countall(const position& p) {
+    const uint32_t men = COLOR == BLACK ? p.blackmen : p.whitemen;
+    const uint32_t kings = COLOR == BLACK ? p.blackkings : p.whitekings;
+    const uint32_t opponents = COLOR == BLACK ? whitepieces(p) : blackpieces(p);
+    const uint32_t empty = emptysquares(p);
+    int n = 0;
+    if (men) {
+        // A man only jumps forward, away from the square it left and the piece
+        // it took, so whether it can go on from a landing square is read off
+        // the position before the move. One that crowns stops.
+        if constexpr (COLOR == BLACK) {
+            const uint32_t goeson = (jumpsources(UPLEFTODD, opponents, empty) | jumpsources(UPLEFTEVEN, opponents, empty) |
+                                     jumpsources(UPRIGHTODD, opponents, empty) | jumpsources(UPRIGHTEVEN, opponents, empty)) &
+                                    ~ROW7;
+            n += countkind<COLOR, false>(UPLEFTODD, men, opponents, empty, goeson) +
+                 countkind<COLOR, false>(UPLEFTEVEN, men, opponents, empty, goeson) +
+                 countkind<COLOR, false>(UPRIGHTODD, men, opponents, empty, goeson) +
+                 countkind<COLOR, false>(UPRIGHTEVEN, men, opponents, empty, goeson);
+        } else {
+            const uint32_t goeson = (jumpsources(DOWNLEFTEVEN, opponents, empty) | jumpsources(DOWNLEFTODD, opponents, empty) |
+                                     jumpsources(DOWNRIGHTEVEN, opponents, empty) | jumpsources(DOWNRIGHTODD, opponents, empty)) &
+                                    ~ROW0;
+            n += countkind<COLOR, false>(DOWNLEFTEVEN, men, opponents, empty, goeson) +
+                 countkind<COLOR, false>(DOWNLEFTODD, men, opponents, empty, goeson) +
+                 countkind<COLOR, false>(DOWNRIGHTEVEN, men, opponents, empty, goeson) +
+                 countkind<COLOR, false>(DOWNRIGHTODD, men, opponents, empty, goeson);
+        }
+    }
+    if (kings) {
+        for (const jumpkind& k : {UPLEFTEVEN, UPLEFTODD, UPRIGHTEVEN, UPRIGHTODD, DOWNLEFTEVEN, DOWNLEFTODD,
+                                  DOWNRIGHTEVEN, DOWNRIGHTODD}) {
+            n += countkind<COLOR, true>(k, kings, opponents, empty, ~0u);
+        }
+    }
+    return n;
 }
 
 }  // namespace
 
-int hascapture(const position& p) {
-    const uint32_t black = blackpieces(p);
-    const uint32_t white = whitepieces(p);
-    const uint32_t empty = ~(black | white);
-    uint32_t lands;
-    if (p.color == BLACK) {
-        lands = upjumps(black, white) | downjumps(p.blackkings, white);
-    } else {
-        lands = downjumps(white, black) | upjumps(p.whitekings, black);
-    }
-    return (lands & empty) != 0;
-}
+int hascapture(const position& p) { return p.color == BLACK ? hascapturefor<BLACK>(p) : hascapturefor<WHITE>(p); }
 
 int generatecaptures(const position& p, movelist& list, int hashindex) {
     capturelist out{&list, 0};
@@ -231,13 +298,7 @@ int generatecaptures(const position& p, movelist& list, int hashindex) {
 }
 
 int countcaptures(const position& p) {
-    capturelist out{nullptr, 0};
-    if (p.color == BLACK) {
-        allcaptures<BLACK>(out, p);
-    } else {
-        allcaptures<WHITE>(out, p);
-    }
-    return out.count;
+    return p.color == BLACK ? countall<BLACK>(p) : countall<WHITE>(p);
 }
 
 }  // namespace vorn
