@@ -242,8 +242,10 @@ template <int COLOR, bool KING>
     return k.jumpers & shift(opponents, -k.over) & shift(empty, -k.land);
 }
 
+}  // namespace
+
 template <int COLOR>
-int countall(const position& p) {
+int countcapturesfor(const position& p) {
     const uint32_t men = COLOR == BLACK ? p.blackmen : p.whitemen;
     const uint32_t kings = COLOR == BLACK ? p.blackkings : p.whitekings;
     const uint32_t opponents = COLOR == BLACK ? whitepieces(p) : blackpieces(p);
@@ -280,7 +282,8 @@ int countall(const position& p) {
     return n;
 }
 
-}  // namespace
+template int countcapturesfor<BLACK>(const position&);
+template int countcapturesfor<WHITE>(const position&);
 
 int hascapture(const position& p) { return p.color == BLACK ? hascapturefor<BLACK>(p) : hascapturefor<WHITE>(p); }
 
@@ -298,7 +301,7 @@ int generatecaptures(const position& p, movelist& list, int hashindex) {
 }
 
 int countcaptures(const position& p) {
-    return p.color == BLACK ? countall<BLACK>(p) : countall<WHITE>(p);
+    return p.color == BLACK ? countcapturesfor<BLACK>(p) : countcapturesfor<WHITE>(p);
 }
 
 }  // namespace vorn

@@ -48,4 +48,7 @@ int generatecaptures(const position& p, movelist& list, int hashindex);
 // writing them (for perft).
 int countcaptures(const position& p);
 
+template <int COLOR>
+int countcapturesfor(const position& p);
+
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include "board/moves.h"
 
 #include "board/captures.h"
+#include "board/movewalk.h"
 #include "search/searchinfo.h"
 
 namespace vorn {
@@ -23,65 +24,20 @@ constexpr uint32_t ROW5 = 0x00f00000;
 constexpr uint32_t ROW2 = 0x00000f00;
 constexpr uint32_t ROW1 = 0x000000f0;
 
-// A step group: destinations `to`, each reached from to shifted back by the
-// step. `shiftup` > 0 means the step goes up by that many bits.
-struct writer {
-    movelist& list;
-    int count;
-
-    // Writes one move per destination bit. kingsmask selects which part of
-    // from|to goes into the kings mask (the crowning row for men, all for kings).
-    template <int COLOR>
-    void group(uint32_t to, int step, uint32_t kingsmask) {
-        for (; to; to &= to - 1) {
-            const uint32_t t = lowestbit(to);
-            const uint32_t f = step > 0 ? t >> step : t << -step;
-            const uint32_t both = f | t;
-            if (count >= MAXMOVES) return;  // cannot happen: at most 48 non-capture moves exist
-            move& m = list.moves[count];
-            if constexpr (COLOR == BLACK) {
-                m = move{both & ~kingsmask, both & kingsmask, 0, 0};
-            } else {
-                m = move{0, 0, both & ~kingsmask, both & kingsmask};
-            }
-            list.values[count] = 0;
-            ++count;
-        }
-    }
-};
-
+// Every non-capture move of the side, in generation order, with value 0.
 template <int COLOR>
 int writemoves(const position& p, movelist& list) {
-    const uint32_t empty = emptysquares(p);
-    writer w{list, 0};
-    const uint32_t kings = COLOR == BLACK ? p.blackkings : p.whitekings;
-    const uint32_t men = COLOR == BLACK ? p.blackmen : p.whitemen;
-    if (kings) {
-        const uint32_t s = kings;
-        w.group<COLOR>(((s & MASK_L3) << 3) & empty, 3, ~0u);
-        w.group<COLOR>(((s & MASK_ODD4) << 4) & empty, 4, ~0u);
-        w.group<COLOR>(((s & MASK_EVEN4) << 4) & empty, 4, ~0u);
-        w.group<COLOR>(((s & MASK_L5) << 5) & empty, 5, ~0u);
-        w.group<COLOR>((s >> 5) & empty & MASK_L5, -5, ~0u);
-        w.group<COLOR>((s >> 4) & empty & MASK_EVENROWS, -4, ~0u);
-        w.group<COLOR>((s >> 4) & empty & MASK_ODD4, -4, ~0u);
-        w.group<COLOR>((s >> 3) & empty & MASK_L3, -3, ~0u);
-    }
-    if (men) {
-        const uint32_t s = men;
-        if constexpr (COLOR == BLACK) {
-            w.group<COLOR>(((s & MASK_L3) << 3) & empty, 3, ROW7);
-            w.group<COLOR>(((s & MASK_ODD4) << 4) & empty, 4, 0);
-            w.group<COLOR>(((s & MASK_EVEN4) << 4) & empty, 4, ROW7);
-            w.group<COLOR>(((s & MASK_L5) << 5) & empty, 5, 0);
-        } else {
-            w.group<COLOR>((s >> 4) & empty & MASK_EVENROWS, -4, ROW0);
-            w.group<COLOR>((s >> 5) & empty & MASK_L5, -5, 0);
-            w.group<COLOR>((s >> 3) & empty & MASK_L3, -3, ROW0);
-            w.group<COLOR>((s >> 4) & empty & MASK_ODD4, -4, 0);
-        }
-    }
-    return w.count;
+    int count = 0;
+    walkmoves<COLOR>(p, [&](const move& m) {
+        // At most 48 non-capture moves exist (twelve kings with four steps
+        // each), far below the list's capacity; the guard only keeps the
+        // list from being overrun by an impossible position.
+        if (count >= MAXMOVES) return;
+        list.moves[count] = m;
+        list.values[count] = 0;
+        ++count;
+    });
+    return count;
 }
 
 // The first destination term of a man move that applies.
@@ -186,21 +142,6 @@ void ordermoves(const searchinfo* si, const position& p, movelist& list, int cou
     }
 }
 
-template <int COLOR>
-constexpr int countof(const position& p) {
-    const uint32_t empty = emptysquares(p);
-    const uint32_t s = COLOR == BLACK ? p.blackkings : p.whitekings;
-    const uint32_t men = COLOR == BLACK ? p.blackmen : p.whitemen;
-    const uint32_t up = s | (COLOR == BLACK ? men : 0u);
-    const uint32_t down = s | (COLOR == WHITE ? men : 0u);
-    // Kings and men of one direction group share the shift, and a shift maps
-    // distinct sources to distinct destinations, so one count serves both.
-    return popcount(((up & MASK_L3) << 3) & empty) + popcount(((up & MASK_ODD4) << 4) & empty) +
-           popcount(((up & MASK_EVEN4) << 4) & empty) + popcount(((up & MASK_L5) << 5) & empty) +
-           popcount((down >> 5) & empty & MASK_L5) + popcount((down >> 4) & empty & MASK_EVENROWS) +
-           popcount((down >> 4) & empty & MASK_ODD4) + popcount((down >> 3) & empty & MASK_L3);
-}
-
 }  // namespace
 
 int generatemoves(const searchinfo* si, const position& p, movelist& list, int hashindex, uint32_t killer) {
@@ -230,6 +171,6 @@ int generatemovesunordered(const position& p, movelist& list) {
     return p.color == BLACK ? writemoves<BLACK>(p, list) : writemoves<WHITE>(p, list);
 }
 
-int countmoves(const position& p) { return p.color == BLACK ? countof<BLACK>(p) : countof<WHITE>(p); }
+int countmoves(const position& p) { return p.color == BLACK ? countmovesfor<BLACK>(p) : countmovesfor<WHITE>(p); }
 
 }  // namespace vorn

@@ -34,4 +34,28 @@ int generatemovesunordered(const position& p, movelist& list);
 // The number of moves generatemoves would write (for perft).
 int countmoves(const position& p);
 
+// The same count for a side known at compile time. A shift maps distinct
+// sources to distinct squares, so the two +4 groups (and the two -4 groups)
+// count as one shift of the whole set; steps of different shifts may meet on
+// one square and are counted apart.
+template <int COLOR>
+constexpr int countmovesfor(const position& p) {
+    const uint32_t empty = emptysquares(p);
+    const uint32_t kings = COLOR == BLACK ? p.blackkings : p.whitekings;
+    const uint32_t men = COLOR == BLACK ? p.blackmen : p.whitemen;
+    auto up = [empty](uint32_t s) {
+        return popcount(((s & MASK_L3) << 3) & empty) + popcount((s << 4) & empty) +
+               popcount(((s & MASK_L5) << 5) & empty);
+    };
+    auto down = [empty](uint32_t s) {
+        return popcount((s >> 5) & empty & MASK_L5) + popcount((s >> 4) & empty) +
+               popcount((s >> 3) & empty & MASK_L3);
+    };
+    if constexpr (COLOR == BLACK) {
+        return up(men | kings) + (kings ? down(kings) : 0);
+    } else {
+        return down(men | kings) + (kings ? up(kings) : 0);
+    }
+}
+
 }  // namespace vorn

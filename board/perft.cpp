@@ -4,18 +4,24 @@
 
 #include "board/captures.h"
 #include "board/moves.h"
+#include "board/movewalk.h"
 #include "search/searchinfo.h"
 
 namespace vorn {
 namespace {
 
+template <int COLOR>
 uint64_t perftcount(const position& p, int depth) {
-    const bool capture = hascapture(p);
-    if (depth <= 1) return static_cast<uint64_t>(capture ? countcaptures(p) : countmoves(p));
-    movelist list;
-    const int count = capture ? generatecaptures(p, list, 0) : generatemovesunordered(p, list);
+    const bool capture = hascapturefor<COLOR>(p);
+    if (depth <= 1) return static_cast<uint64_t>(capture ? countcapturesfor<COLOR>(p) : countmovesfor<COLOR>(p));
     uint64_t total = 0;
-    for (int i = 0; i < count; ++i) total += perftcount(aftermove(p, list.moves[i]), depth - 1);
+    if (capture) {
+        movelist list;
+        const int count = generatecaptures(p, list, 0);
+        for (int i = 0; i < count; ++i) total += perftcount<COLOR ^ 3>(aftermove(p, list.moves[i]), depth - 1);
+    } else {
+        walkmoves<COLOR>(p, [&](const move& m) { total += perftcount<COLOR ^ 3>(aftermove(p, m), depth - 1); });
+    }
     return total;
 }
 
@@ -31,7 +37,10 @@ uint64_t orderedcount(searchinfo* si, const position& p, int depth) {
 
 }  // namespace
 
-uint64_t perft(const position& p, int depth) { return depth < 1 ? 0 : perftcount(p, depth); }
+uint64_t perft(const position& p, int depth) {
+    if (depth < 1) return 0;
+    return p.color == BLACK ? perftcount<BLACK>(p, depth) : perftcount<WHITE>(p, depth);
+}
 
 uint64_t perftwithordering(const position& p, int depth) {
     if (depth < 1) return 0;
