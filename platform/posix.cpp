@@ -1,5 +1,18 @@
 // The platform layer on POSIX systems.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -9,6 +22,393 @@ double milliseconds() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// ---------------------------------------------------------------------------
+// Settings store: a text file of "name=value" lines in
+// $XDG_CONFIG_HOME/Quellwright/Vorn/settings (by default below ~/.config).
+// Blank lines and lines starting with '#' are kept as they are. In values, a
+// backslash followed by 'n', 'r' or another backslash stands for a line
+// feed, a carriage return or a backslash; any other backslash is itself.
+
+namespace {
+
+constexpr size_t SETTINGSFILEMAX = 65536;
+
+std::string absoluteenv(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] != '/') return {};
+    return value;
+}
+
+std::string settingsfolder() {
+    std::string base = absoluteenv("XDG_CONFIG_HOME");
+    if (base.empty()) {
+        std::string home = absoluteenv("HOME");
+        if (home.empty()) {
+            const passwd* user = getpwuid(getuid());
+            if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') home = user->pw_dir;
+        }
+        if (home.empty()) return {};
+        base = home + "/.config";
+    }
+    return base + "/Quellwright/Vorn";
+}
+
+std::string settingsfile(const std::string& folder) { return folder + "/settings"; }
+
+std::string errortext(int error) { return std::strerror(error); }
+
+// Creates the folder and any missing parents, for this user only.
+bool makefolders(const std::string& folder, std::string& problem) {
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != '/') continue;
+        const std::string part = folder.substr(0, i);
+        if (mkdir(part.c_str(), 0700) == 0) continue;
+        const int error = errno;
+        struct stat info {};
+        if (error == EEXIST && stat(part.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+        problem = "cannot create the folder " + part + ": " + errortext(error == EEXIST ? ENOTDIR : error);
+        return false;
+    }
+    return true;
+}
+
+enum class fileread { ok, missing, failed };
+
+fileread readwholefile(const std::string& path, std::string& content, std::string& problem) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return fileread::missing;
+        problem = "cannot read " + path + ": " + errortext(errno);
+        return fileread::failed;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = "cannot read " + path + ": not a regular file";
+        close(fd);
+        return fileread::failed;
+    }
+    content.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = "cannot read " + path + ": " + errortext(errno);
+            close(fd);
+            return fileread::failed;
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<size_t>(n));
+        if (content.size() > SETTINGSFILEMAX) break;  // the parser rejects it
+    }
+    close(fd);
+    return fileread::ok;
+}
+
+struct settingsline {
+    bool isentry = false;
+    std::string name;
+    std::string value;  // unescaped
+    std::string raw;    // comment and blank lines
+};
+
+std::string escapevalue(const std::string& value) {
+    std::string out;
+    for (const char c : value) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::string unescapevalue(const std::string& value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[i + 1];
+            if (next == '\\' || next == 'n' || next == 'r') {
+                out += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+                ++i;
+                continue;
+            }
+        }
+        out += value[i];
+    }
+    return out;
+}
+
+// Splits the file into lines; false, with the reason, when it is no settings file.
+bool parsesettings(const std::string& content, std::vector<settingsline>& lines, std::string& problem) {
+    lines.clear();
+    if (content.size() > SETTINGSFILEMAX) {
+        problem = "larger than " + std::to_string(SETTINGSFILEMAX) + " bytes";
+        return false;
+    }
+    if (content.find('\0') != std::string::npos) {
+        problem = "it holds a zero byte";
+        return false;
+    }
+    size_t start = 0;
+    int number = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        std::string text = content.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        settingsline line;
+        if (text.empty() || text[0] == '#') {
+            line.raw = text;
+        } else {
+            const size_t equals = text.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                problem = "line " + std::to_string(number) + " is not of the form name=value";
+                return false;
+            }
+            line.isentry = true;
+            line.name = text.substr(0, equals);
+            line.value = unescapevalue(text.substr(equals + 1));
+        }
+        lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+// A signed 32-bit decimal number and nothing else.
+bool parsenumber(const std::string& text, int32_t& number) {
+    if (text.empty()) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i >= text.size() || text.size() - i > 10) return false;
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-') value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    number = static_cast<int32_t>(value);
+    return true;
+}
+
+bool writeall(int fd, const std::string& content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes a temporary file beside the target and renames it over the target.
+bool replacefile(int folderfd, const std::string& path, const std::string& content, std::string& problem) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        problem = "cannot create a file beside " + path + ": " + errortext(errno);
+        return false;
+    }
+    bool ok = writeall(fd, content) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        problem = "cannot write " + path + ": " + errortext(error);
+        return false;
+    }
+    fsync(folderfd);  // makes the rename itself durable; nothing to do if it fails
+    return true;
+}
+
+}  // namespace
+
+std::string settingslocation() {
+    const std::string folder = settingsfolder();
+    return folder.empty() ? "(no home folder)" : settingsfile(folder);
+}
+
+storestate readsettings(std::vector<storedvalue>& values, std::vector<std::string>& notes) {
+    for (storedvalue& v : values) v.present = false;
+    const std::string folder = settingsfolder();
+    if (folder.empty()) {
+        notes.push_back("no home folder for the settings file");
+        return storestate::failed;
+    }
+    const std::string path = settingsfile(folder);
+    std::string content;
+    std::string problem;
+    switch (readwholefile(path, content, problem)) {
+        case fileread::missing:
+            if (!makefolders(folder, problem)) {
+                notes.push_back(problem);
+                return storestate::failed;
+            }
+            return storestate::created;
+        case fileread::failed:
+            notes.push_back(problem);
+            return storestate::failed;
+        case fileread::ok:
+            break;
+    }
+    std::vector<settingsline> lines;
+    if (!parsesettings(content, lines, problem)) {
+        notes.push_back("settings file " + path + " is damaged: " + problem);
+        return storestate::damaged;
+    }
+    for (storedvalue& v : values) {
+        const settingsline* found = nullptr;
+        for (const settingsline& line : lines) {
+            if (line.isentry && line.name == v.name) found = &line;  // the last one counts
+        }
+        if (found == nullptr) continue;
+        if (v.istext) {
+            v.text = found->value;
+            v.present = true;
+        } else if (parsenumber(found->value, v.number)) {
+            v.present = true;
+        } else {
+            notes.push_back("settings file " + path + ": the value of " + v.name + " is not a 32-bit number");
+        }
+    }
+    return storestate::existed;
+}
+
+bool writesettings(const std::vector<storedvalue>& values, std::string& problem) {
+    const std::string folder = settingsfolder();
+    if (folder.empty()) {
+        problem = "no home folder for the settings file";
+        return false;
+    }
+    if (!makefolders(folder, problem)) return false;
+    // Other processes may update the file at the same time: the lock on the
+    // folder keeps each read, change and replace whole.
+    const int folderfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderfd < 0) {
+        problem = "cannot open the folder " + folder + ": " + errortext(errno);
+        return false;
+    }
+    while (flock(folderfd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    const std::string path = settingsfile(folder);
+    std::string content;
+    std::vector<settingsline> lines;
+    bool ok = true;
+    switch (readwholefile(path, content, problem)) {
+        case fileread::missing:
+            break;
+        case fileread::failed:
+            ok = false;
+            break;
+        case fileread::ok:
+            if (!parsesettings(content, lines, problem)) lines.clear();  // a damaged file is replaced
+            break;
+    }
+    if (ok) {
+        if (lines.empty()) {
+            settingsline header;
+            header.raw = "# Vorn settings";
+            lines.push_back(header);
+        }
+        for (const storedvalue& v : values) {
+            const std::string value = v.istext ? v.text : std::to_string(v.number);
+            bool replaced = false;
+            for (settingsline& line : lines) {
+                if (line.isentry && line.name == v.name) {
+                    line.value = value;
+                    replaced = true;
+                }
+            }
+            if (!replaced) {
+                settingsline line;
+                line.isentry = true;
+                line.name = v.name;
+                line.value = value;
+                lines.push_back(std::move(line));
+            }
+        }
+        std::string out;
+        for (const settingsline& line : lines) {
+            out += line.isentry ? line.name + "=" + escapevalue(line.value) : line.raw;
+            out += '\n';
+        }
+        ok = replacefile(folderfd, path, out, problem);
+    }
+    close(folderfd);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Instance numbers: lock files "<name>_instance<n>.lock" in $XDG_RUNTIME_DIR
+// (or $TMPDIR, or /tmp), each held with an exclusive advisory lock. The
+// kernel drops the lock when the process ends, however it ends; the file
+// itself stays and is reused. The lock belongs to the open file, so a child
+// forked without exec keeps the number reserved as long as it runs.
+
+namespace {
+
+int instancefd = -1;
+int instancenumber = -1;
+
+std::string lockfolder() {
+    std::string folder = absoluteenv("XDG_RUNTIME_DIR");
+    if (folder.empty()) folder = absoluteenv("TMPDIR");
+    if (folder.empty()) folder = "/tmp";
+    return folder;
+}
+
+}  // namespace
+
+int acquireinstance(const char* name, int count) {
+    if (instancefd >= 0) return instancenumber;
+    const std::string folder = lockfolder();
+    for (int i = 0; i < count; ++i) {
+        const std::string path = folder + "/" + name + "_instance" + std::to_string(i) + ".lock";
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            // Another user's file (or a link planted in a shared folder)
+            // takes the number; any other failure ends the search.
+            if (errno == EACCES || errno == EPERM || errno == ELOOP) continue;
+            return -1;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            instancefd = fd;
+            instancenumber = i;
+            return i;
+        }
+        const int error = errno;
+        close(fd);
+        if (error != EWOULDBLOCK) return -1;
+    }
+    return -1;
+}
+
+void releaseinstance() {
+    if (instancefd >= 0) close(instancefd);
+    instancefd = -1;
+    instancenumber = -1;
+}
+
+}  // namespace vorn::platform
+
+namespace vorn::platform {
+
+std::string documentsfolder() {
+    if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg) return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/Documents";
+    return {};
 }
 
 }  // namespace vorn::platform

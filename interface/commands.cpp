@@ -1,0 +1,257 @@
+// The command table of the engine's text channel.
+#include "interface/commands.h"
+
+#include <cctype>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "board/perft.h"
+#include "db/lookup.h"
+#include "interface/evaltext.h"
+#include "interface/hostboard.h"
+#include "interface/init.h"
+#include "interface/settings.h"
+#include "interface/state.h"
+
+namespace vorn {
+namespace {
+
+constexpr char REGISTRYFAILURE[] = "Message Cannot access registry!";
+
+[[gnu::format(printf, 2, 3)]] void replyf(char* reply, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(reply, REPLYSIZE, format, args);
+    va_end(args);
+}
+
+// Copies as much of the text as fits.
+void replytext(char* reply, std::string_view text) {
+    const size_t n = text.size() < REPLYSIZE - 1 ? text.size() : REPLYSIZE - 1;
+    std::memcpy(reply, text.data(), n);
+    reply[n] = '\0';
+}
+
+bool isblank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The first three words, split on white space; later words are ignored.
+struct commandwords {
+    std::string_view word[3];
+    size_t aftersecond = 0;  // offset just past the second word
+};
+
+commandwords splitwords(std::string_view text) {
+    commandwords c;
+    size_t i = 0;
+    for (int k = 0; k < 3; ++k) {
+        while (i < text.size() && isblank(text[i])) ++i;
+        const size_t start = i;
+        while (i < text.size() && !isblank(text[i])) ++i;
+        c.word[k] = text.substr(start, i - start);
+        if (k == 1) c.aftersecond = i;
+    }
+    return c;
+}
+
+// A decimal number from the leading sign and digits of the word; no digits
+// give 0. Values beyond 64 bits saturate.
+int64_t readnumber(std::string_view word) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
+    int64_t value = 0;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+        const int digit = word[i] - '0';
+        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) {
+            value = std::numeric_limits<int64_t>::max();
+        } else {
+            value = value * 10 + digit;
+        }
+    }
+    return negative ? -value : value;
+}
+
+int32_t to32(int64_t value) {
+    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+position readpositiontext(std::string_view word) {
+    const std::string text(word);
+    hostboard board;
+    int color = BLACK;
+    texttoboard(text.c_str(), board, color);
+    position p{};
+    boardtoposition(board, p);
+    p.color = color;
+    return p;
+}
+
+// More pieces of one colour than a game can have: the evaluation's tables
+// do not reach that far.
+bool refuseimpossible(const position& p, char* reply) {
+    const int black = popcount(blackpieces(p));
+    const int white = popcount(whitepieces(p));
+    if (black <= MAXPIECESASIDE && white <= MAXPIECESASIDE) return false;
+    replyf(reply, "impossible position: %s has %i pieces, at most %i are possible", black > white ? "black" : "white",
+           black > white ? black : white, MAXPIECESASIDE);
+    return true;
+}
+
+void abouttext(char* reply) {
+    const interfacestate& st = enginestate;
+    std::string text = std::string("Vorn ") + VERSIONSTRING + "\nAugust 2020, by the Vorn developers";
+    if (!st.getmovehasrun) {
+        text += "\n\nEngine not initialized yet!";
+    } else {
+        char part[256];
+        std::snprintf(part, sizeof part,
+                      "\n\nUsing %i MB for database cache\nUsing %i MB for the hashtable\n\nCompile options:",
+                      hooks.dbcachemb != nullptr ? hooks.dbcachemb() : 0, st.values.hashsize);
+        text += part;
+        text += "\n    - ETC\n    - MTD\n    - IID\n    - XPV\n    - QS\n\noptimized with 5570k 4248p";
+        std::snprintf(part, sizeof part, "\n\n%i moves in opening book\n\nUsing %i-piece databases\nDatabase Details:\n",
+                      hooks.bookentries != nullptr ? hooks.bookentries() : 0, database.maxpieces);
+        text += part;
+        // The details come last, so that a long text loses only its end.
+        const char* details = hooks.dbdetails != nullptr ? hooks.dbdetails() : nullptr;
+        if (details != nullptr) text += details;
+    }
+    replytext(reply, text);
+}
+
+// Stores the setting, or turns the reply into the store failure.
+int stored(const char* name, char* reply, int result) {
+    if (storesetting(name)) return result;
+    replytext(reply, REGISTRYFAILURE);
+    return 0;
+}
+
+int setcommand(std::string_view command, const commandwords& w, char* reply) {
+    settings& s = enginestate.values;
+    if (w.word[1] == "dbpath") {
+        // The path is the rest of the command after one separator, spaces
+        // included.
+        std::string_view path;
+        if (w.aftersecond < command.size()) path = command.substr(w.aftersecond + 1);
+        if (path.size() > DBPATHMAX) {
+            replyf(reply, "Message The database path is longer than %zu characters and was not set", DBPATHMAX);
+            return 0;
+        }
+        s.dbpath = std::string(path);
+        return stored(SETTING_DBPATH, reply, 1);
+    }
+    if (w.word[2].size() > COMMANDWORDMAX) return 0;
+    const int64_t n = readnumber(w.word[2]);
+    if (w.word[1] == "hashsize") {
+        const int result = sethashsize(n, reply, REPLYSIZE);
+        return stored(SETTING_HASHSIZE, reply, result);
+    }
+    if (w.word[1] == "dbmbytes") {
+        const int32_t mb = to32(n);
+        if (mb == s.dbcachesize) return 1;
+        s.dbcachesize = mb;
+        replyf(reply, "Message DB cache size set to %i\nYou must restart Vorn for the\nchange to take effect", mb);
+        return stored(SETTING_DBCACHESIZE, reply, 1);
+    }
+    if (w.word[1] == "book") {
+        s.usebook = to32(n);
+        replyf(reply, "Book set to %i", s.usebook);
+        return stored(SETTING_USEBOOK, reply, 1);
+    }
+    if (w.word[1] == "allscores") {
+        s.allscores = to32(n);
+        replyf(reply, "Allscores set to %i", s.allscores);
+        return stored(SETTING_ALLSCORES, reply, 0);  // this command reports 0 in any case
+    }
+    return 0;
+}
+
+int getcommand(const commandwords& w, char* reply) {
+    const settings& s = enginestate.values;
+    const std::string_view what = w.word[1];
+    if (what == "dbpath") {
+        replytext(reply, s.dbpath);
+    } else if (what == "hashsize") {
+        replyf(reply, "%i", s.hashsize);
+    } else if (what == "dbmbytes") {
+        replyf(reply, "%i", hooks.dbcachemb != nullptr ? hooks.dbcachemb() : 0);
+    } else if (what == "book") {
+        replyf(reply, "%i", s.usebook);
+    } else if (what == "allscores") {
+        replyf(reply, "%i", s.allscores);
+    } else if (what == "protocolversion") {
+        replytext(reply, "2");
+    } else if (what == "gametype") {
+        replytext(reply, "21");
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int enginecommandtext(const char* commandtext, char* reply) {
+    if (commandtext == nullptr || reply == nullptr) return 0;
+    loadsettings();
+    const std::string_view command(commandtext);
+    const commandwords w = splitwords(command);
+    if (w.word[0].size() > COMMANDWORDMAX || w.word[1].size() > COMMANDWORDMAX) return 0;
+    const std::string_view first = w.word[0];
+
+    if (first == "name") {
+        replyf(reply, "Vorn %s", VERSIONSTRING);
+        return 1;
+    }
+    if (first == "exit") {
+        freememory();
+        replytext(reply, "exit!");
+        return 1;
+    }
+    if (first == "initvorn") {
+        char progress[REPLYSIZE];
+        if (initvorn(progress, sizeof progress) == 1) {
+            replytext(reply, "vorn is initialized");
+            return 1;
+        }
+        replytext(reply, progress);
+        return 0;
+    }
+    if (first == "about") {
+        abouttext(reply);
+        return 1;
+    }
+    if (first == "help") {
+        replytext(reply, "vorn188.htm");
+        return 1;
+    }
+    if (first == "staticevaluation") {
+        const position p = readpositiontext(w.word[1]);
+        if (refuseimpossible(p, reply)) return 0;
+        char text[REPLYSIZE];
+        if (!staticevaluationtext(p, text, sizeof text)) return 0;
+        replytext(reply, text);
+        return 1;
+    }
+    if (first == "perft") {
+        if (w.word[2].size() > COMMANDWORDMAX) return 0;
+        const position p = readpositiontext(w.word[1]);
+        if (refuseimpossible(p, reply)) return 0;
+        const int depth = to32(readnumber(w.word[2]));
+        replyf(reply, "Perft returned %" PRIu64, perft(p, depth));
+        return 1;
+    }
+    if (first == "set") return setcommand(command, w, reply);
+    if (first == "get") return getcommand(w, reply);
+    return 0;
+}
+
+}  // namespace vorn

@@ -1,0 +1,24 @@
+// The engine's text commands: the host sends one command line and gets one
+// reply text and a result code.
+#pragma once
+
+#include <cstddef>
+
+namespace vorn {
+
+// The host's reply buffer holds this many bytes, the terminator included.
+constexpr size_t REPLYSIZE = 1024;
+
+// Words of a command longer than this are refused.
+constexpr size_t COMMANDWORDMAX = 255;
+
+// Pieces a side can have; positions with more are refused.
+constexpr int MAXPIECESASIDE = 12;
+
+// Carries out the command and writes its reply (at most REPLYSIZE bytes).
+// The first call of all loads the settings. Returns 1 when the command was
+// recognised and done, 0 otherwise; a command that is not recognised leaves
+// the reply untouched.
+int enginecommandtext(const char* command, char* reply);
+
+}  // namespace vorn

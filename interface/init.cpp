@@ -1,0 +1,181 @@
+// Initialisation and teardown of the engine.
+#include "interface/init.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "db/lookup.h"
+#include "eval/evaluation.h"
+#include "interface/state.h"
+#include "platform/platform.h"
+
+namespace vorn {
+
+enginehooks hooks;
+
+namespace {
+
+// The log of one initialisation; every write is skipped when there is none.
+class initlog {
+public:
+    initlog() : open_(hooks.openlog != nullptr && hooks.logwrite != nullptr && hooks.openlog(true)) {}
+    ~initlog() {
+        if (open_ && hooks.closelog != nullptr) hooks.closelog();
+    }
+    initlog(const initlog&) = delete;
+    initlog& operator=(const initlog&) = delete;
+
+    void write(const std::string& text) const {
+        if (open_) hooks.logwrite(text.c_str());
+    }
+
+private:
+    bool open_;
+};
+
+void chooseinstance() {
+    interfacestate& st = enginestate;
+    if (st.instancechosen) return;
+    st.instancechosen = true;
+    const int number = platform::acquireinstance(INSTANCENAME, INSTANCECOUNT);
+    st.instance = number < 0 ? 0 : number;
+    char suffix[16] = "";
+    if (number > 0) std::snprintf(suffix, sizeof suffix, "[%d]", number);
+    st.instancesuffix = suffix;
+    if (number < 0) pendinglog("no instance number could be reserved; running as instance 0");
+    if (hooks.setlogsuffix != nullptr) hooks.setlogsuffix(st.instancesuffix.c_str());
+}
+
+std::string currentfolder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
+
+void restorefolder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+}
+
+std::string sizetext(uint64_t entries) {
+    const uint64_t bytes = entries * 8;
+    if (bytes >= 1048576) return std::to_string(bytes / 1048576) + " MB";
+    return std::to_string(bytes / 1024) + " KB";
+}
+
+void releasedatabases() {
+    interfacestate& st = enginestate;
+    if (st.databasesloaded && hooks.dbfree != nullptr) hooks.dbfree();
+    st.databasesloaded = false;
+    database.maxpieces = 0;
+}
+
+}  // namespace
+
+int initvorn(char* progress, size_t size) {
+    interfacestate& st = enginestate;
+    char scratch[1024];
+    if (progress == nullptr || size == 0) {
+        progress = scratch;
+        size = sizeof scratch;
+    }
+    st.initdone = false;
+    chooseinstance();
+
+    const std::string folder = currentfolder();
+    const initlog log;
+    std::printf("initvorn with dir %s", folder.c_str());
+    std::fflush(stdout);
+    log.write("working directory is:");
+    log.write(folder);
+    log.write("characters returned: " + std::to_string(folder.size()) + " \n\n");
+    for (const std::string& line : takependinglog()) log.write(line);
+    restorefolder(folder);
+
+    std::snprintf(progress, size, "initializing database");
+    releasedatabases();
+    if (hooks.dbinit != nullptr) {
+        database.maxpieces = hooks.dbinit(st.values.dbcachesize, st.values.dbpath.c_str(), progress, size);
+        st.databasesloaded = true;
+    }
+    restorefolder(folder);
+
+    std::snprintf(progress, size, "loading book...");
+    if (hooks.bookload != nullptr) hooks.bookload();
+
+    uint64_t entries = st.tableentries;
+    std::snprintf(progress, size, "allocating hashtable (%" PRIu64 " MB)", entries * 8 / 1048576);
+    std::printf("\n%s", progress);
+    std::fflush(stdout);
+    if (hooks.allocatetable != nullptr) {
+        uint64_t obtained = 0;
+        while ((obtained = hooks.allocatetable(entries)) == 0) {
+            log.write("hashtable allocation of " + std::to_string(tablebytes(entries)) + " bytes failed");
+            if (entries <= MINTABLEENTRIES) {
+                log.write("malloc failure in initvorn (hashtable memory allocation failed)");
+                std::snprintf(progress, size, "malloc failure in initvorn (hashtable memory allocation failed)");
+                return 0;
+            }
+            entries /= 2;
+        }
+        entries = obtained;
+        st.tableentries = entries;
+        log.write("\nhashtable allocated with " + std::to_string(tablebytes(entries)) + " bytes");
+    }
+
+    if (hooks.installhashkeys != nullptr) hooks.installhashkeys();
+    initevaluation();
+
+    st.initdone = true;
+    log.write("\ninitvorn done!");
+    return 1;
+}
+
+int freememory() {
+    releasedatabases();
+    enginestate.initdone = false;
+    return 1;
+}
+
+int sethashsize(int64_t megabytes, char* reply, size_t size) {
+    interfacestate& st = enginestate;
+    const int32_t clamped = static_cast<int32_t>(megabytes < HASHSIZEMIN   ? HASHSIZEMIN
+                                                 : megabytes > HASHSIZEMAX ? HASHSIZEMAX
+                                                                           : megabytes);
+    st.values.hashsize = clamped;
+    uint64_t entries = static_cast<uint64_t>(clamped) * TABLEENTRIESPERMB;
+    if (hooks.allocatetable != nullptr) {
+        for (;;) {
+            std::printf("\ntrying to allocate %" PRIu64 " bytes", tablebytes(entries));
+            std::fflush(stdout);
+            const uint64_t obtained = hooks.allocatetable(entries);
+            if (obtained != 0) {
+                entries = obtained;
+                break;
+            }
+            if (entries <= MINTABLEENTRIES) {
+                // The old table is gone: the next search initialises again.
+                st.tableentries = MINTABLEENTRIES;
+                st.initdone = false;
+                std::snprintf(reply, size, "Message Not enough memory for a hashtable, not even %s",
+                              sizetext(MINTABLEENTRIES).c_str());
+                return 0;
+            }
+            entries /= 2;
+        }
+    }
+    st.tableentries = entries;
+    if (clamped != megabytes) {
+        std::snprintf(reply, size, "hash size set to %i (%" PRId64 " is outside %i..%i; %s allocated)", clamped,
+                      megabytes, HASHSIZEMIN, HASHSIZEMAX, sizetext(entries).c_str());
+    } else {
+        std::snprintf(reply, size, "hash size set to %i (%s allocated)", clamped, sizetext(entries).c_str());
+    }
+    return 1;
+}
+
+}  // namespace vorn

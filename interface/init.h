@@ -1,0 +1,80 @@
+// Initialisation and teardown of the engine, and the table size command.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorn {
+
+constexpr int INSTANCECOUNT = 100;
+inline constexpr char INSTANCENAME[] = "Vorn";
+
+// Transposition-table sizes: 131072 entries of 8 bytes per MB. Sizes are
+// computed in 64 bits; the host's MB are clamped to HASHSIZEMIN..HASHSIZEMAX
+// (the largest keeps the entry count within 31 bits, so that a 32-bit key
+// can address every bucket). A failed allocation is retried at half the
+// entries, down to MINTABLEENTRIES.
+constexpr uint64_t TABLEENTRIESPERMB = 131072;
+constexpr int32_t HASHSIZEMIN = 1;
+constexpr int32_t HASHSIZEMAX = 16384;
+constexpr uint64_t MINTABLEENTRIES = 1024;
+constexpr uint64_t tablebytes(uint64_t entries) { return (entries + 4) * 8 + 64; }
+
+// The steps of the start-up and teardown that belong to other parts of the
+// engine. A hook left empty is skipped: no log, no databases (maxpieces 0),
+// no book, no table.
+struct enginehooks {
+    // The log file of this instance, named with the instance suffix: opened truncating at the start of initvorn, written one line
+    // at a time (each text on a new line, flushed), closed at the end.
+    void (*setlogsuffix)(const char* suffix) = nullptr;  // called once, when the instance is chosen
+    bool (*openlog)(bool truncate) = nullptr;
+    void (*logwrite)(const char* text) = nullptr;
+    void (*closelog)() = nullptr;
+
+    // Endgame databases: reads the index files below the folder and sets up
+    // a cache of cachemb MB, writing progress into the text; returns the
+    // largest number of pieces covered (0 for none). dbfree releases the
+    // cache memory and closes the files; it is called only when dbinit ran
+    // since the last dbfree.
+    int (*dbinit)(int32_t cachemb, const char* folder, char* progress, size_t size) = nullptr;
+    void (*dbfree)() = nullptr;
+    int (*dbcachemb)() = nullptr;             // size of the cache actually allocated, in MB
+    const char* (*dbdetails)() = nullptr;     // the database details of the about text
+
+    // Opening book: loads (again) from the book file; none when it is missing.
+    void (*bookload)() = nullptr;
+    int (*bookentries)() = nullptr;           // used entries of the loaded book
+
+    // Transposition table: releases any table held and allocates a
+    // zero-filled one of tablebytes(entries) bytes, or of fewer entries.
+    // Returns the entries obtained, 0 when the memory is not available (the
+    // old table is gone in any case); a 0 is retried at half the entries.
+    uint64_t (*allocatetable)(uint64_t entries) = nullptr;
+    // Installs the hash key tables into their working copies.
+    void (*installhashkeys)() = nullptr;
+};
+
+extern enginehooks hooks;
+
+// Brings the engine to a state in which it can search: instance number (taken
+// once per process), log, databases, book, transposition table, hash keys and
+// evaluation tables. Progress texts go into progress (at most size bytes).
+// A repeated call releases the databases before loading them again and keeps
+// the instance number. Returns 1, or 0 when not even the smallest table can
+// be allocated (the progress text then says so and the engine stays
+// uninitialised).
+int initvorn(char* progress, size_t size);
+
+// Releases the database memory and closes the database files; each is
+// released once, however often this runs. The engine counts as
+// uninitialised afterwards, so the next search initialises it again.
+int freememory();
+
+// "set hashsize": clamps the MB to HASHSIZEMIN..HASHSIZEMAX, stores them in
+// the Hashsize setting, rebuilds the table (halving the entries while the
+// allocation fails) and names the size obtained in the reply. The setting is
+// not written to the store here. Returns 1, or 0 when no table at all could
+// be allocated.
+int sethashsize(int64_t megabytes, char* reply, size_t size);
+
+}  // namespace vorn

@@ -1,0 +1,97 @@
+// Loading and storing the user settings.
+#include "interface/settings.h"
+
+#include <cstring>
+#include <vector>
+
+#include "interface/state.h"
+#include "platform/platform.h"
+
+namespace vorn {
+namespace {
+
+platform::storedvalue numbervalue(const char* name, int32_t number) {
+    platform::storedvalue v;
+    v.name = name;
+    v.number = number;
+    return v;
+}
+
+platform::storedvalue textvalue(const char* name, const std::string& text) {
+    platform::storedvalue v;
+    v.name = name;
+    v.istext = true;
+    v.text = text;
+    return v;
+}
+
+// Every value the store keeps, with the settings in memory.
+std::vector<platform::storedvalue> allvalues(const settings& s) {
+    return {numbervalue(SETTING_HASHSIZE, s.hashsize),   numbervalue(SETTING_DBCACHESIZE, s.dbcachesize),
+            numbervalue(SETTING_USEBOOK, s.usebook),     numbervalue(SETTING_ALLSCORES, s.allscores),
+            textvalue(SETTING_DBPATH, s.dbpath),         textvalue(SETTING_VERSION, s.version)};
+}
+
+void writeorlog(const std::vector<platform::storedvalue>& values) {
+    std::string problem;
+    if (!platform::writesettings(values, problem)) pendinglog("settings: " + problem);
+}
+
+}  // namespace
+
+void loadsettings() {
+    interfacestate& st = enginestate;
+    if (st.settingsloaded) return;
+    st.settingsloaded = true;
+    settings& s = st.values;
+    s.version = VERSIONSTRING;
+
+    std::vector<platform::storedvalue> values = {
+        numbervalue(SETTING_HASHSIZE, 0), numbervalue(SETTING_DBCACHESIZE, 0), numbervalue(SETTING_USEBOOK, 0),
+        numbervalue(SETTING_ALLSCORES, 0), textvalue(SETTING_DBPATH, "")};
+    std::vector<std::string> notes;
+    const platform::storestate state = platform::readsettings(values, notes);
+    for (const std::string& note : notes) pendinglog("settings: " + note);
+
+    switch (state) {
+        case platform::storestate::failed:
+            pendinglog("settings: " + platform::settingslocation() + " cannot be used; the defaults are in use");
+            return;
+        case platform::storestate::damaged:
+            pendinglog("settings: the defaults are in use and are written to " + platform::settingslocation());
+            writeorlog(allvalues(s));
+            return;
+        case platform::storestate::created:
+            pendinglog("settings: none stored yet; " + platform::settingslocation() + " is created with the defaults");
+            writeorlog(allvalues(s));
+            return;
+        case platform::storestate::existed:
+            break;
+    }
+    int32_t* const numbers[] = {&s.hashsize, &s.dbcachesize, &s.usebook, &s.allscores};
+    for (size_t i = 0; i < 4; ++i) {
+        if (values[i].present) *numbers[i] = values[i].number;
+    }
+    if (values[4].present) {
+        if (values[4].text.size() <= DBPATHMAX) {
+            s.dbpath = values[4].text;
+        } else {
+            pendinglog("settings: the stored DBpath is longer than " + std::to_string(DBPATHMAX) +
+                       " characters and is not used");
+        }
+    }
+    writeorlog({textvalue(SETTING_VERSION, s.version)});
+}
+
+bool storesetting(const char* name) {
+    for (const platform::storedvalue& v : allvalues(enginestate.values)) {
+        if (v.name != name) continue;
+        std::string problem;
+        if (platform::writesettings({v}, problem)) return true;
+        pendinglog("settings: " + problem);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace vorn
