@@ -1,0 +1,159 @@
+// The platform layer on Windows.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vorn::platform {
+
+double milliseconds() {
+    static const double tickspermillisecond = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / tickspermillisecond;
+}
+
+// ---------------------------------------------------------------------------
+// Settings store: the registry key HKEY_CURRENT_USER\Software\Quellwright\Vorn,
+// numbers as REG_DWORD of 4 bytes, texts as REG_SZ with their terminator.
+
+namespace {
+
+constexpr char SETTINGSKEY[] = "Software\\Quellwright\\Vorn";
+constexpr char KEYCLASS[] = "TH_Key";
+constexpr DWORD TEXTVALUEMAX = 256;  // bytes, the terminator included
+
+LONG openkey(HKEY& key, DWORD& disposition) {
+    char keyclass[sizeof KEYCLASS];
+    std::memcpy(keyclass, KEYCLASS, sizeof KEYCLASS);
+    return RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGSKEY, 0, keyclass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, &key, &disposition);
+}
+
+std::string registryerror(const char* what, LONG code) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s HKEY_CURRENT_USER\\%s failed with error %ld", what, SETTINGSKEY,
+                  static_cast<long>(code));
+    return text;
+}
+
+}  // namespace
+
+std::string settingslocation() { return std::string("HKEY_CURRENT_USER\\") + SETTINGSKEY; }
+
+storestate readsettings(std::vector<storedvalue>& values, std::vector<std::string>& notes) {
+    for (storedvalue& v : values) v.present = false;
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    const LONG opened = openkey(key, disposition);
+    if (opened != ERROR_SUCCESS) {
+        notes.push_back(registryerror("opening", opened));
+        return storestate::failed;
+    }
+    if (disposition == REG_CREATED_NEW_KEY) {
+        RegCloseKey(key);
+        return storestate::created;
+    }
+    for (storedvalue& v : values) {
+        DWORD type = 0;
+        if (v.istext) {
+            char text[TEXTVALUEMAX + 1] = {};
+            DWORD size = TEXTVALUEMAX;
+            const LONG r = RegQueryValueExA(key, v.name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+            if (r == ERROR_SUCCESS && type == REG_SZ) {
+                text[size < TEXTVALUEMAX ? size : TEXTVALUEMAX] = '\0';  // the stored text need not end in zero
+                v.text = text;
+                v.present = true;
+            } else if (r == ERROR_MORE_DATA) {
+                notes.push_back("the registry value " + v.name + " is longer than 256 bytes");
+            }
+        } else {
+            DWORD number = 0;
+            DWORD size = sizeof number;
+            const LONG r =
+                RegQueryValueExA(key, v.name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number), &size);
+            if (r == ERROR_SUCCESS && size == sizeof number) {
+                v.number = static_cast<int32_t>(number);
+                v.present = true;
+            } else if (r == ERROR_SUCCESS || r == ERROR_MORE_DATA) {
+                notes.push_back("the registry value " + v.name + " is not a 4-byte number");
+            }
+        }
+    }
+    RegCloseKey(key);
+    return storestate::existed;
+}
+
+bool writesettings(const std::vector<storedvalue>& values, std::string& problem) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    const LONG opened = openkey(key, disposition);
+    if (opened != ERROR_SUCCESS) {
+        problem = registryerror("opening", opened);
+        return false;
+    }
+    bool ok = true;
+    for (const storedvalue& v : values) {
+        LONG r;
+        if (v.istext) {
+            r = RegSetValueExA(key, v.name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(v.text.c_str()),
+                               static_cast<DWORD>(v.text.size() + 1));
+        } else {
+            const DWORD number = static_cast<DWORD>(v.number);
+            r = RegSetValueExA(key, v.name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                               sizeof number);
+        }
+        if (r != ERROR_SUCCESS && ok) {
+            problem = registryerror(("writing " + v.name + " to").c_str(), r);
+            ok = false;
+        }
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Instance numbers: named semaphores "<name>_sem<n>". The creator of a name
+// owns the number while its handle is open, that is until the process ends.
+
+namespace {
+
+HANDLE instancesemaphore = nullptr;
+int instancenumber = -1;
+
+}  // namespace
+
+int acquireinstance(const char* name, int count) {
+    if (instancesemaphore != nullptr) return instancenumber;
+    for (int i = 0; i < count; ++i) {
+        char semaphorename[MAX_PATH];
+        std::snprintf(semaphorename, sizeof semaphorename, "%s_sem%d", name, i);
+        const HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 1, semaphorename);
+        if (semaphore == nullptr) return -1;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            instancesemaphore = semaphore;
+            instancenumber = i;
+            return i;
+        }
+        CloseHandle(semaphore);
+    }
+    return -1;
+}
+
+void releaseinstance() {
+    if (instancesemaphore != nullptr) CloseHandle(instancesemaphore);
+    instancesemaphore = nullptr;
+    instancenumber = -1;
+}
+
+}  // namespace vorn::platform
