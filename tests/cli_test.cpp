@@ -1,0 +1,86 @@
+// The vorn command, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct result {
+    int status;
+    std::string out;
+};
+
+// Runs vorn with the given argument text (already quoted for the shell),
+// capturing standard output and standard error together.
+result runvorn(const std::string& arguments) {
+    const std::string command = std::string(VORN_CLI_PATH) + " " + arguments + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    result r{-1, ""};
+    if (!pipe) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(Cli, PerftPrintsOneLinePerDepth) {
+    const result r = runvorn("perft start 5");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 5u);
+    const long expected[] = {7, 49, 302, 1469, 7361};
+    for (int d = 0; d < 5; ++d) {
+        std::istringstream fields(out[d]);
+        long depth = 0, count = 0;
+        fields >> depth >> count;
+        EXPECT_EQ(depth, d + 1);
+        EXPECT_EQ(count, expected[d]);
+    }
+}
+
+TEST(Cli, MovesListsTheMovesInOrder) {
+    const result r = runvorn("moves 'B:W21-32:B1-12'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 7u);
+    EXPECT_NE(out[0].find("11-16"), std::string::npos) << out[0];
+    EXPECT_NE(out[0].find("W:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,12,16"), std::string::npos);
+    EXPECT_NE(out[6].find(" 9-13"), std::string::npos) << out[6];
+}
+
+TEST(Cli, MalformedInputIsRefusedWithAReason) {
+    struct badCase {
+        const char* arguments;
+        const char* mentions;
+    };
+    const badCase cases[] = {
+        {"perft 'B:W21' 3", "three fields"},
+        {"perft 'B:W21,x:B1' 3", "\"x\""},
+        {"perft 'B:W1-13:B20' 3", "more than 12"},
+        {"perft start x", "depth"},
+        {"perft start", "usage"},
+        {"moves 'B:W21:B1:B2'", "three fields"},
+        {"nosuchcommand", "unknown command"},
+    };
+    for (const badCase& c : cases) {
+        const result r = runvorn(c.arguments);
+        EXPECT_NE(r.status, 0) << c.arguments;
+        EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.arguments << ": " << r.out;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds Vorn and runs the whole test suite: the Release build, then the
+# address and undefined-behaviour sanitizer build. Slow tests (deep perft)
+# run too when VORN_SLOW=1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/build.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+exclude=(-LE slow)
+[ "${VORN_SLOW:-0}" = 1 ] && exclude=()
+
+echo "== release tests"
+ctest --test-dir build/release --output-on-failure -j"$jobs" "${exclude[@]}"
+
+echo "== sanitizer tests"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON -DVORN_BENCH=OFF >/dev/null
+cmake --build build/sanitize -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j"$jobs" "${exclude[@]}"
+echo "== all tests passed"
