@@ -158,8 +158,10 @@ bool parselist(const std::string& list, char colour, uint32_t& men, uint32_t& ki
         const std::string a = dash == std::string::npos ? item : item.substr(0, dash);
         const std::string b = dash == std::string::npos ? item : item.substr(dash + 1);
         if (!number(a, first) || !number(b, last) || last < first) {
-            error = "\"" + std::string(king ? "K" : "") + item + "\" in " + who +
-                    "'s list is not a square number 1..32 (or a range of them)";
+            error = "\"";
+            if (king) error += 'K';
+            error += item;
+            error += "\" in " + who + "'s list is not a square number 1..32 (or a range of them)";
             return false;
         }
         for (int n = first; n <= last; ++n) {

@@ -39,7 +39,9 @@ TEST(HostBoard, RoundTripKeepsLightCellsAndDropsUnknownCodes) {
         EXPECT_EQ(q, p);
         for (int x = 0; x < 8; ++x) {
             for (int y = 0; y < 8; ++y) {
-                if ((x + y) % 2) EXPECT_EQ(board[x][y], 1000 + 8 * x + y);
+                if ((x + y) % 2) {
+                    EXPECT_EQ(board[x][y], 1000 + 8 * x + y);
+                }
             }
         }
     }
