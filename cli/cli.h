@@ -1,6 +1,7 @@
 // The vorn command-line host: shared helpers of the subcommands.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,26 @@ using arguments = std::vector<std::string>;
 bool readposition(const std::string& text, position& p);
 
 int perftcommand(const arguments& args);
+int movecommand(const arguments& args);
+int playcommand(const arguments& args);
+int benchcommand(const arguments& args);
+int pdncommand(const arguments& args);
+
+// The notation of a move for a game record, with every landing square when
+// start and end alone would be ambiguous.
+std::string recordtext(const position& p, const move& m);
+
+// Reads a number of seconds; prints a message and returns false for a bad one.
+bool readseconds(const std::string& text, double& seconds);
+
+// The legal move of before that leads to after.
+bool findplayed(const position& before, const position& after, move& played);
+
+// One engine move through the host interface; p becomes the position after it.
+int enginemove(position& p, double seconds, int info, char* status, int32_t* flag);
+
+// "draw", "win", "loss" or "none" for a getmove result.
+const char* claimtext(int result);
 int movescommand(const arguments& args);
 
 }  // namespace vorn::cli

@@ -31,6 +31,11 @@ struct subcommand {
 constexpr subcommand SUBCOMMANDS[] = {
     {"perft", perftcommand, "perft FEN DEPTH        count move sequences for depths 1..DEPTH"},
     {"moves", movescommand, "moves FEN              the legal moves in generation order"},
+    {"move", movecommand, "move FEN [--time S]    choose a move (Ctrl-C or a line on input: move now)"},
+    {"play", playcommand, "play [--time S] [--from FEN | --opening MOVES] [--pdn FILE]\n"
+                          "                         a game of the engine against itself"},
+    {"pdn", pdncommand, "pdn FILE               replay and check the games of a PDN file"},
+    {"bench", benchcommand, "bench [DEPTH]          fixed-depth searches: node count and speed"},
 };
 
 void usage() {

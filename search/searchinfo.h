@@ -21,6 +21,10 @@ struct gamehistoryentry {
 constexpr int GAMEHISTORYSIZE = 110;
 constexpr int MAXPLY = 99;
 
+// The host's status text holds this many bytes, the terminator included;
+// nothing the engine writes into it is longer.
+constexpr int STATUSTEXTSIZE = 1024;
+
 struct searchinfo {
     uint32_t nodes;
     uint32_t leaves;
@@ -35,6 +39,7 @@ struct searchinfo {
     int32_t searchmode;     // 0: timed search with the hard time test
     int32_t allscoresflag;
     int32_t searchage;      // search number modulo 4
+    int32_t iteration;      // the depth in plies of the running iteration
     int32_t* playnow;       // the host's play-now flag: read and written only through the helpers below
     char* statustext;       // the host's status text, at most STATUSTEXTSIZE bytes
     uint32_t hashkey;

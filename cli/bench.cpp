@@ -1,0 +1,70 @@
+// vorn bench: fixed-depth searches of a fixed set of positions, each with a
+// fresh table. The total node count is a signature of the search: it changes
+// only when the search (or the evaluation) does.
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/notation.h"
+#include "cli/cli.h"
+#include "interface/hostboard.h"
+#include "platform/platform.h"
+#include "search/driver.h"
+#include "search/searchstate.h"
+
+namespace vorn::cli {
+namespace {
+
+constexpr int BENCHDEPTH = 15;
+constexpr size_t BENCHENTRIES = size_t{1} << 22;  // 32 MB
+
+constexpr const char* BENCHPOSITIONS[] = {
+    "B:W21-32:B1-12",                                  // the start
+    "W:W17,21,22,23,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,14",
+    "B:W18,21,22,23,24,25,26,27,28,29,31,32:B1,2,3,4,5,6,7,8,9,11,12,15",
+    "B:W14,19,21,22,24,25,27,28,29,31:B1,3,5,6,7,9,10,11,12,16",
+    "W:W15,18,21,23,24,26,27,30,32:B2,3,5,6,8,9,10,12,13",
+    "B:W20,22,23,25,26,28,29,30:B1,4,6,7,9,11,12,14",  // a middle game
+    "W:W19,23,24,27,28,30:B5,7,10,11,14,16",
+    "B:W17,21,26,K3:B6,10,14,K27",                     // kings on both sides
+    "W:W22,25,K7,K13:B1,5,K19,K30",
+    "B:W24,28,32:B12,16,K2",                           // an endgame
+};
+
+}  // namespace
+
+int benchcommand(const arguments& args) {
+    int depth = BENCHDEPTH;
+    if (args.size() > 1 || (args.size() == 1 && ((depth = std::atoi(args[0].c_str())) < 1 || depth > 60))) {
+        std::fprintf(stderr, "usage: vorn bench [DEPTH]   (DEPTH in plies, 1..60)\n");
+        return 2;
+    }
+    if (initsearch(BENCHENTRIES) == 0) {
+        std::fprintf(stderr, "vorn: no memory for the table\n");
+        return 1;
+    }
+    uint64_t total = 0;
+    double seconds = 0;
+    for (const char* text : BENCHPOSITIONS) {
+        position p;
+        if (!readposition(text, p)) return 1;
+        resetsearch();
+        searchinfo si{};
+        si.gamehistory = engine.gamehistory;
+        move best{};
+        const double start = platform::milliseconds();
+        const int value = fixeddepthsearch(&si, p, depth, best);
+        const double elapsed = (platform::milliseconds() - start) / 1000.0;
+        seconds += elapsed;
+        total += si.nodes;
+        char movetextbuffer[MOVETEXTSIZE] = "";
+        if (!ismovezero(best)) movetext(best, p, movetextbuffer);
+        std::printf("%-70s %s %5d %10u nodes %7.3f s\n", text, movetextbuffer, value, si.nodes, elapsed);
+        std::fflush(stdout);
+    }
+    std::printf("depth %d: %llu nodes in %.3f s, %.0f nodes/s\n", depth, static_cast<unsigned long long>(total), seconds,
+                seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
+    freesearch();
+    return 0;
+}
+
+}  // namespace vorn::cli

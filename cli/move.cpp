@@ -1,0 +1,121 @@
+// vorn move: one search through the host interface, interruptible.
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "board/captures.h"
+#include "board/moves.h"
+#include "board/notation.h"
+#include "cli/cli.h"
+#include "interface/getmove.h"
+#include "interface/hostboard.h"
+#include "search/driver.h"
+#include "search/searchstate.h"
+
+namespace vorn::cli {
+namespace {
+
+int32_t playnowflag = 0;
+
+void oninterrupt(int) { std::atomic_ref<int32_t>(playnowflag).store(1, std::memory_order_relaxed); }
+
+void printstatus(const char* text, void*) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool readseconds(const std::string& text, double& seconds) {
+    char* end = nullptr;
+    seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds >= 0) || seconds > 1e6) {
+        std::fprintf(stderr, "vorn: the time \"%s\" is not a number of seconds\n", text.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool findplayed(const position& before, const position& after, move& played) {
+    movelist list;
+    int n = generatecaptures(before, list, NOHASHMOVE);
+    if (n == 0) n = generatemoves(nullptr, before, list, NOHASHMOVE, 0);
+    for (int i = 0; i < n; ++i) {
+        if (aftermove(before, list.moves[i]) == after) {
+            played = list.moves[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* claimtext(int result) {
+    switch (result) {
+        case CLAIM_DRAW: return "draw";
+        case CLAIM_WIN: return "win";
+        case CLAIM_LOSS: return "loss";
+        default: return "none";
+    }
+}
+
+int enginemove(position& p, double seconds, int info, char* status, int32_t* flag) {
+    int32_t board[8][8] = {};
+    positiontoboard(p, board);
+    const int result = getmovebody(board, p.color, seconds, status, flag, info);
+    boardtoposition(board, p);
+    p.color ^= 3;
+    return result;
+}
+
+int movecommand(const arguments& args) {
+    if (args.empty() || (args.size() != 1 && args.size() != 3) || (args.size() == 3 && args[1] != "--time")) {
+        std::fprintf(stderr, "usage: vorn move FEN [--time S]\n");
+        return 2;
+    }
+    position p;
+    if (!readposition(args[0], p)) return 2;
+    double seconds = 1.0;
+    if (args.size() == 3 && !readseconds(args[2], seconds)) return 2;
+
+    engine.listener = printstatus;
+    std::signal(SIGINT, oninterrupt);
+    // A line on standard input makes the engine move at once, as Ctrl-C does.
+    std::atomic<bool> done{false};
+    std::thread watcher([&done] {
+        bool open = true;
+        while (open && !done.load()) {
+            pollfd fd{0, POLLIN, 0};
+            if (poll(&fd, 1, 50) <= 0) continue;
+            char c;
+            const ssize_t got = read(0, &c, 1);
+            if (got <= 0) open = false;  // no input: nothing to watch
+            else if (c == '\n') oninterrupt(0);
+        }
+    });
+
+    const position before = p;
+    char status[STATUSTEXTSIZE] = "";
+    const int result = enginemove(p, seconds, 0, status, &playnowflag);
+    done.store(true);
+    watcher.join();
+    std::signal(SIGINT, SIG_DFL);
+    engine.listener = nullptr;
+
+    move played{};
+    std::printf("%s\n", status);
+    if (findplayed(before, p, played)) {
+        std::printf("move %s\n", movestring(played, before).c_str());
+    } else {
+        std::printf("move none\n");
+    }
+    std::printf("claim %s\n", claimtext(result));
+    std::printf("position %s\n", positiontext(p).c_str());
+    return 0;
+}
+
+}  // namespace vorn::cli

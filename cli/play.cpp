@@ -1,0 +1,287 @@
+// vorn play: a game of the engine against itself, written as a PDN record;
+// vorn pdn: reads PDN games back and replays them.
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "board/captures.h"
+#include "board/moves.h"
+#include "board/notation.h"
+#include "cli/cli.h"
+#include "interface/hostboard.h"
+#include "search/driver.h"
+#include "search/searchinfo.h"
+
+namespace vorn::cli {
+namespace {
+
+// A game that runs this long is drawn.
+constexpr int MAXGAMEPLIES = 300;
+
+int legalmoves(const position& p, movelist& list) {
+    const int n = generatecaptures(p, list, NOHASHMOVE);
+    return n ? n : generatemoves(nullptr, p, list, NOHASHMOVE, 0);
+}
+
+// Column and row of a bit, and the bit of a square on the board.
+int columnof(int bit) { return 2 * (bit % 4) + ((bit / 4) & 1); }
+int rowof(int bit) { return bit / 4; }
+int bitat(int x, int y) { return (x < 0 || x > 7 || y < 0 || y > 7 || ((x ^ y) & 1)) ? -1 : 4 * y + x / 2; }
+
+// Finds the landing squares of a capture jump by jump: from `at`, over the
+// pieces still to take, onto empty squares.
+bool walkcapture(int at, int end, uint32_t totake, uint32_t empty, std::vector<int>& path) {
+    if (totake == 0) return at == end;
+    const int x = columnof(at), y = rowof(at);
+    for (int dx = -1; dx <= 1; dx += 2) {
+        for (int dy = -1; dy <= 1; dy += 2) {
+            const int over = bitat(x + dx, y + dy);
+            const int land = bitat(x + 2 * dx, y + 2 * dy);
+            if (over < 0 || land < 0 || !((totake >> over) & 1) || !((empty >> land) & 1)) continue;
+            path.push_back(land);
+            if (walkcapture(land, end, totake & ~(1u << over), empty, path)) return true;
+            path.pop_back();
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The notation of a move for a game record: start and end, with every
+// landing square when that alone would be ambiguous.
+std::string recordtext(const position& p, const move& m) {
+    const std::string shorttext = movestring(m, p);
+    move check{};
+    if (parsemove(p, shorttext, check) && check == m) return shorttext;
+    const bool black = p.color == BLACK;
+    const uint32_t own = black ? blackpieces(p) : whitepieces(p);
+    const uint32_t sig = signature(m, p.color);
+    const uint32_t taken = black ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+    // A king back on its start square has no signature: try each king.
+    std::vector<int> starts;
+    if (sig & own) {
+        starts.push_back(bitindex(sig & own));
+    } else {
+        for (uint32_t k = black ? p.blackkings : p.whitekings; k; k &= k - 1) starts.push_back(bitindex(k));
+    }
+    for (int start : starts) {
+        const int end = (sig & ~own) ? bitindex(sig & ~own) : start;
+        const uint32_t empty = emptysquares(p) | (1u << start);
+        std::vector<int> path{start};
+        if (!walkcapture(start, end, taken, empty, path)) continue;
+        std::string text;
+        for (size_t i = 0; i < path.size(); ++i) text += (i ? "x" : "") + std::to_string(squarenumber(path[i]));
+        if (parsemove(p, text, check) && check == m) return text;
+    }
+    return shorttext;
+}
+
+int playcommand(const arguments& args) {
+    double seconds = 0.1;
+    position p = startposition();
+    std::string opening, pdnfile;
+    bool fromfen = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "usage: vorn play [--time S] [--from FEN | --opening MOVES] [--pdn FILE]\n");
+            return 2;
+        }
+        const std::string& value = args[++i];
+        if (a == "--time") {
+            if (!readseconds(value, seconds)) return 2;
+        } else if (a == "--from") {
+            if (!readposition(value, p)) return 2;
+            fromfen = value != "start";
+        } else if (a == "--opening") {
+            opening = value;
+        } else if (a == "--pdn") {
+            pdnfile = value;
+        } else {
+            std::fprintf(stderr, "vorn: unknown option \"%s\"\n", a.c_str());
+            return 2;
+        }
+    }
+    if (fromfen && !opening.empty()) {
+        std::fprintf(stderr, "vorn: --from and --opening exclude each other\n");
+        return 2;
+    }
+    const position first = p;
+    std::vector<std::string> record;
+    int plies = 0;
+    std::istringstream openingmoves(opening);
+    for (std::string text; openingmoves >> text;) {
+        move m{};
+        if (!parsemove(p, text, m)) {
+            std::fprintf(stderr, "vorn: \"%s\" is not a legal move in %s\n", text.c_str(), positiontext(p).c_str());
+            return 2;
+        }
+        record.push_back(recordtext(p, m));
+        std::printf("%3d %s %-8s (opening)\n", plies + 1, p.color == BLACK ? "black" : "white", record.back().c_str());
+        makemove(p, m);
+        ++plies;
+    }
+
+    std::string result = "1/2-1/2";
+    std::string reason = "move limit";
+    char status[STATUSTEXTSIZE];
+    int32_t flag = 0;
+    for (bool firstmove = true;; firstmove = false) {
+        movelist list;
+        if (legalmoves(p, list) == 0) {
+            result = p.color == BLACK ? "0-1" : "1-0";
+            reason = p.color == BLACK ? "black cannot move" : "white cannot move";
+            break;
+        }
+        if (plies >= MAXGAMEPLIES) break;
+        const position before = p;
+        const int claim = enginemove(p, seconds, firstmove ? INFO_NEWGAME : 0, status, &flag);
+        move played{};
+        if (!findplayed(before, p, played)) {
+            std::fprintf(stderr, "vorn: the engine's move in %s is not legal\n", positiontext(before).c_str());
+            return 1;
+        }
+        record.push_back(recordtext(before, played));
+        ++plies;
+        std::printf("%3d %s %-8s %s\n", plies, before.color == BLACK ? "black" : "white", record.back().c_str(), status);
+        std::fflush(stdout);
+        const bool blackmoved = before.color == BLACK;
+        if (claim == CLAIM_DRAW) {
+            result = "1/2-1/2";
+            reason = "draw claimed";
+            break;
+        }
+        if (claim == CLAIM_WIN || claim == CLAIM_LOSS) {
+            const bool blackwins = (claim == CLAIM_WIN) == blackmoved;
+            result = blackwins ? "1-0" : "0-1";
+            reason = claim == CLAIM_WIN ? "win claimed" : "loss claimed";
+            break;
+        }
+    }
+    std::printf("result %s (%s)\n", result.c_str(), reason.c_str());
+
+    if (!pdnfile.empty()) {
+        std::ofstream out(pdnfile, std::ios::app);
+        char date[16] = "????.??.??";
+        const std::time_t now = std::time(nullptr);
+        if (const std::tm* t = std::localtime(&now)) std::strftime(date, sizeof date, "%Y.%m.%d", t);
+        out << "[Event \"Vorn self-play\"]\n[Date \"" << date << "\"]\n[Black \"Vorn\"]\n[White \"Vorn\"]\n[Result \""
+            << result << "\"]\n";
+        if (fromfen) out << "[FEN \"" << positiontext(first) << "\"]\n";
+        out << "\n";
+        std::string line;
+        const int startnumber = 1;
+        const bool whitefirst = first.color == WHITE;
+        for (size_t i = 0; i < record.size(); ++i) {
+            std::string item;
+            const size_t half = i + (whitefirst ? 1 : 0);
+            if (half % 2 == 0) item = std::to_string(startnumber + static_cast<int>(half / 2)) + ". ";
+            else if (i == 0) item = std::to_string(startnumber) + "... ";
+            item += record[i];
+            if (line.size() + item.size() + 1 > 79) {
+                out << line << "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + item;
+        }
+        if (line.size() + result.size() + 1 > 79) {
+            out << line << "\n";
+            line.clear();
+        }
+        out << line << (line.empty() ? "" : " ") << result << "\n\n";
+        if (!out) {
+            std::fprintf(stderr, "vorn: cannot write %s\n", pdnfile.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Reads every game of a PDN file, replays its moves and checks that each is
+// legal and that a game ending in a position without moves has the right result.
+int pdncommand(const arguments& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: vorn pdn FILE\n");
+        return 2;
+    }
+    std::ifstream in(args[0]);
+    if (!in) {
+        std::fprintf(stderr, "vorn: cannot read %s\n", args[0].c_str());
+        return 2;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    int games = 0, bad = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        // Tags.
+        std::string tagresult, fen;
+        bool sawtag = false;
+        for (;;) {
+            while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+            if (at >= text.size() || text[at] != '[') break;
+            const size_t end = text.find(']', at);
+            if (end == std::string::npos) break;
+            const std::string tag = text.substr(at + 1, end - at - 1);
+            const size_t q1 = tag.find('"'), q2 = tag.rfind('"');
+            const std::string name = tag.substr(0, tag.find(' '));
+            const std::string value = (q1 != std::string::npos && q2 > q1) ? tag.substr(q1 + 1, q2 - q1 - 1) : "";
+            if (name == "Result") tagresult = value;
+            if (name == "FEN") fen = value;
+            sawtag = true;
+            at = end + 1;
+        }
+        if (!sawtag) break;
+        ++games;
+        position p = startposition();
+        std::string error;
+        if (!fen.empty() && !parsepositiontext(fen, p, error)) {
+            std::printf("game %d: bad FEN \"%s\": %s\n", games, fen.c_str(), error.c_str());
+            ++bad;
+        }
+        // Moves up to the result token.
+        std::string movetoken, endresult;
+        int plies = 0;
+        bool legal = true;
+        while (at < text.size() && text[at] != '[') {
+            size_t end = at;
+            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+            std::string token = text.substr(at, end - at);
+            at = end;
+            while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+            if (token.empty()) continue;
+            if (token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*") {
+                endresult = token;
+                break;
+            }
+            const size_t dot = token.rfind('.');
+            if (dot != std::string::npos) token = token.substr(dot + 1);
+            if (token.empty()) continue;
+            move m{};
+            if (!parsemove(p, token, m)) {
+                std::printf("game %d: move %d \"%s\" is not legal in %s\n", games, plies + 1, token.c_str(),
+                            positiontext(p).c_str());
+                legal = false;
+                break;
+            }
+            makemove(p, m);
+            ++plies;
+        }
+        bool ok = legal && !endresult.empty() && endresult == tagresult && endresult != "*";
+        movelist list;
+        if (ok && legalmoves(p, list) == 0) ok = endresult == (p.color == BLACK ? "0-1" : "1-0");
+        if (!ok) ++bad;
+        std::printf("game %d: %d plies, result %s%s\n", games, plies, endresult.c_str(), ok ? "" : "  BAD");
+        // Skip to the next game.
+        while (at < text.size() && text[at] != '[') ++at;
+    }
+    std::printf("%d games, %d bad\n", games, bad);
+    return bad == 0 && games > 0 ? 0 : 1;
+}
+
+}  // namespace vorn::cli

@@ -1,0 +1,38 @@
+// getmove: the host's board in, the engine's move out.
+#include "interface/getmove.h"
+
+#include <cstdio>
+
+#include "interface/hostboard.h"
+#include "search/driver.h"
+#include "search/searchstate.h"
+
+namespace vorn {
+
+int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext, int32_t* playnow, int info) {
+    // Hosts that pass no buffer or no flag still get a search.
+    static char scratchstatus[STATUSTEXTSIZE];
+    int32_t scratchflag = 0;
+    if (!statustext) statustext = scratchstatus;
+    if (!playnow) playnow = &scratchflag;
+    if (color != BLACK && color != WHITE) {
+        std::snprintf(statustext, STATUSTEXTSIZE, "Vorn: the side to move must be 1 (white) or 2 (black), not %i", color);
+        return CLAIM_NONE;
+    }
+    statustext[0] = '\0';
+
+    searchinfo* si = &engine.info;
+    *si = searchinfo{};
+    si->gamehistory = engine.gamehistory;
+    position p{};
+    boardtoposition(board, p);
+    p.color = color;
+    const int result = searchdriver(si, p, maxtime, statustext, playnow, info);
+    positiontoboard(p, board);
+    // The record points into the caller's buffers only during the call.
+    si->statustext = nullptr;
+    si->playnow = nullptr;
+    return result;
+}
+
+}  // namespace vorn

@@ -1,0 +1,80 @@
+// Allocation of the transposition table and the store with its replacement
+// rule.
+#include "search/hashtable.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "search/searchstate.h"
+
+namespace vorn {
+
+size_t allocatehashtable(size_t count) {
+    freehashtable();
+    count &= ~static_cast<size_t>(3);
+    if (count < 4) count = 4;
+    for (;;) {
+        // calloc hands out zeroed pages lazily, so a large table costs little
+        // until the search touches it.
+        void* memory = std::calloc(count, sizeof(hashentry));
+        if (memory) {
+            engine.table.entries = static_cast<hashentry*>(memory);
+            engine.table.count = count;
+            return count;
+        }
+        if (count == 4) return 0;
+        count = (count / 2) & ~static_cast<size_t>(3);
+        if (count < 4) count = 4;
+    }
+}
+
+void clearhashtable() {
+    if (engine.table.entries) std::memset(engine.table.entries, 0, engine.table.count * sizeof(hashentry));
+}
+
+void freehashtable() {
+    std::free(engine.table.entries);
+    engine.table.entries = nullptr;
+    engine.table.count = 0;
+}
+
+void hashstore(searchinfo* si, const position& p, int value, int beta, int depth, const move& best, int bestindex) {
+    const bool lower = value > beta;
+    if (lower) {
+        si->historytotal += static_cast<uint32_t>(depth);
+        const uint32_t sig = signature(best, p.color);
+        const uint32_t own = p.color == BLACK ? blackpieces(p) : whitepieces(p);
+        // A king capture back to its own start square has no signature.
+        if ((sig & own) && (sig & ~own)) si->history[bitindex(sig & own)][bitindex(sig & ~own)] += depth;
+    }
+    if (bestindex < 0 || bestindex > MAXSTOREDINDEX) bestindex = NOHASHMOVE;
+    const uint32_t fields = static_cast<uint32_t>(bestindex) | ((static_cast<uint32_t>(value) & 0xfff) << 5) |
+                            (sidebit(p.color) << 17) | ((static_cast<uint32_t>(depth) & 0x1ff) << 19) |
+                            (lower ? 0u : 1u << 28);
+    const uint32_t lock = si->hashlock;
+    hashentry* bucket = hashbucket(si->hashkey);
+    for (int i = 0; i < 4; ++i) {
+        hashentry& slot = bucket[i];
+        if (slot.lock == lock || slot.lock == 0) {
+            // An update keeps the slot's pv mark and age; an empty slot has neither.
+            slot.lock = lock;
+            slot.data = fields | (slot.data & (HASH_PVBIT | 0xc0000000u));
+            return;
+        }
+    }
+    // Replace the slot least worth keeping: shallow and old entries go first.
+    int victim = 0;
+    int lowest = 0x7fffffff;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t d = bucket[i].data;
+        const int keep = entrydepth(d) + 480 * (4 - ((si->searchage - entryage(d)) & 3));
+        if (keep < lowest) {
+            lowest = keep;
+            victim = i;
+        }
+    }
+    bucket[victim].lock = lock;
+    bucket[victim].data = fields | (static_cast<uint32_t>(si->searchage & 3) << 30);
+}
+
+}  // namespace vorn

@@ -1,0 +1,63 @@
+// The transposition table: buckets of four 8-byte entries chosen by the
+// position's key, each entry confirmed by the lock and the side to move.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "board/position.h"
+#include "search/searchinfo.h"
+
+namespace vorn {
+
+// One slot. lock 0 marks an empty slot. The packed data word:
+//   bits 0..4   index of the best move in the position's generated list
+//   bits 5..16  value, 12-bit two's complement
+//   bit 17      1 when black is to move in the stored position
+//   bit 18      pv mark, set by the principal-variation walk
+//   bits 19..27 remaining depth in quarter plies
+//   bits 28..29 bound: 0 lower bound (failed high), anything else upper bound
+//   bits 30..31 age of the search that wrote the entry
+struct hashentry {
+    uint32_t lock;
+    uint32_t data;
+};
+static_assert(sizeof(hashentry) == 8);
+
+constexpr uint32_t HASH_PVBIT = 1u << 18;
+
+inline int entrybest(uint32_t data) { return static_cast<int>(data & 31); }
+inline int entryvalue(uint32_t data) { return static_cast<int32_t>(data << 15) >> 20; }  // sign-extends bits 5..16
+inline int entryside(uint32_t data) { return static_cast<int>((data >> 17) & 1); }
+inline bool entrypv(uint32_t data) { return (data & HASH_PVBIT) != 0; }
+inline int entrydepth(uint32_t data) { return static_cast<int>((data >> 19) & 0x1ff); }
+inline bool entryupper(uint32_t data) { return ((data >> 28) & 3) != 0; }
+inline int entryage(uint32_t data) { return static_cast<int>(data >> 30); }
+
+// The side bit of a position: 1 when black is to move.
+inline uint32_t sidebit(int color) { return static_cast<uint32_t>(color >> 1) & 1; }
+
+// The entry count before any setting is applied: 128 MB.
+constexpr size_t DEFAULTHASHENTRIES = 16777216;
+
+struct hashtable {
+    hashentry* entries = nullptr;
+    size_t count = 0;  // a multiple of 4; a power of two uses the whole table
+};
+
+// Allocates an all-empty table of at most `count` entries (rounded down to
+// a multiple of 4, at least 4), halving the count until the allocation
+// succeeds; the old table is released first. Returns the entry count, 0
+// when not even the smallest table could be had.
+size_t allocatehashtable(size_t count);
+void clearhashtable();
+void freehashtable();
+
+// Writes a search result for the position whose key and lock are in si: a
+// lower bound when value > beta (crediting the history table with the best
+// move), else an upper bound. A best index that does not fit the 5-bit
+// field is stored as NOHASHMOVE, which orders the moves as if no best move
+// were known.
+void hashstore(searchinfo* si, const position& p, int value, int beta, int depth, const move& best, int bestindex);
+
+}  // namespace vorn

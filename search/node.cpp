@@ -1,0 +1,304 @@
+// The null-window alpha-beta node search.
+#include <algorithm>
+#include <climits>
+
+#include "board/captures.h"
+#include "board/hashkeys.h"
+#include "board/moves.h"
+#include "db/lookup.h"
+#include "eval/evaluation.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "search/searchstate.h"
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t BLOCKEDBLACKKINGS = 0xf0000000;  // black kings on squares 29-32
+constexpr uint32_t BLOCKEDBLACKMEN = 0x0e000000;    // black men on 25, 26, 27
+constexpr uint32_t BLOCKEDBLACKPLUG = 1u << 24;     // any piece on 28
+constexpr uint32_t BLOCKEDWHITEKINGS = 0x0000000f;
+constexpr uint32_t BLOCKEDWHITEMEN = 0x00000070;
+constexpr uint32_t BLOCKEDWHITEPLUG = 1u << 7;
+
+// Score of a side without pieces: lost for the side to move at this ply.
+inline bool nopieces(const position& p, int ply, int& score) {
+    if (blackpieces(p) == 0) {
+        score = p.color == BLACK ? ply - WINSCORE : WINSCORE - ply;
+        return true;
+    }
+    if (whitepieces(p) == 0) {
+        score = p.color == WHITE ? ply - WINSCORE : WINSCORE - ply;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t* parentkiller, int* bestindexout,
+               int fardebt, int neardebt, int iid) {
+    // The clock is read only every 65536 nodes.
+    if ((si->nodes & 0xffff) == 0 && si->searchmode == 0 &&
+        (platform::milliseconds() - si->starttime) / 1000.0 > si->hardlimit) {
+        writeplaynow(si, 1);
+    }
+    si->nodes++;
+
+    const int ply = si->ply;
+    int score;
+    if (nopieces(p, ply, score)) return score;
+    if (readplaynow(si)) return 0;
+
+    const int maxpieces = database.maxpieces;
+    if (ply >= MAXPLY) {
+        si->leaves++;
+        si->leafplies += static_cast<uint32_t>(ply);
+        return evaluation(p, si->counts, beta, 0, maxpieces);
+    }
+
+    int value = WINSCORE;  // not computed yet
+    int bestindex = NOHASHMOVE;
+    bool pv = false;
+
+    if (depth >= 0 && !iid && engine.table.entries) {
+        if (const hashentry* e = probehash(si->hashkey, si->hashlock, p.color)) {
+            const uint32_t d = e->data;
+            bestindex = entrybest(d);
+            pv = entrypv(d);
+            if (entrydepth(d) >= depth) {
+                const int v = entryvalue(d);
+                if (entryupper(d) ? v <= beta : v > beta) return v;
+            }
+        }
+    }
+
+    const piececount c = si->counts;
+    // A repetition needs kings on both sides; men never move back, so the
+    // search stops at the first irreversible entry. Entry ply + 10 is this
+    // node; the entries two, four, ... plies earlier have the same side to move.
+    if (c.bk > 0 && c.wk > 0) {
+        for (int i = ply + 8; i >= 0; i -= 2) {
+            if (si->gamehistory[i].irreversible) break;
+            if (si->gamehistory[i].key == si->hashkey) return 0;
+        }
+    }
+
+    const int total = c.bm + c.bk + c.wm + c.wk;
+    if (depth > 24 && bestindex == NOHASHMOVE && total > maxpieces) {
+        searchnode(si, p, depth - 16, beta, parentkiller, &bestindex, fardebt, neardebt, 1);
+    }
+
+    movelist list;
+    int n = 0;
+    const bool capture = hascapture(p) != 0;
+    bool threat = false;
+    if (capture) {
+        n = generatecaptures(p, list, bestindex);
+    } else {
+        position flipped = p;
+        flipped.color ^= 3;
+        threat = hascapture(flipped) != 0;
+    }
+    engine.plycaptures[ply] = n;
+
+    bool dbflag = false;
+    const int b = c.bm + c.bk;
+    const int w = c.wm + c.wk;
+    if (total <= maxpieces && std::max(b, w) <= 4) {
+        dbflag = true;
+        if (!capture && !threat) {
+            const int r = dblookup(p, depth < 20 && !pv, c);
+            if (r == DB_NOTCACHED) {
+                si->dbnotcached++;
+            } else if (r != DB_UNKNOWN) {
+                si->dbhits++;
+                if (r == DB_DRAW) return 0;
+                if (r == DB_WIN) {
+                    if (beta < 300) return 400;
+                    const int v = dbwinvalue(p, c);
+                    if (v > beta) return v;
+                    value = v;
+                } else if (r == DB_LOSS) {
+                    if (beta > -300) return -400;
+                    position flipped = p;
+                    flipped.color ^= 3;
+                    const int v = -dbwinvalue(flipped, c);
+                    if (v <= beta) return v;
+                    value = v;
+                }
+            }
+        }
+    }
+
+    int adjusted = pv ? depth + 2 : depth;
+
+    if (!capture && !pv && !dbflag) {
+        value = evaluation(p, c, beta, threat ? 1 : 0, maxpieces);
+        const int distance = value <= beta ? beta - value : value - beta - 1;
+        const bool blockedkings = (p.blackkings == BLOCKEDBLACKKINGS &&
+                                   (p.blackmen & BLOCKEDBLACKMEN) == BLOCKEDBLACKMEN && (occupied(p) & BLOCKEDBLACKPLUG)) ||
+                                  (p.whitekings == BLOCKEDWHITEKINGS &&
+                                   (p.whitemen & BLOCKEDWHITEMEN) == BLOCKEDWHITEMEN && (occupied(p) & BLOCKEDWHITEPLUG));
+        if (blockedkings) {
+            adjusted += 2;
+        } else if (distance <= 100) {
+            // Close to the bound: pay back what reductions above took away.
+            adjusted += fardebt;
+            fardebt = 0;
+            if (distance <= 30) {
+                adjusted += neardebt;
+                neardebt = 0;
+            } else {
+                const int r = distance / 16;
+                neardebt += r;
+                adjusted -= r;
+            }
+        } else {
+            const int r = std::min(distance, 144) / 12;
+            fardebt += r;
+            adjusted -= r;
+        }
+    }
+
+    const int safe = (!capture && (p.blackkings | p.whitekings) == 0 && value > beta) ? safemoves(p) : 16;
+
+    if (!capture && !threat && value != WINSCORE && !iid && !pv && safe > 2 && depth < 40 &&
+        value - (2 * std::max(depth, 0) + 40) > beta) {
+        return value;
+    }
+
+    if (adjusted <= 0 && safe > 2 && !capture && !iid) {
+        if (!threat) {
+            si->maxply = std::max(si->maxply, ply);
+            si->leaves++;
+            si->leafplies += static_cast<uint32_t>(ply);
+            if (value == WINSCORE) value = evaluation(p, c, beta, 0, maxpieces);
+            if (value > beta || value < beta - 150) return value;
+            return std::max(value, quiescence(si, p, beta, beta + 1));
+        }
+        if (!dbflag) {
+            if (value == WINSCORE) value = evaluation(p, c, beta, 1, maxpieces);
+            if (value > beta + 201 || value < beta - 60) {
+                si->leaves++;
+                si->leafplies += static_cast<uint32_t>(ply);
+                return value;
+            }
+        }
+    }
+
+    if (n == 0) n = generatemoves(si, p, list, bestindex, *parentkiller);
+    if (n == 0) return ply - WINSCORE;
+
+    // A lone move is extended, except a lone capture after a quiet move.
+    if (n == 1 && (engine.plycaptures[ply] == 0 || (ply > 0 && engine.plycaptures[ply - 1] != 0))) adjusted += 2;
+
+    const uint32_t savedkey = si->hashkey;
+    const uint32_t savedlock = si->hashlock;
+
+    // Enhanced transposition cutoff: a child already known to be bad enough
+    // for the opponent refutes this node without a search.
+    if (adjusted > 8 && engine.table.entries) {
+        int best = -WINSCORE;
+        int bi = -1;
+        const int childcolor = p.color ^ 3;
+        for (int i = 0; i < n; ++i) {
+            uint32_t key = savedkey;
+            uint32_t lock = savedlock;
+            hashmove(list.moves[i], key, lock);
+            if (const hashentry* e = probehash(key, lock, childcolor)) {
+                const uint32_t d = e->data;
+                if (entrydepth(d) >= adjusted - 4 && entryupper(d) && -entryvalue(d) > best) {
+                    best = -entryvalue(d);
+                    bi = i;
+                }
+            }
+        }
+        if (best > beta) {
+            *bestindexout = bi;
+            return best;
+        }
+    }
+
+    int max = -WINSCORE;
+    uint32_t killer = 0;
+    int bestpick = 0;
+    int scratch = NOHASHMOVE;
+    for (int i = 0; i < n; ++i) {
+        // The largest ordering value not yet tried; ties go to the lowest index.
+        int pick = 0;
+        int32_t top = INT32_MIN;
+        for (int j = 0; j < n; ++j) {
+            if (list.values[j] > top) {
+                top = list.values[j];
+                pick = j;
+            }
+        }
+        list.values[pick] = INT32_MIN;
+        if (i == 0) bestpick = pick;
+
+        const move& m = list.moves[pick];
+        const position child = aftermove(p, m);
+        si->counts = childcounts(c, m, p.color);
+        si->ply = ply + 1;
+        hashmove(m, si->hashkey, si->hashlock);
+        si->gamehistory[ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+        const int v = -searchnode(si, child, adjusted - 4, -beta - 1, &killer, &scratch, fardebt, neardebt, 0);
+        si->ply = ply;
+        si->hashkey = savedkey;
+        si->hashlock = savedlock;
+        si->counts = c;
+
+        if (v > max) max = v;
+        if (max > beta) {
+            bestpick = pick;
+            si->cutoffs++;
+            if (i == 0) si->firstcutoffs++;
+            break;
+        }
+    }
+
+    // After an interrupt the values that came up are meaningless: keep them
+    // out of the table and the killer slot.
+    if (readplaynow(si)) return 0;
+
+    *bestindexout = bestpick;
+    if (depth >= 0 && engine.table.entries) hashstore(si, p, max, beta, depth, list.moves[bestpick], bestpick);
+    *parentkiller = signature(list.moves[bestpick], p.color);
+    return max;
+}
+
+int safemoves(const position& p) {
+    const bool black = p.color == BLACK;
+    const uint32_t own = black ? p.blackmen : p.whitemen;
+    const uint32_t opponentmen = black ? p.whitemen : p.blackmen;
+    const uint32_t ownpieces = black ? blackpieces(p) : whitepieces(p);
+    const uint32_t occ = occupied(p);
+    const int f = black ? 1 : -1;
+    // The bit at (column, row), or -1 off the board.
+    auto at = [](int x, int y) { return (x < 0 || x > 7 || y < 0 || y > 7) ? -1 : 4 * y + x / 2; };
+    auto has = [](uint32_t set, int bit) { return bit >= 0 && ((set >> bit) & 1); };
+    int count = 0;
+    for (uint32_t s = own; s; s &= s - 1) {
+        const int from = bitindex(s);
+        const int y = from / 4;
+        const int x = 2 * (from % 4) + (y & 1);
+        for (int h = -1; h <= 1; h += 2) {
+            const int to = at(x + h, y + f);
+            if (to < 0 || has(occ, to)) continue;
+            // The position after the step: s empty, t occupied.
+            const uint32_t after = (occ & ~(1u << from)) | (1u << to);
+            const uint32_t ownafter = (ownpieces & ~(1u << from)) | (1u << to);
+            if (has(opponentmen, at(x + 2 * h, y + 2 * f))) continue;  // takes t, lands on s
+            if (has(opponentmen, at(x, y + 2 * f))) {
+                const int behind = at(x + 2 * h, y);
+                if (behind >= 0 && !has(after, behind)) continue;
+            }
+            if (has(ownafter, at(x - h, y + f)) && has(opponentmen, at(x - 2 * h, y + 2 * f))) continue;
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace vorn

@@ -1,0 +1,247 @@
+// The tactical leaf search: shots and threats at quiet leaves near the bound,
+// and the capture-only search that answers a shot.
+#include "board/captures.h"
+#include "board/hashkeys.h"
+#include "db/lookup.h"
+#include "eval/evaluation.h"
+#include "search/search.h"
+#include "search/searchstate.h"
+
+namespace vorn {
+namespace {
+
+inline bool nopieces(const position& p, int ply, int& score) {
+    if (blackpieces(p) == 0) {
+        score = p.color == BLACK ? ply - WINSCORE : WINSCORE - ply;
+        return true;
+    }
+    if (whitepieces(p) == 0) {
+        score = p.color == WHITE ? ply - WINSCORE : WINSCORE - ply;
+        return true;
+    }
+    return false;
+}
+
+// Squares seen from a piece on s in the frame of one step: (a, b) is column
+// x + a * h and row y + b * f, f being the mover's forward row direction.
+struct frame {
+    int x, y, h, f;
+    int bit(int a, int b) const {
+        const int cx = x + a * h;
+        const int cy = y + b * f;
+        if (cx < 0 || cx > 7 || cy < 0 || cy > 7) return -1;
+        return 4 * cy + cx / 2;
+    }
+};
+
+struct sides {
+    uint32_t own, opponent, opponentmen, empty;
+    bool in(uint32_t set, int bit) const { return bit >= 0 && ((set >> bit) & 1); }
+    bool isempty(int bit) const { return in(empty, bit); }
+    bool isown(int bit) const { return in(own, bit); }
+    bool isopponent(int bit) const { return in(opponent, bit); }
+    bool isopponentman(int bit) const { return in(opponentmen, bit); }
+    // Off the board counts as blocked.
+    bool blocked(int bit) const { return bit < 0 || !isempty(bit); }
+};
+
+sides sidesof(const position& p) {
+    const bool black = p.color == BLACK;
+    return sides{black ? blackpieces(p) : whitepieces(p), black ? whitepieces(p) : blackpieces(p),
+                 black ? p.whitemen : p.blackmen, emptysquares(p)};
+}
+
+frame frameof(int s, int h, int f) {
+    const int y = s / 4;
+    return frame{2 * (s % 4) + (y & 1), y, h, f};
+}
+
+// The step of a man from bit s to bit t, crowning when t is on the far row.
+move manstep(int color, int s, int t) {
+    const uint32_t from = 1u << s;
+    const uint32_t to = 1u << t;
+    if (color == BLACK) return (to & ROW7) ? move{from, to, 0, 0} : move{from | to, 0, 0, 0};
+    return (to & ROW0) ? move{0, 0, from, to} : move{0, 0, from | to, 0};
+}
+
+move kingstep(int color, int s, int t) {
+    const uint32_t both = (1u << s) | (1u << t);
+    return color == BLACK ? move{0, both, 0, 0} : move{0, 0, 0, both};
+}
+
+// Start squares from which the side patterns are never proposed.
+bool sidefarexcluded(int color, int h, int s) { return color == WHITE && h == -1 && (s == 30 || s == 31); }
+
+bool sidenearexcluded(int color, int h, int s) {
+    if (color == BLACK) return h == 1 ? (s == 0 || s == 8) : (s == 7 || s == 15);
+    return h == 1 ? (s == 16 || s == 24) : (s == 23 || s == 30 || s == 31);
+}
+
+bool isshot(const sides& q, const frame& fr, int color, int s) {
+    auto at = [&](int a, int b) { return fr.bit(a, b); };
+    const int h = fr.h;
+    // Bent double: the capturer lands on s, the piece behind jumps it and
+    // the man on (0, 2).
+    if (q.isopponentman(at(2, 2)) && q.isopponentman(at(0, 2)) && q.isempty(at(-1, 1)) && q.isempty(at(1, 3)) &&
+        q.isown(at(1, -1)) && q.blocked(at(2, -2))) {
+        return true;
+    }
+    // Straight double: the recapture goes on along the diagonal over (-2, 2).
+    if (q.isopponent(at(2, 2)) && q.isopponent(at(-2, 2)) && q.isempty(at(-1, 1)) && q.isempty(at(-3, 3)) &&
+        q.isown(at(1, -1)) && q.blocked(at(2, -2)) && !(q.isopponent(at(0, 2)) && q.isempty(at(2, 0)))) {
+        return true;
+    }
+    // Side doubles: the own piece on (4, 0) jumps (3, 1) and then one more.
+    if (q.isopponentman(at(2, 2)) && q.isopponentman(at(3, 1)) && q.isown(at(4, 0))) {
+        if (!sidefarexcluded(color, h, s) && q.isopponentman(at(3, 3)) && q.isempty(at(4, 4))) return true;
+        if (!sidenearexcluded(color, h, s) && q.isopponentman(at(1, 3)) && q.isempty(at(0, 4))) return true;
+    }
+    return false;
+}
+
+bool isthreat(const sides& q, const frame& fr, int s) {
+    auto at = [&](int a, int b) { return fr.bit(a, b); };
+    if (!q.isopponentman(at(0, 2)) || !q.isempty(at(-1, 3))) return false;
+    if (q.isopponent(at(0, 4)) || q.isopponent(at(-2, 4))) return false;  // recapture on the landing square
+    if (q.isopponent(at(2, 2))) return false;                              // the stepped man is taken
+    if (!q.blocked(at(2, 0))) return false;                                // the threatened man takes it
+    // The threatened man cannot step away, or its escape square is covered.
+    const int neighbour = fr.h == 1 ? s - 1 : s + 1;
+    return q.blocked(at(-1, 1)) || (neighbour >= 0 && neighbour < 32 && q.isown(neighbour));
+}
+
+}  // namespace
+
+int shotmoves(const position& p, movelist& list) {
+    const sides q = sidesof(p);
+    const int f = p.color == BLACK ? 1 : -1;
+    const uint32_t men = p.color == BLACK ? p.blackmen : p.whitemen;
+    int n = 0;
+    for (int h = 1; h >= -1; h -= 2) {
+        for (uint32_t m = men; m; m &= m - 1) {
+            const int s = bitindex(m);
+            const frame fr = frameof(s, h, f);
+            const int t = fr.bit(1, 1);
+            if (!q.isempty(t)) continue;
+            if (isshot(q, fr, p.color, s) && n < MAXMOVES) list.moves[n++] = manstep(p.color, s, t);
+        }
+    }
+    return n;
+}
+
+int threatmoves(const position& p, movelist& list) {
+    const sides q = sidesof(p);
+    const int f = p.color == BLACK ? 1 : -1;
+    const uint32_t men = p.color == BLACK ? p.blackmen : p.whitemen;
+    const uint32_t kings = p.color == BLACK ? p.blackkings : p.whitekings;
+    int n = 0;
+    for (int h = 1; h >= -1; h -= 2) {
+        for (uint32_t m = men; m; m &= m - 1) {
+            const int s = bitindex(m);
+            const frame fr = frameof(s, h, f);
+            const int t = fr.bit(1, 1);
+            if (!q.isempty(t)) continue;
+            if (isthreat(q, fr, s) && n < MAXMOVES) list.moves[n++] = manstep(p.color, s, t);
+        }
+    }
+    // A king stepping backward to fork two men.
+    for (int h = -1; h <= 1; h += 2) {
+        for (uint32_t k = kings; k; k &= k - 1) {
+            const int s = bitindex(k);
+            const frame fr = frameof(s, h, -f);
+            const int t = fr.bit(1, 1);
+            if (!q.isempty(t)) continue;
+            if (q.isopponentman(fr.bit(0, 2)) && q.isopponentman(fr.bit(2, 2)) && q.isempty(fr.bit(-1, 3)) &&
+                q.isempty(fr.bit(3, 3)) && n < MAXMOVES) {
+                list.moves[n++] = kingstep(p.color, s, t);
+            }
+        }
+    }
+    return n;
+}
+
+int quiescence(searchinfo* si, const position& p, int alpha, int beta) {
+    si->nodes++;
+    const int ply = si->ply;
+    int score;
+    if (nopieces(p, ply, score)) return score;
+
+    const uint32_t savedkey = si->hashkey;
+    const uint32_t savedlock = si->hashlock;
+    const piececount c = si->counts;
+    int best = -WINSCORE;
+    movelist list;
+
+    // Each move is entered in the game history like the node search's moves,
+    // so the repetition test below a threat compares against this line.
+    const int shots = shotmoves(p, list);
+    for (int i = 0; i < shots; ++i) {
+        const move& m = list.moves[i];
+        const position child = aftermove(p, m);
+        si->ply = ply + 1;
+        hashmove(m, si->hashkey, si->hashlock);
+        si->counts = childcounts(c, m, p.color);
+        si->gamehistory[ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+        const int v = -capturesearch(si, child, -beta, -alpha);
+        si->ply = ply;
+        si->hashkey = savedkey;
+        si->hashlock = savedlock;
+        si->counts = c;
+        if (v > best) best = v;
+        if (best > alpha) return best;
+    }
+
+    const int threats = threatmoves(p, list);
+    uint32_t killer = 0;
+    for (int i = 0; i < threats; ++i) {
+        const move& m = list.moves[i];
+        const position child = aftermove(p, m);
+        si->ply = ply + 1;
+        hashmove(m, si->hashkey, si->hashlock);
+        si->counts = childcounts(c, m, p.color);
+        si->gamehistory[ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+        int scratch = NOHASHMOVE;
+        const int v = -searchnode(si, child, 0, -alpha - 1, &killer, &scratch, 0, 0, 0);
+        si->ply = ply;
+        si->hashkey = savedkey;
+        si->hashlock = savedlock;
+        si->counts = c;
+        if (v > best) best = v;
+        if (best > alpha) return best;
+    }
+    return best;
+}
+
+int capturesearch(searchinfo* si, const position& p, int alpha, int beta) {
+    si->nodes++;
+    const int ply = si->ply;
+    int score;
+    if (nopieces(p, ply, score)) return score;
+    if (!hascapture(p)) return evaluation(p, si->counts, alpha, 0, database.maxpieces);
+
+    movelist list;
+    const int n = generatecaptures(p, list, NOHASHMOVE);
+    const uint32_t savedkey = si->hashkey;
+    const uint32_t savedlock = si->hashlock;
+    const piececount c = si->counts;
+    int best = -WINSCORE;
+    // Captures are searched in generation order; the first one above alpha
+    // settles it.
+    for (int i = 0; i < n; ++i) {
+        const move& m = list.moves[i];
+        const position child = aftermove(p, m);
+        si->ply = ply + 1;
+        hashmove(m, si->hashkey, si->hashlock);
+        si->counts = childcounts(c, m, p.color);
+        const int v = -capturesearch(si, child, -beta, -alpha);
+        si->ply = ply;
+        si->hashkey = savedkey;
+        si->hashlock = savedlock;
+        si->counts = c;
+        if (v > best) best = v;
+        if (best > alpha) break;
+    }
+    return best;
+}
+
+}  // namespace vorn

@@ -1,0 +1,83 @@
+// The search routines below the driver. Scores are from the side to move's
+// point of view; a side without pieces or moves at ply p scores p - 2000.
+// Depths are in quarter plies (4 per ply).
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "search/searchinfo.h"
+
+namespace vorn {
+
+constexpr int WINSCORE = 2000;
+
+// The null-window node search: the result v is a lower bound when v > beta
+// and an upper bound otherwise. parentkiller is the killer slot this node
+// reads and writes; the index of the best move in the node's generated list
+// goes to bestindex on the paths that search moves. fardebt and neardebt are
+// the quarter plies that reductions higher up took away; iid is 1 only for
+// the internal-iterative-deepening call of a node on itself.
+int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t* parentkiller, int* bestindex,
+               int fardebt, int neardebt, int iid);
+
+// The number of safe man steps of the side to move (kingless positions).
+int safemoves(const position& p);
+
+// The tactical leaf search: shots answered by a capture search, threats by a
+// depth-0 node search.
+int quiescence(searchinfo* si, const position& p, int alpha, int beta);
+int capturesearch(searchinfo* si, const position& p, int alpha, int beta);
+
+// Candidate steps for a shot (a man given away for a multiple capture) and
+// for a threat; they fill moves only, no ordering values.
+int shotmoves(const position& p, movelist& list);
+int threatmoves(const position& p, movelist& list);
+
+// The number of entries of a root list: up to the first all-zero record.
+int rootcount(const movelist& list);
+
+// One alpha-beta pass over the root list; the best move goes to best and to
+// the front of the list. Returns 0 at once when play-now is raised.
+int firstlevel(searchinfo* si, const position& p, movelist& list, int depth, int alpha, int beta, move& best);
+
+// The MTD(f) root search: null-window probes from the estimate until the
+// bounds meet. Writes a status line per probe.
+int mtdsearch(searchinfo* si, const position& p, movelist& list, int estimate, int depth, move& best);
+
+// Searches every root move on its own and sorts the list by value. Returns 1
+// after a completed pass, 0 when play-now was raised on entry.
+int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth, move& best);
+
+// The legal moves of p, sorted by their ordering values, followed by an
+// all-zero record when there is room. Returns their number.
+int orderedmoves(const position& p, movelist& list);
+
+// "pv " and up to 8 moves of the principal variation stored in the table;
+// marks the entries it passes. Leaves si's key, lock and counts as they were.
+constexpr int PVTEXTSIZE = 64;
+void pvtext(searchinfo* si, const position& p, char* text);
+
+// Counts of a child: captured pieces removed, a crowning applied.
+inline piececount childcounts(piececount c, const move& m, int color) {
+    if (color == BLACK) {
+        c.wm -= popcount(m.whitemen);
+        c.wk -= popcount(m.whitekings);
+        if (m.blackmen && m.blackkings) {
+            c.bm -= 1;
+            c.bk += 1;
+        }
+    } else {
+        c.bm -= popcount(m.blackmen);
+        c.bk -= popcount(m.blackkings);
+        if (m.whitemen && m.whitekings) {
+            c.wm -= 1;
+            c.wk += 1;
+        }
+    }
+    return c;
+}
+
+inline bool irreversible(const move& m) { return (m.blackmen | m.whitemen) != 0; }
+
+}  // namespace vorn
