@@ -1,6 +1,7 @@
 // Conversion between the host board, the position texts and the position.
 #include "interface/hostboard.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -158,10 +159,10 @@ bool parselist(const std::string& list, char colour, uint32_t& men, uint32_t& ki
         const std::string a = dash == std::string::npos ? item : item.substr(0, dash);
         const std::string b = dash == std::string::npos ? item : item.substr(dash + 1);
         if (!number(a, first) || !number(b, last) || last < first) {
-            error = "\"";
-            if (king) error += 'K';
-            error += item;
-            error += "\" in " + who + "'s list is not a square number 1..32 (or a range of them)";
+            char message[128];
+            std::snprintf(message, sizeof message, "\"%s%.40s\" in %s's list is not a square number 1..32 (or a range of them)",
+                          king ? "K" : "", item.c_str(), who.c_str());
+            error = message;
             return false;
         }
         for (int n = first; n <= last; ++n) {
