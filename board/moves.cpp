@@ -131,12 +131,11 @@ void ordermoves(const searchinfo* si, const position& p, movelist& list, int cou
         if (ownmen) score += mandestination<COLOR>(to) + manorigin<COLOR>(p, m, from);
         if (ownkings) score += kingterms(from, to);
         // The tactical term: a move that hangs a piece, or one that threatens.
-        position after = aftermove(p, m);
-        if (hascapture(after)) {
+        const position after = aftermove(p, m);
+        if (hascapturefor<COLOR ^ 3>(after)) {
             score -= 50;
-        } else {
-            after.color ^= 3;
-            if (hascapture(after)) score += 50;
+        } else if (hascapturefor<COLOR>(after)) {
+            score += 50;
         }
         list.values[i] += score;
     }
