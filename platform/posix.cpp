@@ -79,7 +79,7 @@ enum class fileread { ok, missing, failed };
 fileread readwholefile(const std::string& path, std::string& content, std::string& problem) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return fileread::missing;
+        if (errno == ENOENT || errno == ENOTDIR) return fileread::missing;
         problem = "cannot read " + path + ": " + errortext(errno);
         return fileread::failed;
     }

@@ -1,0 +1,245 @@
+// The user settings: defaults, the per-user settings file and its failures.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostenv.h"
+#include "interface/commands.h"
+#include "interface/settings.h"
+#include "interface/state.h"
+
+namespace vorn {
+namespace {
+
+using testing::childprocess;
+using testing::hostenvironment;
+using testing::readfile;
+using testing::writefile;
+
+const std::string DEFAULTFILE =
+    "# Vorn settings\nHashsize=512\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nVersion=1.88d\n";
+
+std::string command(const std::string& text, int* result = nullptr) {
+    char reply[REPLYSIZE] = "(untouched)";
+    const int r = enginecommandtext(text.c_str(), reply);
+    if (result) *result = r;
+    return reply;
+}
+
+bool logged(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A later run of the library: the settings come from the store again.
+void restart() {
+    resetinterfacestate();
+}
+
+TEST(Settings, DefaultsBeforeTheFirstCommand) {
+    hostenvironment env;
+    const settings& s = enginestate.values;
+    EXPECT_EQ(s.hashsize, 512);
+    EXPECT_EQ(s.dbcachesize, 1536);
+    EXPECT_EQ(s.usebook, 3);
+    EXPECT_EQ(s.allscores, 0);
+    EXPECT_EQ(s.dbpath, "");
+    EXPECT_FALSE(std::filesystem::exists(env.settingsfile()));
+}
+
+TEST(Settings, FirstCommandCreatesTheFileWithTheDefaults) {
+    hostenvironment env;
+    int result = -1;
+    command("no such command", &result);  // any command loads the settings
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readfile(env.settingsfile()), DEFAULTFILE);
+    EXPECT_TRUE(logged(takependinglog(), "created with the defaults"));
+    // The folders and the file are the user's own.
+    struct stat info {};
+    ASSERT_EQ(stat(env.settingsfile().parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(env.settingsfile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+}
+
+TEST(Settings, HomeIsUsedWithoutConfigHome) {
+    hostenvironment env;
+    unsetenv("XDG_CONFIG_HOME");
+    command("name");
+    EXPECT_EQ(readfile(env.root() / "home/.config/Quellwright/Vorn/settings"), DEFAULTFILE);
+}
+
+TEST(Settings, ValueSetInOneProcessIsReadByTheNext) {
+    hostenvironment env;
+    childprocess setter([] {
+        int r1 = 0, r2 = 0, r3 = 0;
+        command("set book 0", &r1);
+        command("set dbpath /data/my databases", &r2);
+        command("set dbmbytes 64", &r3);
+        return std::to_string(r1) + std::to_string(r2) + std::to_string(r3);
+    });
+    EXPECT_EQ(setter.answer(), "111");
+    setter.release();
+    childprocess reader([] {
+        const std::string book = command("get book");
+        const std::string path = command("get dbpath");
+        return book + "|" + path + "|" + std::to_string(enginestate.values.dbcachesize);
+    });
+    EXPECT_EQ(reader.answer(), "0|/data/my databases|64");
+}
+
+TEST(Settings, LoadsOnceOnly) {
+    hostenvironment env;
+    command("name");
+    writefile(env.settingsfile(), "Use Book=7\n");
+    EXPECT_EQ(command("get book"), "3");
+    restart();
+    EXPECT_EQ(command("get book"), "7");
+}
+
+TEST(Settings, PartialFileGivesItsValuesAndTheDefaults) {
+    hostenvironment env;
+    writefile(env.settingsfile(), "# kept\nAll Scores=1\nDBpath= spaced \\\\ path \nOther=kept too\n");
+    command("name");
+    const settings& s = enginestate.values;
+    EXPECT_EQ(s.allscores, 1);
+    EXPECT_EQ(s.dbpath, " spaced \\ path ");
+    EXPECT_EQ(s.hashsize, 512);
+    EXPECT_EQ(s.usebook, 3);
+    // Only the version is written back; everything else stays as it was.
+    EXPECT_EQ(readfile(env.settingsfile()),
+              "# kept\nAll Scores=1\nDBpath= spaced \\\\ path \nOther=kept too\nVersion=1.88d\n");
+}
+
+TEST(Settings, VersionIsRewrittenOnEveryLoad) {
+    hostenvironment env;
+    writefile(env.settingsfile(), "Version=0.1\nHashsize=64\n");
+    command("name");
+    EXPECT_EQ(readfile(env.settingsfile()), "Version=1.88d\nHashsize=64\n");
+    EXPECT_EQ(enginestate.values.hashsize, 64);
+}
+
+TEST(Settings, DamagedFileGivesTheDefaults) {
+    struct testcase {
+        const char* name;
+        std::string content;
+    };
+    const testcase cases[] = {
+        {"line without a name", "Hashsize=64\nthis is no setting\n"},
+        {"empty name", "Hashsize=64\n=5\n"},
+        {"zero byte", std::string("Hashsize=64\nDBpath=a\0b\n", 24)},
+        {"binary", std::string("\x7f" "ELF\x01\x02\x03\xff\xfe", 9)},
+        {"oversized", "Hashsize=64\n" + std::string(70000, '#')},
+    };
+    for (const testcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        hostenvironment env;
+        writefile(env.settingsfile(), c.content);
+        EXPECT_EQ(command("get hashsize"), "512");
+        EXPECT_TRUE(logged(takependinglog(), "is damaged"));
+        // The damaged file gives way to the defaults.
+        EXPECT_EQ(readfile(env.settingsfile()), DEFAULTFILE);
+    }
+}
+
+TEST(Settings, UnusableValueKeepsItsDefault) {
+    struct testcase {
+        const char* line;
+        const char* logpart;
+    };
+    const testcase cases[] = {
+        {"Hashsize=lots", "Hashsize is not a 32-bit number"},
+        {"Hashsize=64MB", "Hashsize is not a 32-bit number"},
+        {"Hashsize=", "Hashsize is not a 32-bit number"},
+        {"Hashsize=4294967296", "Hashsize is not a 32-bit number"},
+    };
+    for (const testcase& c : cases) {
+        SCOPED_TRACE(c.line);
+        hostenvironment env;
+        writefile(env.settingsfile(), std::string(c.line) + "\nUse Book=5\n");
+        EXPECT_EQ(command("get hashsize"), "512");
+        EXPECT_EQ(command("get book"), "5");
+        EXPECT_TRUE(logged(takependinglog(), c.logpart));
+    }
+    // A path too long for the setting is not cut short.
+    hostenvironment env;
+    writefile(env.settingsfile(), "DBpath=/" + std::string(255, 'p') + "\nUse Book=5\n");
+    EXPECT_EQ(command("get dbpath"), "");
+    EXPECT_EQ(command("get book"), "5");
+    EXPECT_TRUE(logged(takependinglog(), "longer than 255 characters"));
+}
+
+TEST(Settings, NumbersAtTheLimitsOf32Bits) {
+    hostenvironment env;
+    writefile(env.settingsfile(), "Hashsize=-2147483648\nDBcachesize=2147483647\n");
+    command("name");
+    EXPECT_EQ(enginestate.values.hashsize, -2147483648);
+    EXPECT_EQ(enginestate.values.dbcachesize, 2147483647);
+}
+
+TEST(Settings, PathsWithAnyCharacterSurviveTheFile) {
+    const std::string paths[] = {"C:\\engines\\db", "two\nlines", "carriage\rreturn", "trailing\\", "a=b#c", " "};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        hostenvironment env;
+        int result = 0;
+        command("set dbpath " + path, &result);
+        EXPECT_EQ(result, 1);
+        restart();
+        EXPECT_EQ(command("get dbpath"), path);
+        EXPECT_TRUE(takependinglog().empty());
+    }
+}
+
+TEST(Settings, UnreadableFileGivesTheDefaultsAndTheStoreCannotBeWritten) {
+    hostenvironment env;
+    std::filesystem::create_directories(env.settingsfile());  // a folder where the file belongs
+    EXPECT_EQ(command("get book"), "3");
+    EXPECT_TRUE(logged(takependinglog(), "cannot read"));
+    int result = 1;
+    EXPECT_EQ(command("set book 0", &result), "Message Cannot access registry!");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(command("get book"), "0");  // the change is kept in memory
+}
+
+TEST(Settings, StoreThatCannotBeCreated) {
+    hostenvironment env;
+    writefile(env.root() / "config/Quellwright", "a file, not a folder");
+    EXPECT_EQ(command("get hashsize"), "512");
+    EXPECT_TRUE(logged(takependinglog(), "cannot create the folder"));
+    int result = 1;
+    EXPECT_EQ(command("set hashsize 64", &result), "Message Cannot access registry!");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(command("get hashsize"), "64");
+}
+
+TEST(Settings, WritesLeaveNoTemporaryFiles) {
+    hostenvironment env;
+    for (int i = 0; i < 5; ++i) command("set book " + std::to_string(i));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(env.settingsfile().parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"settings"});
+    restart();
+    EXPECT_EQ(command("get book"), "4");
+}
+
+TEST(Settings, SetAfterTheFileWasDamagedReplacesIt) {
+    hostenvironment env;
+    command("name");
+    writefile(env.settingsfile(), "garbage\n");
+    command("set allscores 1");
+    restart();
+    EXPECT_EQ(command("get allscores"), "1");
+    EXPECT_TRUE(takependinglog().empty());
+}
+
+}  // namespace
+}  // namespace vorn
