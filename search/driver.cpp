@@ -140,7 +140,6 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     const bool forced = forcedroot(p);
     movelist root;
     const int rootmoves = orderedmoves(p, root);
-    if (rootmoves == 0) root.moves[0] = move{0, 0, 0, 0};
     si->starttime = platform::milliseconds();
     move best{0, 0, 0, 0};
     move previous{0, 0, 0, 0};
@@ -252,7 +251,7 @@ int fixeddepthsearch(searchinfo* si, const position& p, int plies, move& best) {
     si->starttime = platform::milliseconds();
     if (plies < 1) plies = 1;
     movelist root;
-    if (orderedmoves(p, root) == 0) root.moves[0] = move{0, 0, 0, 0};
+    orderedmoves(p, root);
     best = move{0, 0, 0, 0};
     int g = 0;
     for (int d = 1;; d += 2) {

@@ -181,7 +181,12 @@ int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth
 int orderedmoves(const position& p, movelist& list) {
     int n = generatecaptures(p, list, NOHASHMOVE);
     if (n == 0) n = generatemoves(nullptr, p, list, NOHASHMOVE, 0);
-    if (n == 0) return 0;
+    // An empty list still gets its terminator: the root searches read a list
+    // up to the first all-zero record.
+    if (n == 0) {
+        list.moves[0] = move{0, 0, 0, 0};
+        return 0;
+    }
     for (int i = 0; i < n; ++i) {
         int top = -WINSCORE;
         int at = i;

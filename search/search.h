@@ -50,7 +50,8 @@ int mtdsearch(searchinfo* si, const position& p, movelist& list, int estimate, i
 int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth, move& best);
 
 // The legal moves of p, sorted by their ordering values, followed by an
-// all-zero record when there is room. Returns their number.
+// all-zero record when there is room (also when there is no move at all).
+// Returns their number.
 int orderedmoves(const position& p, movelist& list);
 
 // "pv " and up to 8 moves of the principal variation stored in the table;

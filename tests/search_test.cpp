@@ -1,0 +1,457 @@
+// The search: the node search's rules (repetitions, lost positions), the
+// pattern generators, the root searches and the driver's decisions. Values
+// come from positions decided by wins, never from the evaluation's numbers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/captures.h"
+#include "board/hashkeys.h"
+#include "board/notation.h"
+#include "interface/hostboard.h"
+#include "search/driver.h"
+#include "search/search.h"
+#include "search/searchstate.h"
+#include "tests/randompositions.h"
+
+namespace vorn {
+namespace {
+
+position at(const char* text) {
+    position p{};
+    std::string error;
+    EXPECT_TRUE(parsepositiontext(text, p, error)) << text << ": " << error;
+    return p;
+}
+
+std::vector<std::string> texts(const position& p, const movelist& list, int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(movestring(list.moves[i], p));
+    return out;
+}
+
+// Every status line the search writes, in order.
+struct statuslog {
+    std::vector<std::string> lines;
+    int32_t* raiseflag = nullptr;   // raised when a line contains raiseon
+    const char* raiseon = nullptr;
+    static void listen(const char* text, void* context) {
+        auto* self = static_cast<statuslog*>(context);
+        self->lines.emplace_back(text);
+        if (self->raiseflag && self->raiseon && std::strstr(text, self->raiseon))
+            std::atomic_ref<int32_t>(*self->raiseflag).store(1);
+    }
+};
+
+class Search : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(initsearch(size_t{1} << 16), 0u);
+        resetsearch();
+        engine.listener = statuslog::listen;
+        engine.listenercontext = &log;
+    }
+    void TearDown() override {
+        engine.listener = nullptr;
+        engine.listenercontext = nullptr;
+        freesearch();
+    }
+
+    // A search context at the root of p.
+    searchinfo rootinfo(const position& p) {
+        searchinfo si{};
+        si.gamehistory = engine.gamehistory;
+        si.searchmode = 1;
+        si.playnow = &flag;
+        si.statustext = status;
+        si.counts = countpieces(p);
+        hashposition(p, si.hashkey, si.hashlock);
+        return si;
+    }
+
+    // The driver as getmove runs it; p becomes the position after the move.
+    int drive(position& p, double seconds, int info = 0) {
+        status[0] = '\0';
+        return searchdriver(&engine.info, p, seconds, status, &flag, info);
+    }
+
+    statuslog log;
+    int32_t flag = 0;
+    char status[STATUSTEXTSIZE] = "";
+};
+
+TEST_F(Search, SideWithoutMovesLosesAtItsPly) {
+    const position p = at("W:W5:BK1");  // the white man on 5 is blocked by the king on 1
+    searchinfo si = rootinfo(p);
+    si.ply = 1;
+    uint32_t killer = 0;
+    int best = NOHASHMOVE;
+    EXPECT_EQ(searchnode(&si, p, 8, 0, &killer, &best, 0, 0, 0), -1999);
+    si.ply = 3;
+    EXPECT_EQ(searchnode(&si, p, 8, 0, &killer, &best, 0, 0, 0), -1997);
+}
+
+TEST_F(Search, RepetitionNeedsKingsOnBothSidesAndStopsAtIrreversibleMoves) {
+    // Black to move wins at once by 6x15, so any value but 0 means no
+    // repetition was found.
+    struct repcase {
+        const char* what;
+        const char* fen;
+        int keyat;        // history entry holding this node's key
+        int irreversible; // history entry marked irreversible, or -1
+        bool repeats;
+    };
+    const repcase cases[] = {
+        {"two plies back", "B:WK10:BK6", 10, -1, true},
+        {"four plies back", "B:WK10:BK6", 8, -1, true},
+        {"in the game part of the history", "B:WK10:BK6", 2, -1, true},
+        {"behind an irreversible entry", "B:WK10:BK6", 8, 10, false},
+        {"the repeated entry itself irreversible", "B:WK10:BK6", 10, 10, false},
+        {"irreversible entry of the other side does not count", "B:WK10:BK6", 8, 9, true},
+        {"other side to move", "B:WK10:BK6", 9, -1, false},
+        {"only black has kings", "B:W10:BK6", 10, -1, false},
+        {"only white has kings", "W:WK6:B10", 10, -1, false},
+    };
+    for (const repcase& c : cases) {
+        resetsearch();
+        const position p = at(c.fen);
+        searchinfo si = rootinfo(p);
+        si.ply = 2;  // this node is history entry 12
+        for (int i = 0; i <= 12; ++i) si.gamehistory[i] = gamehistoryentry{0x1000u + static_cast<uint32_t>(i), 0};
+        si.gamehistory[c.keyat].key = si.hashkey;
+        if (c.irreversible >= 0) si.gamehistory[c.irreversible].irreversible = 1;
+        uint32_t killer = 0;
+        int best = NOHASHMOVE;
+        const int v = searchnode(&si, p, 8, 0, &killer, &best, 0, 0, 0);
+        if (c.repeats) {
+            EXPECT_EQ(v, 0) << c.what;
+        } else {
+            EXPECT_GT(v, 1900) << c.what;
+        }
+    }
+}
+
+TEST_F(Search, InterruptedSearchReturnsZeroAndStoresNothing) {
+    const position p = startposition();
+    searchinfo si = rootinfo(p);
+    si.ply = 1;
+    flag = 1;
+    uint32_t killer = 0;
+    int best = NOHASHMOVE;
+    EXPECT_EQ(searchnode(&si, p, 40, 0, &killer, &best, 0, 0, 0), 0);
+    EXPECT_EQ(probehash(si.hashkey, si.hashlock, p.color), nullptr);
+    movelist root;
+    orderedmoves(p, root);
+    const movelist before = root;
+    move out{};
+    EXPECT_EQ(firstlevel(&si, p, root, 12, -1, 0, out), 0);
+    EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0);
+}
+
+TEST_F(Search, ShotMovesFindTheBentDouble) {
+    // Black men on 15, 10 and 6, white men on 23 and 22: 15-18 gives a man
+    // for a double jump, unless the landing square 26 is taken.
+    movelist list;
+    position p = at("B:W22,23:B6,10,15");
+    ASSERT_EQ(shotmoves(p, list), 1);
+    EXPECT_EQ(movestring(list.moves[0], p), "15-18");
+    p.whitemen |= 1u << squarebit(26);
+    EXPECT_EQ(shotmoves(p, list), 0);
+    // The same for white under the half-turn of the board.
+    const position q = mirrored(at("B:W22,23:B6,10,15"));
+    ASSERT_EQ(shotmoves(q, list), 1);
+    EXPECT_EQ(movestring(list.moves[0], q), "18-15");
+}
+
+TEST_F(Search, ThreatMovesNeedTheEscapeClosedOrCovered) {
+    movelist list;
+    // 11-15 or 11-16 attacks the man on 19, which can step away to the
+    // square the other step leaves open.
+    position p = at("B:W19:B10,11");
+    EXPECT_EQ(texts(p, list, threatmoves(p, list)), std::vector<std::string>{});
+    // With a man on 12 both escape squares are covered.
+    p = at("B:W19:B10,11,12");
+    EXPECT_EQ(texts(p, list, threatmoves(p, list)), (std::vector<std::string>{"11-15", "11-16"}));
+    // A king stepping backward to fork two men.
+    p = at("B:W10,11:BK19");
+    EXPECT_EQ(texts(p, list, threatmoves(p, list)), std::vector<std::string>{"19-15"});
+}
+
+TEST_F(Search, SafeMovesCountStepsThatHangNothing) {
+    struct safecase {
+        const char* fen;
+        int safe;
+    };
+    const safecase cases[] = {
+        {"B:W32:B1", 2},           // nothing near
+        {"B:W18:B11", 1},          // 11-15 walks into 18x11; 11-16 is safe
+        {"B:W19:B10", 1},          // 10-15 walks into 19x10; 10-14 is safe
+        {"B:W19:B11", 0},          // 19 jumps either step, landing on 10 or 12
+        {"B:W19:B10,11,12", 3},    // 10 and 12 fill those landings: both steps of 11 and 10-14
+        {"B:W18:B11,15", 1},       // 11-16 opens 18x11 over 15; 15-19 is safe
+        {"B:W29:B28", 1},          // 28-32 crowns: nothing stands beyond the far row
+    };
+    for (const safecase& c : cases) EXPECT_EQ(safemoves(at(c.fen)), c.safe) << c.fen;
+}
+
+TEST_F(Search, FirstLevelMovesTheFailHighToTheFront) {
+    // Only 15x31 takes both white men.
+    const position p = at("B:W19,27:B16,K15,K32");
+    movelist list;
+    ASSERT_EQ(orderedmoves(p, list), 3);
+    int win = 0;
+    while (movestring(list.moves[win], p) != "15x31") ++win;
+    std::swap(list.moves[win], list.moves[2]);  // the win goes last
+    const std::vector<std::string> order = texts(p, list, 3);
+    searchinfo si = rootinfo(p);
+    move best{};
+    EXPECT_EQ(firstlevel(&si, p, list, 4, 999, 1000, best), 1999);
+    EXPECT_EQ(movestring(best, p), "15x31");
+    EXPECT_EQ(texts(p, list, 3), (std::vector<std::string>{order[2], order[0], order[1]}));
+    const hashentry* e = probehash(si.hashkey, si.hashlock, p.color);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(entryupper(e->data));
+
+    // Nothing fails high and nothing beats alpha: the first move is the
+    // output, the list keeps its order and the root entry is an upper bound
+    // naming that move's index in the generated list.
+    resetsearch();
+    si = rootinfo(p);
+    EXPECT_EQ(firstlevel(&si, p, list, 4, 1999, 2000, best), 1999);
+    EXPECT_EQ(movestring(best, p), order[2]);
+    EXPECT_EQ(texts(p, list, 3), (std::vector<std::string>{order[2], order[0], order[1]}));
+    e = probehash(si.hashkey, si.hashlock, p.color);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(entryupper(e->data));
+    movelist generated;
+    testing::legalmoves(p, generated);
+    EXPECT_EQ(generated.moves[entrybest(e->data)], best);
+
+    resetsearch();
+    movelist empty{};
+    EXPECT_EQ(firstlevel(&si, p, empty, 4, -1, 0, best), -2000);
+    EXPECT_EQ(probehash(si.hashkey, si.hashlock, p.color), nullptr);
+}
+
+TEST_F(Search, MtdProbesCloseInOnTheValue) {
+    const position p = at("B:WK10:BK6");  // 6x15 takes the last piece: worth 1999
+    movelist list;
+    orderedmoves(p, list);
+    searchinfo si = rootinfo(p);
+    move best{};
+    auto valuetexts = [this] {
+        std::vector<std::string> out;
+        for (const std::string& line : log.lines) {
+            const size_t from = line.find("value");
+            out.push_back(line.substr(from, line.find(' ', from) - from));
+        }
+        return out;
+    };
+    EXPECT_EQ(mtdsearch(&si, p, list, 0, 4, best), 1999);
+    // beta 0 fails high, beta 2000 (one above the lower bound) fails low.
+    EXPECT_EQ(valuetexts(), (std::vector<std::string>{"value>-1", "value<2000", "value=1999"}));
+    EXPECT_EQ(movestring(best, p), "6x15");
+    EXPECT_EQ(log.lines.back().substr(log.lines.back().find("pv ")), "pv  6x15 ");
+
+    // An estimate of -2000 probes first with beta -1999.
+    log.lines.clear();
+    resetsearch();
+    si = rootinfo(p);
+    EXPECT_EQ(mtdsearch(&si, p, list, -2000, 4, best), 1999);
+    EXPECT_EQ(valuetexts(), (std::vector<std::string>{"value>-2000", "value<2000", "value=1999"}));
+
+    // A lost root: one probe, -2000.
+    log.lines.clear();
+    const position lost = at("B:W8,11,K30:BK4");
+    movelist none;
+    EXPECT_EQ(orderedmoves(lost, none), 0);
+    EXPECT_EQ(rootcount(none), 0);
+    si = rootinfo(lost);
+    EXPECT_EQ(mtdsearch(&si, lost, none, 0, 4, best), -2000);
+    EXPECT_EQ(valuetexts(), (std::vector<std::string>{"value<0", "value=-2000"}));
+}
+
+TEST_F(Search, OrderedMovesSortsCapturesByMaterial) {
+    const position p = at("B:W19,27:B16,K15,K32");
+    movelist list;
+    const int n = orderedmoves(p, list);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(movestring(list.moves[0], p), "15x31");  // two men
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(iscapture(list.moves[i], p.color));
+    for (int i = 1; i < n; ++i) EXPECT_GE(list.values[i - 1], list.values[i]);
+    EXPECT_TRUE(ismovezero(list.moves[n]));
+    EXPECT_EQ(rootcount(list), n);
+}
+
+TEST_F(Search, PvTextWalksTheTableAndRestoresTheContext) {
+    const position p = startposition();
+    searchinfo si = rootinfo(p);
+    char pv[PVTEXTSIZE];
+    pvtext(&si, p, pv);
+    EXPECT_STREQ(pv, "pv ");
+    movelist list;
+    orderedmoves(p, list);
+    move best{};
+    mtdsearch(&si, p, list, 0, 28, best);
+    const searchinfo before = si;
+    pvtext(&si, p, pv);
+    EXPECT_EQ(si.hashkey, before.hashkey);
+    EXPECT_EQ(si.hashlock, before.hashlock);
+    EXPECT_EQ(std::memcmp(&si.counts, &before.counts, sizeof si.counts), 0);
+    const std::string text = pv;
+    ASSERT_GE(text.size(), 9u);
+    EXPECT_EQ(text.size() % 6, 3u);  // "pv " and moves of 5 characters and a space
+    char first[MOVETEXTSIZE];
+    movetext(best, p, first);
+    EXPECT_EQ(text.substr(3, 5), first);
+    EXPECT_TRUE(entrypv(probehash(si.hashkey, si.hashlock, p.color)->data));
+}
+
+TEST_F(Search, TacticalShotsAreFound) {
+    struct shot {
+        const char* what;
+        const char* fen;
+        const char* move;
+    };
+    // Each gives a man so that one capture takes every white piece:
+    // 11-15 18x11 7x16x23, and 15-19 24x15 11x18x25.
+    const shot shots[] = {
+        {"bent double", "B:W18,19:B2,7,10,11", "11-15"},
+        {"straight double", "B:W22,24:B8,11,15", "15-19"},
+    };
+    for (const shot& s : shots) {
+        for (int mirror = 0; mirror < 2; ++mirror) {
+            resetsearch();
+            position p = at(s.fen);
+            if (mirror) p = mirrored(p);
+            searchinfo si = rootinfo(p);
+            move best{};
+            const int v = fixeddepthsearch(&si, p, 5, best);
+            std::string want = s.move;
+            if (mirror) {
+                const int from = 33 - std::stoi(want.substr(0, 2));
+                const int to = 33 - std::stoi(want.substr(3));
+                want = std::to_string(from) + "-" + std::to_string(to);
+            }
+            EXPECT_EQ(movestring(best, p), want) << s.what << (mirror ? " (white)" : "");
+            EXPECT_GT(v, 1900) << s.what;
+        }
+    }
+}
+
+TEST_F(Search, ForcedRootNeedsOneCaptureOrTwoThatMeet) {
+    EXPECT_TRUE(forcedroot(at("B:WK10,K30:BK6")));     // one capture
+    EXPECT_FALSE(forcedroot(at("B:W5:BK6")));          // no capture
+    // 9x18 and 10x17 both lead through three single captures to one position.
+    EXPECT_TRUE(forcedroot(at("B:W14,21,23,27:B4,5,7,8,9,10,28,K29")));
+    EXPECT_FALSE(forcedroot(at("W:W22,23:B6,10,18")));  // 22x15 and 23x14 go apart
+}
+
+TEST_F(Search, ForcedCaptureSearchesOneIterationAndClaimsNothing) {
+    position p = at("B:WK10,K30:BK6");
+    EXPECT_EQ(drive(p, 30), CLAIM_NONE);
+    EXPECT_EQ(positiontext(p), "W:WK30:BK15");
+    EXPECT_EQ(std::string(status).rfind("depth 1/", 0), 0u) << status;
+    EXPECT_NE(std::strstr(status, "value=0"), nullptr) << status;
+    EXPECT_EQ(log.lines.back().rfind("depth 1/", 0), 0u);
+}
+
+TEST_F(Search, FoundWinStopsTheDeepeningAndIsClaimed) {
+    position p = at("B:W15:B10,11");  // either capture takes the last piece
+    EXPECT_EQ(drive(p, 30), CLAIM_WIN);
+    EXPECT_EQ(whitepieces(p), 0u);
+    EXPECT_EQ(std::string(status).rfind("depth 1/", 0), 0u) << status;
+    EXPECT_NE(std::strstr(status, " Vorn claims a win"), nullptr);
+}
+
+TEST_F(Search, Claims) {
+    // The only move 4-8 loses the last man.
+    position p = at("B:WK11:B4");
+    EXPECT_EQ(drive(p, 1), CLAIM_LOSS);
+    EXPECT_NE(std::strstr(status, " Vorn claims a loss"), nullptr);
+
+    // A forced capture into a position the game has seen, kings on both sides.
+    resetsearch();
+    const position after = at("W:WK30:BK15");
+    uint32_t key, lock;
+    hashposition(after, key, lock);
+    engine.gamehistory[4] = gamehistoryentry{key, 0};
+    p = at("B:WK10,K30:BK6");
+    EXPECT_EQ(drive(p, 1), CLAIM_DRAW);
+    EXPECT_NE(std::strstr(status, " Vorn claims repetition draw"), nullptr);
+    // Without kings on both sides no repetition is claimed.
+    resetsearch();
+    hashposition(at("W:W30:BK15"), key, lock);
+    engine.gamehistory[4] = gamehistoryentry{key, 0};
+    p = at("B:WK10,30:BK6");
+    EXPECT_EQ(drive(p, 1), CLAIM_NONE);
+
+    // No legal move: the game is lost, not drawn, even with kings on both
+    // sides; the board stays as it was and the other side is to move.
+    resetsearch();
+    p = at("B:W8,11,K30:BK4");
+    EXPECT_EQ(drive(p, 1), CLAIM_LOSS);
+    EXPECT_EQ(positiontext(p), "W:W8,11,K30:BK4");
+}
+
+TEST_F(Search, InterruptPlaysThePreviousIterationsMove) {
+    position p = startposition();
+    log.raiseflag = &flag;
+    log.raiseon = "depth 5/";  // during the first probe of iteration 5
+    drive(p, 200);
+    // The last line of iteration 3 names its move and value.
+    std::string last3;
+    for (const std::string& line : log.lines) {
+        if (line.rfind("depth 3/", 0) == 0) last3 = line;
+    }
+    ASSERT_FALSE(last3.empty());
+    const size_t v = last3.find("value=");
+    ASSERT_NE(v, std::string::npos);
+    const std::string value = last3.substr(v + 6, last3.find(' ', v) - v - 6);
+    const std::string pvmove = last3.substr(last3.find("pv ") + 3, 5);
+    EXPECT_EQ(std::string(status), "interrupt: best " + pvmove + " value " + value);
+    move played{};
+    ASSERT_TRUE(parsemove(startposition(), pvmove.substr(pvmove[0] == ' ' ? 1 : 0), played));
+    EXPECT_EQ(p, aftermove(startposition(), played));
+}
+
+TEST_F(Search, InterruptInTheFirstIterationStillPlaysALegalMove) {
+    position p = startposition();
+    log.raiseflag = &flag;
+    log.raiseon = "depth 1/";
+    drive(p, 200);
+    movelist list;
+    const int n = testing::legalmoves(startposition(), list);
+    bool legal = false;
+    for (int i = 0; i < n; ++i) legal |= p == aftermove(startposition(), list.moves[i]);
+    EXPECT_TRUE(legal) << positiontext(p);
+}
+
+TEST_F(Search, NewGameClearsAllButTheLastHistoryEntry) {
+    position p = startposition();
+    drive(p, 0.01);
+    const gamehistoryentry last = engine.gamehistory[10];
+    EXPECT_NE(last.key, 0u);
+    EXPECT_NE(engine.gamehistory[9].key, 0u);  // the root before the move
+    position q = at("B:WK10,K30:BK6");
+    drive(q, 0.01, INFO_NEWGAME);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(engine.gamehistory[i].key, 0u) << i;
+    EXPECT_EQ(engine.gamehistory[9].key, last.key);  // the previous game's last position
+    uint32_t key, lock;
+    hashposition(q, key, lock);
+    EXPECT_EQ(engine.gamehistory[10].key, key);
+}
+
+TEST_F(Search, AllScoresModeShowsEveryMoveAndClaimsNoWin) {
+    position p = at("B:W19,27:B16,K15,K32");
+    EXPECT_EQ(drive(p, 0.05, INFO_ALLSCORES), CLAIM_NONE);
+    EXPECT_EQ(whitepieces(p), 0u);  // the win sorts first
+    const std::string line = status;
+    EXPECT_EQ(line.rfind("d", 0), 0u) << line;
+    for (const char* m : {"15x31: ", "16x23: ", "32x23: "}) EXPECT_NE(line.find(m), std::string::npos) << m;
+}
+
+}  // namespace
+}  // namespace vorn
