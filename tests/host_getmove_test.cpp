@@ -1,0 +1,149 @@
+// getmove through the shared library, loaded as a host loads it: every answer
+// is the position after a legal move, the light cells are never touched, and
+// the play-now flag stops a long search at once.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "interface/hostboard.h"
+#include "tests/randompositions.h"
+
+namespace vorn {
+namespace {
+
+using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
+
+class HostGetmove : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        library = dlopen(VORN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        getmove = reinterpret_cast<getmovefunction>(dlsym(library, "getmove"));
+        ASSERT_NE(getmove, nullptr);
+    }
+    static void TearDownTestSuite() {
+        if (library) dlclose(library);
+        library = nullptr;
+    }
+    static void* library;
+    static getmovefunction getmove;
+};
+void* HostGetmove::library = nullptr;
+getmovefunction HostGetmove::getmove = nullptr;
+
+constexpr int LIGHT = 77;  // a value the engine must leave in every light cell
+
+void fillboard(const position& p, int board[8][8]) {
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) board[x][y] = ((x + y) & 1) ? LIGHT + x * 8 + y : 0;
+    }
+    positiontoboard(p, board);
+}
+
+TEST_F(HostGetmove, AnswersAreLegalMovesAndLightCellsStay) {
+    std::vector<position> positions = testing::randomgamepositions(6, 3);
+    // Every fourth of the random game positions, plus placements full of kings.
+    std::vector<position> picked;
+    for (size_t i = 0; i < positions.size(); i += 4) picked.push_back(positions[i]);
+    for (const position& p : testing::randomplacements(40, 5)) picked.push_back(p);
+    int captures = 0, multicaptures = 0, kings = 0, searched = 0;
+    for (const position& p : picked) {
+        movelist list;
+        const int n = testing::legalmoves(p, list);
+        if (n == 0) continue;
+        int board[8][8];
+        fillboard(p, board);
+        char status[1024];
+        std::memset(status, 'x', sizeof status);
+        int flag = 0;
+        getmove(board, p.color, 0.02, status, &flag, searched == 0 ? 1 : 0);
+        ++searched;
+        ASSERT_NE(std::memchr(status, '\0', sizeof status), nullptr);
+        for (int x = 0; x < 8; ++x) {
+            for (int y = 0; y < 8; ++y) {
+                if ((x + y) & 1) ASSERT_EQ(board[x][y], LIGHT + x * 8 + y);
+            }
+        }
+        position after{};
+        boardtoposition(board, after);
+        after.color = p.color ^ 3;
+        bool legal = false;
+        for (int i = 0; i < n && !legal; ++i) {
+            if (aftermove(p, list.moves[i]) == after) {
+                legal = true;
+                const move& m = list.moves[i];
+                if (iscapture(m, p.color)) {
+                    ++captures;
+                    const uint32_t taken = p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+                    if (popcount(taken) > 1) ++multicaptures;
+                }
+            }
+        }
+        ASSERT_TRUE(legal) << positiontext(p) << " -> " << positiontext(after) << "\n" << status;
+        if (p.blackkings | p.whitekings) ++kings;
+    }
+    EXPECT_GT(searched, 60);
+    EXPECT_GT(captures, 5);
+    EXPECT_GT(multicaptures, 0);
+    EXPECT_GT(kings, 20);
+}
+
+TEST_F(HostGetmove, NoMoveLeavesTheBoardAndClaimsALoss) {
+    int board[8][8];
+    position p{};
+    std::string error;
+    ASSERT_TRUE(parsepositiontext("B:W8,11,K30:BK4", p, error));
+    fillboard(p, board);
+    char status[1024];
+    int flag = 0;
+    EXPECT_EQ(getmove(board, BLACK, 0.05, status, &flag, 0), 2);
+    position after{};
+    boardtoposition(board, after);
+    after.color = BLACK;
+    EXPECT_EQ(after, p);
+}
+
+TEST_F(HostGetmove, BadSideToMoveIsRefused) {
+    int board[8][8];
+    fillboard(startposition(), board);
+    int before[8][8];
+    std::memcpy(before, board, sizeof board);
+    char status[1024];
+    int flag = 0;
+    EXPECT_EQ(getmove(board, 3, 0.05, status, &flag, 0), 3);
+    EXPECT_EQ(std::memcmp(before, board, sizeof board), 0);
+}
+
+TEST_F(HostGetmove, PlayNowFromAnotherThreadEndsTheSearch) {
+    int board[8][8];
+    fillboard(startposition(), board);
+    char status[1024];
+    int flag = 1;  // set before the call: cleared by the engine, no effect
+    std::atomic<bool> returned{false};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread host([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::atomic_ref<int>(flag).store(1);
+    });
+    getmove(board, BLACK, 10.0, status, &flag, 32);
+    returned = true;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    host.join();
+    EXPECT_LT(ms, 1500.0) << status;  // generous: the flag is read at every node
+    EXPECT_GE(ms, 90.0) << "the flag set before the call must not stop the search";
+    position after{};
+    boardtoposition(board, after);
+    after.color = WHITE;
+    movelist list;
+    const int n = testing::legalmoves(startposition(), list);
+    bool legal = false;
+    for (int i = 0; i < n; ++i) legal |= aftermove(startposition(), list.moves[i]) == after;
+    EXPECT_TRUE(legal);
+}
+
+}  // namespace
+}  // namespace vorn
