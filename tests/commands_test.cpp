@@ -1,0 +1,393 @@
+// The engine's text commands, with the reply buffer the host provides.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/lookup.h"
+#include "hostenv.h"
+#include "interface/commands.h"
+#include "interface/init.h"
+#include "interface/settings.h"
+#include "interface/state.h"
+
+namespace vorn {
+namespace {
+
+using testing::hostenvironment;
+using testing::readfile;
+
+constexpr char UNTOUCHED[] = "(untouched)";
+#define START "B:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12"
+constexpr size_t GUARD = 256;
+
+struct outcome {
+    int result;
+    std::string reply;
+};
+
+// Runs the command with a reply buffer of exactly REPLYSIZE bytes followed
+// by guard bytes that must stay as they were.
+outcome run(const std::string& command) {
+    std::vector<char> buffer(REPLYSIZE + GUARD, 'Z');
+    std::memcpy(buffer.data(), UNTOUCHED, sizeof UNTOUCHED);
+    const int result = enginecommandtext(command.c_str(), buffer.data());
+    for (size_t i = REPLYSIZE; i < buffer.size(); ++i) {
+        if (buffer[i] != 'Z') {
+            ADD_FAILURE() << "\"" << command.substr(0, 40) << "\" wrote beyond the reply buffer";
+            break;
+        }
+    }
+    EXPECT_NE(std::memchr(buffer.data(), '\0', REPLYSIZE), nullptr) << "reply not terminated";
+    return {result, std::string(buffer.data(), strnlen(buffer.data(), REPLYSIZE))};
+}
+
+struct expectation {
+    const char* command;
+    int result;
+    const char* reply;
+};
+
+void expectall(const std::vector<expectation>& cases) {
+    for (const expectation& c : cases) {
+        SCOPED_TRACE(c.command);
+        const outcome o = run(c.command);
+        EXPECT_EQ(o.result, c.result);
+        EXPECT_EQ(o.reply, c.reply);
+    }
+}
+
+class Commands : public ::testing::Test {
+protected:
+    hostenvironment env;
+};
+
+TEST_F(Commands, IdentificationAndDefaults) {
+    expectall({
+        {"name", 1, "Vorn 1.88d"},
+        {"help", 1, "vorn188.htm"},
+        {"  name   and more words  ", 1, "Vorn 1.88d"},
+        {"get protocolversion", 1, "2"},
+        {"get gametype", 1, "21"},
+        {"get hashsize", 1, "512"},
+        {"get dbmbytes", 1, "0"},  // no cache is allocated yet
+        {"get book", 1, "3"},
+        {"get allscores", 1, "0"},
+        {"get dbpath", 1, ""},
+    });
+}
+
+TEST_F(Commands, UnrecognisedCommandsLeaveTheReply) {
+    expectall({
+        {"", 0, UNTOUCHED},
+        {"   ", 0, UNTOUCHED},
+        {"Name", 0, UNTOUCHED},
+        {"names", 0, UNTOUCHED},
+        {"get", 0, UNTOUCHED},
+        {"get Hashsize", 0, UNTOUCHED},
+        {"get nothing", 0, UNTOUCHED},
+        {"set", 0, UNTOUCHED},
+        {"set nothing 5", 0, UNTOUCHED},
+        {"set Book 5", 0, UNTOUCHED},
+    });
+    EXPECT_EQ(enginecommandtext(nullptr, nullptr), 0);
+}
+
+TEST_F(Commands, SetCommands) {
+    expectall({
+        {"set book 0", 1, "Book set to 0"},
+        {"get book", 1, "0"},
+        {"set book 12abc", 1, "Book set to 12"},
+        {"set book abc", 1, "Book set to 0"},
+        {"set book -3", 1, "Book set to -3"},
+        {"set book 99999999999999999999999", 1, "Book set to 2147483647"},
+        {"set allscores 1", 0, "Allscores set to 1"},
+        {"get allscores", 1, "1"},
+        {"set dbmbytes 256", 1, "Message DB cache size set to 256\nYou must restart Vorn for the\nchange to take effect"},
+        {"get dbmbytes", 1, "0"},  // the cache keeps its size until the next start
+    });
+    EXPECT_EQ(enginestate.values.dbcachesize, 256);
+}
+
+TEST_F(Commands, SetDbmbytesWithTheCurrentValueChangesNothing) {
+    run("name");
+    const std::string before = readfile(env.settingsfile());
+    std::filesystem::remove(env.settingsfile());
+    std::filesystem::create_directories(env.settingsfile());  // a store that would fail
+    expectall({{"set dbmbytes 1536", 1, UNTOUCHED}});
+    std::filesystem::remove(env.settingsfile());
+    EXPECT_FALSE(std::filesystem::exists(env.settingsfile()));
+    EXPECT_FALSE(before.empty());
+}
+
+TEST_F(Commands, StoreFailureReplacesTheReply) {
+    run("name");
+    std::filesystem::remove(env.settingsfile());
+    std::filesystem::create_directories(env.settingsfile());
+    expectall({
+        {"set book 1", 0, "Message Cannot access registry!"},
+        {"set allscores 1", 0, "Message Cannot access registry!"},
+        {"set dbmbytes 5", 0, "Message Cannot access registry!"},
+        {"set hashsize 64", 0, "Message Cannot access registry!"},
+        {"set dbpath /x", 0, "Message Cannot access registry!"},
+        // Every value stays changed in memory.
+        {"get book", 1, "1"},
+        {"get allscores", 1, "1"},
+        {"get hashsize", 1, "64"},
+        {"get dbpath", 1, "/x"},
+    });
+    EXPECT_EQ(enginestate.values.dbcachesize, 5);
+}
+
+TEST_F(Commands, DbpathIsTheRestOfTheCommand) {
+    expectall({
+        {"set dbpath /my data/  two  spaces ", 1, UNTOUCHED},
+        {"get dbpath", 1, "/my data/  two  spaces "},
+        {"set dbpath", 1, UNTOUCHED},
+        {"get dbpath", 1, ""},
+        {"set\tdbpath\t/tabbed", 1, UNTOUCHED},
+        {"get dbpath", 1, "/tabbed"},
+    });
+    const std::string longest = "/" + std::string(254, 'd');
+    expectall({{("set dbpath " + longest).c_str(), 1, UNTOUCHED}});
+    EXPECT_EQ(run("get dbpath").reply, longest);
+    // One character more is refused, and the old path stays.
+    const outcome o = run("set dbpath " + longest + "d");
+    EXPECT_EQ(o.result, 0);
+    EXPECT_NE(o.reply.find("longer than 255 characters"), std::string::npos) << o.reply;
+    EXPECT_EQ(run("get dbpath").reply, longest);
+    const outcome huge = run("set dbpath " + std::string(5000, 'x'));
+    EXPECT_EQ(huge.result, 0);
+}
+
+TEST_F(Commands, OverlongWordsAreRefused) {
+    const std::string word(256, 'a');
+    expectall({
+        {(word + " name").c_str(), 0, UNTOUCHED},
+        {("get " + word).c_str(), 0, UNTOUCHED},
+        {("set book " + std::string(256, '7')).c_str(), 0, UNTOUCHED},
+        {("staticevaluation B:W21:B1" + std::string(260, ',')).c_str(), 0, UNTOUCHED},
+        {("perft B:W21:B1 " + std::string(300, '1')).c_str(), 0, UNTOUCHED},
+    });
+    // Words beyond the third are ignored, whatever their length.
+    EXPECT_EQ(run("set book 4 " + std::string(10000, 'w')).reply, "Book set to 4");
+    // A word of exactly 255 characters is read.
+    EXPECT_EQ(run("set book " + std::string(254, '0') + "9").reply, "Book set to 9");
+}
+
+// A table allocation that only works up to a number of entries.
+uint64_t tablelimit = 0;
+std::vector<uint64_t> tablerequests;
+uint64_t limitedtable(uint64_t entries) {
+    tablerequests.push_back(entries);
+    return entries <= tablelimit ? entries : 0;
+}
+
+TEST_F(Commands, HashsizeIsClampedAndComputedIn64Bits) {
+    hooks.allocatetable = limitedtable;
+    tablelimit = UINT64_MAX;
+    struct testcase {
+        const char* command;
+        const char* reply;
+        int32_t setting;
+        uint64_t entries;
+    };
+    const testcase cases[] = {
+        {"set hashsize 64", "hash size set to 64 (64 MB allocated)", 64, 64 * TABLEENTRIESPERMB},
+        {"set hashsize 2048", "hash size set to 2048 (2048 MB allocated)", 2048, 2048ull * TABLEENTRIESPERMB},
+        {"set hashsize 0", "hash size set to 1 (0 is outside 1..16384; 1 MB allocated)", 1, TABLEENTRIESPERMB},
+        {"set hashsize -7", "hash size set to 1 (-7 is outside 1..16384; 1 MB allocated)", 1, TABLEENTRIESPERMB},
+        {"set hashsize 99999999999", "hash size set to 16384 (99999999999 is outside 1..16384; 16384 MB allocated)",
+         16384, 16384ull * TABLEENTRIESPERMB},
+    };
+    for (const testcase& c : cases) {
+        SCOPED_TRACE(c.command);
+        tablerequests.clear();
+        const outcome o = run(c.command);
+        EXPECT_EQ(o.result, 1);
+        EXPECT_EQ(o.reply, c.reply);
+        EXPECT_EQ(enginestate.values.hashsize, c.setting);
+        EXPECT_EQ(enginestate.tableentries, c.entries);
+        EXPECT_EQ(tablerequests, std::vector<uint64_t>{c.entries});
+    }
+    EXPECT_EQ(run("get hashsize").reply, "16384");
+    EXPECT_NE(readfile(env.settingsfile()).find("Hashsize=16384\n"), std::string::npos);
+}
+
+TEST_F(Commands, HashsizeHalvesUntilTheTableFits) {
+    hooks.allocatetable = limitedtable;
+    tablelimit = 100 * TABLEENTRIESPERMB;
+    tablerequests.clear();
+    const outcome o = run("set hashsize 512");
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.reply, "hash size set to 512 (64 MB allocated)");
+    EXPECT_EQ(tablerequests, (std::vector<uint64_t>{512 * TABLEENTRIESPERMB, 256 * TABLEENTRIESPERMB,
+                                                    128 * TABLEENTRIESPERMB, 64 * TABLEENTRIESPERMB}));
+    EXPECT_EQ(enginestate.values.hashsize, 512);  // the setting keeps what the host asked for
+    EXPECT_EQ(enginestate.tableentries, 64 * TABLEENTRIESPERMB);
+
+    // Below one MB the reply counts in KB; with no memory at all it fails.
+    tablelimit = 4096;
+    EXPECT_EQ(run("set hashsize 1").reply, "hash size set to 1 (32 KB allocated)");
+    tablelimit = 0;
+    const outcome none = run("set hashsize 1");
+    EXPECT_EQ(none.result, 0);
+    EXPECT_EQ(none.reply, "Message Not enough memory for a hashtable, not even 8 KB");
+    EXPECT_EQ(tablerequests.back(), MINTABLEENTRIES);
+    EXPECT_FALSE(enginestate.initdone);
+}
+
+TEST_F(Commands, InitvornExitAndTheCallsAfterExit) {
+    expectall({
+        {"initvorn", 1, "vorn is initialized"},
+        {"exit", 1, "exit!"},
+        {"exit", 1, "exit!"},
+        {"perft " START " 3", 1, "Perft returned 302"},
+        {"get dbmbytes", 1, "0"},
+        {"initvorn", 1, "vorn is initialized"},
+    });
+    EXPECT_TRUE(enginestate.initdone);
+    EXPECT_EQ(database.maxpieces, 0);
+}
+
+// Databases that count how often they are set up and released.
+int dbinits = 0;
+int dbfrees = 0;
+
+TEST_F(Commands, DatabasesAreReleasedOnceAndNeverLeaked) {
+    dbinits = dbfrees = 0;
+    hooks.dbinit = [](int32_t, const char*, char*, size_t) {
+        ++dbinits;
+        return 6;
+    };
+    hooks.dbfree = [] { ++dbfrees; };
+    run("initvorn");
+    EXPECT_EQ(database.maxpieces, 6);
+    run("initvorn");  // the repeat releases what the first one built
+    EXPECT_EQ(dbinits, 2);
+    EXPECT_EQ(dbfrees, 1);
+    run("exit");
+    run("exit");
+    EXPECT_EQ(dbfrees, 2);
+    EXPECT_EQ(database.maxpieces, 0);
+    EXPECT_FALSE(enginestate.initdone);
+}
+
+TEST_F(Commands, InitvornFailsWithoutAnyTableMemory) {
+    hooks.allocatetable = limitedtable;
+    tablelimit = 0;
+    const outcome o = run("initvorn");
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.reply, "malloc failure in initvorn (hashtable memory allocation failed)");
+    EXPECT_FALSE(enginestate.initdone);
+}
+
+TEST_F(Commands, InitvornProgressAndLog) {
+    static std::vector<std::string> log;
+    static std::string progress;
+    log.clear();
+    hooks.openlog = [](bool truncate) {
+        log.push_back(truncate ? "(open, truncated)" : "(open)");
+        return true;
+    };
+    hooks.logwrite = [](const char* text) { log.emplace_back(text); };
+    hooks.closelog = [] { log.emplace_back("(closed)"); };
+    hooks.bookload = [] {};
+    hooks.allocatetable = [](uint64_t entries) {
+        return entries;
+    };
+    hooks.dbinit = [](int32_t cachemb, const char* folder, char* text, size_t) {
+        progress = std::string(text) + "|" + std::to_string(cachemb) + "|" + folder;
+        return 0;
+    };
+    run("set dbpath /dbs");
+    EXPECT_EQ(run("initvorn").reply, "vorn is initialized");
+    EXPECT_EQ(progress, "initializing database|1536|/dbs");
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(log[0], "(open, truncated)");
+    EXPECT_EQ(log[1], "working directory is:");
+    EXPECT_EQ(log[3], "characters returned: " + std::to_string(log[2].size()) + " \n\n");
+    EXPECT_EQ(log[log.size() - 3], "\nhashtable allocated with " + std::to_string(tablebytes(STARTTABLEENTRIES)) + " bytes");
+    EXPECT_EQ(log[log.size() - 2], "\ninitvorn done!");
+    EXPECT_EQ(log.back(), "(closed)");
+    // The settings' own lines, waiting since the first command, are in the log.
+    bool settingsline = false;
+    for (const std::string& line : log) settingsline |= line.rfind("settings: ", 0) == 0;
+    EXPECT_TRUE(settingsline);
+}
+
+TEST_F(Commands, AboutText) {
+    const std::string head = "Vorn 1.88d\nAugust 2020, by the Vorn developers";
+    expectall({{"about", 1, (head + "\n\nEngine not initialized yet!").c_str()}});
+    run("initvorn");
+    expectall({{"about", 1, (head + "\n\nEngine not initialized yet!").c_str()}});
+
+    enginestate.getmovehasrun = true;
+    const std::string full = head +
+                             "\n\nUsing 0 MB for database cache\nUsing 512 MB for the hashtable\n\nCompile options:"
+                             "\n    - ETC\n    - MTD\n    - IID\n    - XPV\n    - QS\n\noptimized with 5570k 4248p"
+                             "\n\n0 moves in opening book\n\nUsing 0-piece databases\nDatabase Details:\n";
+    expectall({{"about", 1, full.c_str()}});
+
+    // Long database details are cut to fit the reply.
+    hooks.dbdetails = [] {
+        static const std::string details(5000, 'd');
+        return details.c_str();
+    };
+    hooks.dbcachemb = [] { return 1536; };
+    hooks.bookentries = [] { return 39; };
+    database.maxpieces = 8;
+    const outcome o = run("about");
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.reply.size(), REPLYSIZE - 1);
+    EXPECT_NE(o.reply.find("Using 1536 MB for database cache"), std::string::npos);
+    EXPECT_NE(o.reply.find("39 moves in opening book\n\nUsing 8-piece databases\nDatabase Details:\nddd"),
+              std::string::npos);
+}
+
+TEST_F(Commands, Perft) {
+    expectall({
+        {"perft " START " 1", 1, "Perft returned 7"},
+        {"perft " START " 6", 1, "Perft returned 36768"},
+        {"perft W:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12 2", 1, "Perft returned 49"},
+        {"perft " START " 0", 1, "Perft returned 0"},
+        {"perft " START " -4", 1, "Perft returned 0"},
+        {"perft " START " deep", 1, "Perft returned 0"},
+        {"perft " START, 1, "Perft returned 0"},
+        {"perft B:W:B1,2 5", 1, "Perft returned 0"},  // white has no pieces: no moves from ply 2
+        {"perft W:W:B1 3", 1, "Perft returned 0"},
+        {"perft B:W23:B18 1", 1, "Perft returned 1"},  // only the capture counts
+    });
+}
+
+TEST_F(Commands, ImpossibleMaterialIsRefused) {
+    struct testcase {
+        const char* command;
+        const char* reply;
+    };
+    const testcase cases[] = {
+        {"perft B:W21,22:B1,2,3,4,5,6,7,8,9,10,11,12,13 3",
+         "impossible position: black has 13 pieces, at most 12 are possible"},
+        {"perft W:W1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16:BK20 3",
+         "impossible position: white has 16 pieces, at most 12 are possible"},
+        {"staticevaluation W:WK1,K2,K3,K4,K5,K6,K7,K8,K9,K10,K11,K12,K13:B32",
+         "impossible position: white has 13 pieces, at most 12 are possible"},
+    };
+    for (const testcase& c : cases) {
+        SCOPED_TRACE(c.command);
+        const outcome o = run(c.command);
+        EXPECT_EQ(o.result, 0);
+        EXPECT_EQ(o.reply, c.reply);
+    }
+}
+
+TEST_F(Commands, StaticEvaluation) {
+    const outcome o = run("staticevaluation W:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12");
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.reply.rfind("evaluation from point of view of side to move is:\nTotal:\t", 0), 0u) << o.reply;
+    EXPECT_NE(o.reply.find("\nDatabase:\t0"), std::string::npos) << o.reply;
+}
+
+}  // namespace
+}  // namespace vorn
