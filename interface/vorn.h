@@ -48,7 +48,12 @@ extern "C" {
  * the start of every search and sets it itself when the hard time limit
  * passes); `info` carries the host's information bits: 1 a new game begins,
  * 2 the hard time limit is maxtime itself, 8 all-scores mode, 16 the hard
- * time limit is ten times maxtime, 32 clear the transposition table. */
+ * time limit is ten times maxtime, 32 clear the transposition table.
+ * The engine writes at most VORN_STATUSTEXTSIZE bytes into `str`, the
+ * terminator included. The first call allocates the 128 MB transposition
+ * table. With no legal move the board is left as it is and a loss is
+ * claimed; a `color` other than 1 or 2 is refused (board untouched,
+ * VORN_UNKNOWN). `str` and `playnow` may be null. */
 VORN_EXPORT int VORN_CALL getmove(int board[8][8], int color, double maxtime, char str[VORN_STATUSTEXTSIZE],
                                   int* playnow, int info);
 
