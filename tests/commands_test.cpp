@@ -149,7 +149,8 @@ TEST_F(Commands, DbpathIsTheRestOfTheCommand) {
         {"set\tdbpath\t/tabbed", 1, UNTOUCHED},
         {"get dbpath", 1, "/tabbed"},
     });
-    const std::string longest = "/" + std::string(254, 'd');
+    std::string longest(DBPATHMAX, 'd');
+    longest[0] = '/';
     expectall({{("set dbpath " + longest).c_str(), 1, UNTOUCHED}});
     EXPECT_EQ(run("get dbpath").reply, longest);
     // One character more is refused, and the old path stays.
