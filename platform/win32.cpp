@@ -157,3 +157,22 @@ void releaseinstance() {
 }
 
 }  // namespace vorn::platform
+
+namespace vorn::platform {
+
+// The documents shell folder of the current user (CSIDL_PERSONAL). shell32
+// is loaded on demand so that the library needs no import of it.
+std::string documentsfolder() {
+    using getfolderpath = long(__stdcall*)(HWND, int, HANDLE, DWORD, char*);
+    constexpr int CSIDLPERSONAL = 5;
+    HMODULE shell = LoadLibraryA("shell32.dll");
+    if (shell == nullptr) return {};
+    std::string folder;
+    const auto lookup = reinterpret_cast<getfolderpath>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathA")));
+    char path[MAX_PATH + 1] = "";
+    if (lookup != nullptr && lookup(nullptr, CSIDLPERSONAL, nullptr, 0, path) == 0) folder = path;
+    FreeLibrary(shell);
+    return folder;
+}
+
+}  // namespace vorn::platform
