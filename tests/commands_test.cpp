@@ -112,13 +112,11 @@ TEST_F(Commands, SetCommands) {
 
 TEST_F(Commands, SetDbmbytesWithTheCurrentValueChangesNothing) {
     run("name");
-    const std::string before = readfile(env.settingsfile());
+    // A store that fails every write: the command must not try one.
     std::filesystem::remove(env.settingsfile());
-    std::filesystem::create_directories(env.settingsfile());  // a store that would fail
+    std::filesystem::create_directories(env.settingsfile());
     expectall({{"set dbmbytes 1536", 1, UNTOUCHED}});
-    std::filesystem::remove(env.settingsfile());
-    EXPECT_FALSE(std::filesystem::exists(env.settingsfile()));
-    EXPECT_FALSE(before.empty());
+    expectall({{"set dbmbytes 1537", 0, "Message Cannot access registry!"}});
 }
 
 TEST_F(Commands, StoreFailureReplacesTheReply) {

@@ -11,6 +11,7 @@
 
 #include "hostenv.h"
 #include "interface/init.h"
+#include "interface/log.h"
 #include "interface/state.h"
 #include "platform/platform.h"
 
@@ -43,6 +44,47 @@ TEST(Instance, NumbersFollowTheRunningProcesses) {
     first.release();
     childprocess fifth(initialise);
     EXPECT_EQ(fifth.answer(), "0 ''");
+}
+
+// The engine's log behind the initialisation's hooks.
+std::FILE* openedlog = nullptr;
+
+void connectlog() {
+    forgetlogpath();
+    hooks.setlogsuffix = [](const char* suffix) { setloginstancesuffix(suffix); };
+    hooks.openlog = [](bool truncate) { return (openedlog = openlog(truncate)) != nullptr; };
+    hooks.logwrite = [](const char* text) { logwrite(openedlog, text); };
+    hooks.closelog = [] {
+        closelog(openedlog);
+        openedlog = nullptr;
+    };
+}
+
+TEST(Instance, ProcessesRunningTogetherWriteSeparateLogs) {
+    hostenvironment env;
+    const std::filesystem::path folder = env.root() / "documents/Quellwright/Vorn";
+    std::filesystem::create_directories(folder);
+    auto body = [](const char* marker) {
+        return [marker] {
+            connectlog();
+            const std::string result = initialise();
+            std::FILE* log = openlog(false);
+            logwrite(log, marker);
+            closelog(log);
+            return result;
+        };
+    };
+    childprocess first(body("first process"));
+    ASSERT_EQ(first.answer(), "0 ''");
+    childprocess second(body("second process"));
+    ASSERT_EQ(second.answer(), "1 '[1]'");
+    const std::string log0 = testing::readfile(folder / "vornlog.txt");
+    const std::string log1 = testing::readfile(folder / "vornlog[1].txt");
+    for (const std::string* log : {&log0, &log1}) EXPECT_NE(log->find("\ninitvorn done!"), std::string::npos) << *log;
+    EXPECT_NE(log0.find("first process"), std::string::npos);
+    EXPECT_EQ(log0.find("second process"), std::string::npos);
+    EXPECT_NE(log1.find("second process"), std::string::npos);
+    EXPECT_EQ(log1.find("first process"), std::string::npos);
 }
 
 TEST(Instance, KilledProcessFreesItsNumber) {
