@@ -14,7 +14,7 @@
 namespace vorn::cli {
 namespace {
 
-constexpr int BENCHDEPTH = 15;
+constexpr int BENCHDEPTH = 17;
 constexpr size_t BENCHENTRIES = size_t{1} << 22;  // 32 MB
 
 constexpr const char* BENCHPOSITIONS[] = {
