@@ -94,17 +94,6 @@ position readpositiontext(std::string_view word) {
     return p;
 }
 
-// More pieces of one colour than a game can have: the evaluation's tables
-// do not reach that far.
-bool refuseimpossible(const position& p, char* reply) {
-    const int black = popcount(blackpieces(p));
-    const int white = popcount(whitepieces(p));
-    if (black <= MAXPIECESASIDE && white <= MAXPIECESASIDE) return false;
-    replyf(reply, "impossible position: %s has %i pieces, at most %i are possible", black > white ? "black" : "white",
-           black > white ? black : white, MAXPIECESASIDE);
-    return true;
-}
-
 void abouttext(char* reply) {
     const interfacestate& st = enginestate;
     std::string text = std::string("Vorn ") + VERSIONSTRING + "\nAugust 2020, by the Vorn developers";
@@ -199,6 +188,29 @@ int getcommand(const commandwords& w, char* reply) {
 
 }  // namespace
 
+bool impossiblematerial(const position& p, char* text, size_t size) {
+    const int black = popcount(blackpieces(p));
+    const int white = popcount(whitepieces(p));
+    if (black <= MAXPIECESASIDE && white <= MAXPIECESASIDE) return false;
+    std::snprintf(text, size, "impossible position: %s has %i pieces, at most %i are possible",
+                  black > white ? "black" : "white", black > white ? black : white, MAXPIECESASIDE);
+    return true;
+}
+
+int staticevaluationreply(const position& p, char* reply, size_t size) {
+    if (impossiblematerial(p, reply, size)) return 0;
+    char text[REPLYSIZE];
+    if (!staticevaluationtext(p, text, sizeof text)) return 0;
+    std::snprintf(reply, size, "%s", text);
+    return 1;
+}
+
+int perftreply(const position& p, int depth, char* reply, size_t size) {
+    if (impossiblematerial(p, reply, size)) return 0;
+    std::snprintf(reply, size, "Perft returned %" PRIu64, perft(p, depth));
+    return 1;
+}
+
 int enginecommandtext(const char* commandtext, char* reply) {
     if (commandtext == nullptr || reply == nullptr) return 0;
     loadsettings();
@@ -234,20 +246,11 @@ int enginecommandtext(const char* commandtext, char* reply) {
         return 1;
     }
     if (first == "staticevaluation") {
-        const position p = readpositiontext(w.word[1]);
-        if (refuseimpossible(p, reply)) return 0;
-        char text[REPLYSIZE];
-        if (!staticevaluationtext(p, text, sizeof text)) return 0;
-        replytext(reply, text);
-        return 1;
+        return staticevaluationreply(readpositiontext(w.word[1]), reply, REPLYSIZE);
     }
     if (first == "perft") {
         if (w.word[2].size() > COMMANDWORDMAX) return 0;
-        const position p = readpositiontext(w.word[1]);
-        if (refuseimpossible(p, reply)) return 0;
-        const int depth = to32(readnumber(w.word[2]));
-        replyf(reply, "Perft returned %" PRIu64, perft(p, depth));
-        return 1;
+        return perftreply(readpositiontext(w.word[1]), to32(readnumber(w.word[2])), reply, REPLYSIZE);
     }
     if (first == "set") return setcommand(command, w, reply);
     if (first == "get") return getcommand(w, reply);

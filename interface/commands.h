@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "board/position.h"
+
 namespace vorn {
 
 // The host's reply buffer holds this many bytes, the terminator included.
@@ -20,5 +22,15 @@ constexpr int MAXPIECESASIDE = 12;
 // recognised and done, 0 otherwise; a command that is not recognised leaves
 // the reply untouched.
 int enginecommandtext(const char* command, char* reply);
+
+// More pieces of one colour than a game can have: the evaluation's tables do
+// not reach that far. Writes the message into text (at most size bytes).
+bool impossiblematerial(const position& p, char* text, size_t size);
+
+// The replies of "staticevaluation" and "perft" for a position already
+// read; the command-line host uses them as the command table does. Return
+// the command's result.
+int staticevaluationreply(const position& p, char* reply, size_t size);
+int perftreply(const position& p, int depth, char* reply, size_t size);
 
 }  // namespace vorn

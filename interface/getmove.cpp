@@ -3,7 +3,10 @@
 
 #include <cstdio>
 
+#include "interface/commands.h"
 #include "interface/hostboard.h"
+#include "interface/init.h"
+#include "interface/state.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
 
@@ -19,14 +22,26 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
         std::snprintf(statustext, STATUSTEXTSIZE, "Vorn: the side to move must be 1 (white) or 2 (black), not %i", color);
         return CLAIM_NONE;
     }
+    position p{};
+    boardtoposition(board, p);
+    p.color = color;
+    // More pieces than a game can have are beyond the evaluation's tables.
+    if (impossiblematerial(p, statustext, STATUSTEXTSIZE)) return CLAIM_NONE;
     statustext[0] = '\0';
+
+    // The first call initialises once more, whatever ran before; later calls
+    // only when an "exit" came in between. The host sees the progress in its
+    // status text.
+    interfacestate& st = enginestate;
+    if (!st.getmovehasrun || !st.initdone || !engine.initialised) {
+        if (initvorn(statustext, STATUSTEXTSIZE) != 1) return CLAIM_NONE;
+    }
+    st.getmovehasrun = true;
+    if (st.values.allscores == 1) info |= INFO_ALLSCORES;
 
     searchinfo* si = &engine.info;
     *si = searchinfo{};
     si->gamehistory = engine.gamehistory;
-    position p{};
-    boardtoposition(board, p);
-    p.color = color;
     const int result = searchdriver(si, p, maxtime, statustext, playnow, info);
     positiontoboard(p, board);
     // The record points into the caller's buffers only during the call.

@@ -11,10 +11,11 @@
 #include "eval/evaluation.h"
 #include "interface/state.h"
 #include "platform/platform.h"
+#include "search/searchstate.h"
 
 namespace vorn {
 
-enginehooks hooks;
+enginehooks hooks = connectedhooks();
 
 namespace {
 
@@ -67,6 +68,9 @@ std::string sizetext(uint64_t entries) {
     return std::to_string(bytes / 1024) + " KB";
 }
 
+// The search runs only with a table and the evaluation's tables in place.
+void syncsearchstate() { engine.initialised = enginestate.initdone && engine.table.entries != nullptr; }
+
 void releasedatabases() {
     interfacestate& st = enginestate;
     if (st.databasesloaded && hooks.dbfree != nullptr) hooks.dbfree();
@@ -107,30 +111,37 @@ int initvorn(char* progress, size_t size) {
     std::snprintf(progress, size, "loading book...");
     if (hooks.bookload != nullptr) hooks.bookload();
 
-    uint64_t entries = st.tableentries;
+    const uint64_t requested = st.tableentries;
+    uint64_t entries = requested;
     std::snprintf(progress, size, "allocating hashtable (%" PRIu64 " MB)", entries * 8 / 1048576);
     std::printf("\n%s", progress);
     std::fflush(stdout);
     if (hooks.allocatetable != nullptr) {
-        uint64_t obtained = 0;
-        while ((obtained = hooks.allocatetable(entries)) == 0) {
+        uint64_t obtained = hooks.allocatetable(entries);
+        while (obtained == 0 && entries > MINTABLEENTRIES) {
             log.write("hashtable allocation of " + std::to_string(tablebytes(entries)) + " bytes failed");
-            if (entries <= MINTABLEENTRIES) {
-                log.write("malloc failure in initvorn (hashtable memory allocation failed)");
-                std::snprintf(progress, size, "malloc failure in initvorn (hashtable memory allocation failed)");
-                return 0;
-            }
             entries /= 2;
+            obtained = hooks.allocatetable(entries);
         }
-        entries = obtained;
-        st.tableentries = entries;
-        log.write("\nhashtable allocated with " + std::to_string(tablebytes(entries)) + " bytes");
+        if (obtained == 0) {
+            log.write("malloc failure in initvorn (hashtable memory allocation failed)");
+            std::snprintf(progress, size, "malloc failure in initvorn (hashtable memory allocation failed)");
+            syncsearchstate();
+            return 0;
+        }
+        if (obtained < requested) {
+            log.write("not enough memory for a hashtable of " + std::to_string(tablebytes(requested)) +
+                      " bytes; it has " + std::to_string(tablebytes(obtained)) + " bytes");
+        }
+        st.tableentries = obtained;
+        log.write("\nhashtable allocated with " + std::to_string(tablebytes(obtained)) + " bytes");
     }
 
     if (hooks.installhashkeys != nullptr) hooks.installhashkeys();
     initevaluation();
 
     st.initdone = true;
+    syncsearchstate();
     log.write("\ninitvorn done!");
     return 1;
 }
@@ -139,6 +150,18 @@ int freememory() {
     releasedatabases();
     enginestate.initdone = false;
     return 1;
+}
+
+bool initialiseondemand(char* progress, size_t size) {
+    if (enginestate.initdone && engine.initialised) return true;
+    return initvorn(progress, size) == 1;
+}
+
+void unloadengine() {
+    freememory();
+    // A host may load the library again later in the same process; the
+    // table would be lost memory then.
+    freesearch();
 }
 
 int sethashsize(int64_t megabytes, char* reply, size_t size) {
@@ -161,6 +184,7 @@ int sethashsize(int64_t megabytes, char* reply, size_t size) {
                 // The old table is gone: the next search initialises again.
                 st.tableentries = MINTABLEENTRIES;
                 st.initdone = false;
+                syncsearchstate();
                 std::snprintf(reply, size, "Message Not enough memory for a hashtable, not even %s",
                               sizetext(MINTABLEENTRIES).c_str());
                 return 0;

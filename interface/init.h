@@ -54,7 +54,14 @@ struct enginehooks {
     void (*installhashkeys)() = nullptr;
 };
 
+// The hooks the engine runs with: the library starts with connectedhooks().
 extern enginehooks hooks;
+
+// The engine's own parts behind the hooks: the log of this instance, the
+// search's transposition table. The databases and the book are not part of
+// the engine yet, so their hooks stay empty (maxpieces 0, no book). The hash
+// keys are constant tables read in place; there is nothing to install.
+enginehooks connectedhooks();
 
 // Brings the engine to a state in which it can search: instance number (taken
 // once per process), log, databases, book, transposition table, hash keys and
@@ -69,6 +76,14 @@ int initvorn(char* progress, size_t size);
 // released once, however often this runs. The engine counts as
 // uninitialised afterwards, so the next search initialises it again.
 int freememory();
+
+// Runs initvorn when the engine is not initialised (never yet, or since
+// "exit"). True when the engine can search.
+bool initialiseondemand(char* progress, size_t size);
+
+// The teardown of the library's unload: the databases as for "exit", and the
+// transposition table.
+void unloadengine();
 
 // "set hashsize": clamps the MB to HASHSIZEMIN..HASHSIZEMAX, stores them in
 // the Hashsize setting, rebuilds the table (halving the entries while the

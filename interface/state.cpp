@@ -7,7 +7,18 @@
 
 namespace vorn {
 
-interfacestate enginestate;
+namespace {
+
+union lastingstate {
+    interfacestate state;
+    lastingstate() : state() {}
+    ~lastingstate() {}
+};
+lastingstate lasting;
+
+}  // namespace
+
+interfacestate& enginestate = lasting.state;
 
 void resetinterfacestate() {
     platform::releaseinstance();

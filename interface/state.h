@@ -36,7 +36,9 @@ struct interfacestate {
     std::vector<std::string> pendinglog;
 };
 
-extern interfacestate enginestate;
+// The record is never destroyed: the library's unload runs the teardown
+// after the static destructors, and the teardown still reads it.
+extern interfacestate& enginestate;
 
 // Back to the state of a freshly loaded library: defaults, nothing loaded,
 // the instance number given back. Hooks are left as they are.

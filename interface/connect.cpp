@@ -1,0 +1,45 @@
+// The engine's parts behind the initialisation's hooks.
+#include <cstdio>
+
+#include "interface/init.h"
+#include "interface/log.h"
+#include "search/hashtable.h"
+#include "search/searchstate.h"
+
+namespace vorn {
+namespace {
+
+// The log of one initialisation, open between openlog and closelog.
+std::FILE* initlogfile = nullptr;
+
+uint64_t allocatesearchtable(uint64_t entries) {
+    // The search's own allocation halves on failure down to a few entries;
+    // less than the smallest table we accept counts as no table.
+    const size_t obtained = allocatehashtable(static_cast<size_t>(entries));
+    if (obtained < MINTABLEENTRIES) {
+        freehashtable();
+        return 0;
+    }
+    return obtained;
+}
+
+}  // namespace
+
+enginehooks connectedhooks() {
+    enginehooks h;
+    h.setlogsuffix = [](const char* suffix) { setloginstancesuffix(suffix); };
+    h.openlog = [](bool truncate) {
+        closelog(initlogfile);
+        initlogfile = openlog(truncate);
+        return initlogfile != nullptr;
+    };
+    h.logwrite = [](const char* text) { logwrite(initlogfile, text); };
+    h.closelog = [] {
+        closelog(initlogfile);
+        initlogfile = nullptr;
+    };
+    h.allocatetable = allocatesearchtable;
+    return h;
+}
+
+}  // namespace vorn
