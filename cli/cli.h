@@ -20,6 +20,10 @@ int movecommand(const arguments& args);
 int playcommand(const arguments& args);
 int benchcommand(const arguments& args);
 int pdncommand(const arguments& args);
+int commandcommand(const arguments& args);
+int aboutcommand(const arguments& args);
+int analyzecommand(const arguments& args);
+int evalcommand(const arguments& args);
 
 // The notation of a move for a game record, with every landing square when
 // start and end alone would be ambiguous.

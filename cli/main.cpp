@@ -36,6 +36,12 @@ constexpr subcommand SUBCOMMANDS[] = {
                           "                         a game of the engine against itself"},
     {"pdn", pdncommand, "pdn FILE               replay and check the games of a PDN file"},
     {"bench", benchcommand, "bench [DEPTH]          fixed-depth searches: node count and speed"},
+    {"analyze", analyzecommand, "analyze FEN [--depth D | --time S | --solve] [--hash MB]\n"
+                                "                         the searched value and the static evaluation"},
+    {"eval", evalcommand, "eval FEN               the terms of the static evaluation"},
+    {"command", commandcommand, "command TEXT           one engine command, e.g. \"set hashsize 256\":\n"
+                                "                         its reply and result (settings persist)"},
+    {"about", aboutcommand, "about                  the engine's about text"},
 };
 
 void usage() {

@@ -65,7 +65,9 @@ TEST_F(HostGetmove, AnswersAreLegalMovesAndLightCellsStay) {
         ASSERT_NE(std::memchr(status, '\0', sizeof status), nullptr);
         for (int x = 0; x < 8; ++x) {
             for (int y = 0; y < 8; ++y) {
-                if ((x + y) & 1) ASSERT_EQ(board[x][y], LIGHT + x * 8 + y);
+                if ((x + y) & 1) {
+                    ASSERT_EQ(board[x][y], LIGHT + x * 8 + y);
+                }
             }
         }
         position after{};

@@ -1,0 +1,126 @@
+// The engine's start-up as getmove and analyze run it, with the engine's own
+// parts behind the hooks and a few of them watched.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostenv.h"
+#include "interface/analyze.h"
+#include "interface/getmove.h"
+#include "interface/hostboard.h"
+#include "interface/init.h"
+#include "interface/state.h"
+#include "search/driver.h"
+#include "search/searchstate.h"
+
+namespace vorn {
+namespace {
+
+using testing::hostenvironment;
+
+// The host's status text while the initialisation runs.
+char* hoststatus = nullptr;
+std::vector<std::string> seen;
+
+void note() { seen.emplace_back(hoststatus); }
+
+class HostInit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hooks = connectedhooks();
+        enginestate.tableentries = TABLEENTRIESPERMB;
+        seen.clear();
+    }
+    void TearDown() override {
+        freesearch();
+        resetsearch();
+    }
+    hostenvironment env;
+};
+
+TEST_F(HostInit, FirstGetmoveShowsItsProgressBeforeTheSearchLines) {
+    hooks.dbinit = [](int32_t, const char*, char*, size_t) {
+        note();
+        return 0;
+    };
+    hooks.bookload = note;
+    hooks.allocatetable = [](uint64_t entries) {
+        note();
+        return connectedhooks().allocatetable(entries);
+    };
+    hostboard board{};
+    positiontoboard(startposition(), board);
+    char status[STATUSTEXTSIZE];
+    hoststatus = status;
+    int32_t flag = 0;
+    getmovebody(board, BLACK, 0.02, status, &flag, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"initializing database", "loading book...",
+                                              "allocating hashtable (1 MB)"}));
+    EXPECT_EQ(std::string(status).rfind("depth ", 0), 0u) << status;
+    EXPECT_TRUE(enginestate.getmovehasrun);
+
+    // Later calls run no initialisation.
+    seen.clear();
+    positiontoboard(startposition(), board);
+    getmovebody(board, BLACK, 0.02, status, &flag, 1);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(HostInit, FailedTableLeavesTheBoardAndSaysSo) {
+    hooks.allocatetable = [](uint64_t) -> uint64_t { return 0; };
+    hostboard board{};
+    positiontoboard(startposition(), board);
+    hostboard before;
+    std::memcpy(before, board, sizeof board);
+    char status[STATUSTEXTSIZE];
+    int32_t flag = 0;
+    EXPECT_EQ(getmovebody(board, BLACK, 0.02, status, &flag, 0), CLAIM_NONE);
+    EXPECT_STREQ(status, "malloc failure in initvorn (hashtable memory allocation failed)");
+    EXPECT_EQ(std::memcmp(before, board, sizeof board), 0);
+    EXPECT_FALSE(enginestate.getmovehasrun);
+}
+
+TEST_F(HostInit, AllScoresSettingSearchesInAllScoresMode) {
+    // All-scores mode makes no win claim: a won position shows it.
+    const position won = [] {
+        position p{};
+        std::string error;
+        EXPECT_TRUE(parsepositiontext("B:W28:BK19,K24", p, error));
+        return p;
+    }();
+    for (const int allscores : {0, 1}) {
+        SCOPED_TRACE(allscores);
+        enginestate.values.allscores = allscores;
+        hostboard board{};
+        positiontoboard(won, board);
+        char status[STATUSTEXTSIZE];
+        int32_t flag = 0;
+        const int result = getmovebody(board, BLACK, 0.05, status, &flag, 0);
+        EXPECT_EQ(result, allscores ? CLAIM_NONE : CLAIM_WIN) << status;
+    }
+}
+
+TEST_F(HostInit, AnalyzeByDepthIsTheFixedDepthSearch) {
+    const char* const texts[] = {"B:W17,21,26,K3:B6,10,14,K27", "W:W19,23,24,27,28,30:B5,7,10,11,14,16",
+                                 "B:W21-32:B1-12"};
+    for (const char* text : texts) {
+        position p{};
+        std::string error;
+        ASSERT_TRUE(parsepositiontext(text, p, error)) << error;
+        for (const int depth : {3, 5, 7}) {
+            SCOPED_TRACE(std::string(text) + " depth " + std::to_string(depth));
+            int32_t evaluation = 0;
+            const int value = analyzebody(p, ANALYZE_DEPTH, depth, 0, &evaluation);
+            resetsearch();
+            searchinfo si{};
+            si.gamehistory = engine.gamehistory;
+            move best{};
+            EXPECT_EQ(value, fixeddepthsearch(&si, p, depth, best));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn
