@@ -1,0 +1,235 @@
+// The positional terms of the kings: where they stand, which are trapped,
+// how much safe room each free king has, who holds the centre and who has
+// the only free kings; and how the kings bear on the enemy's men.
+#include <algorithm>
+
+#include "eval/bits.h"
+#include "eval/tables.h"
+#include "eval/terms.h"
+#include "eval/weights.h"
+
+namespace vorn {
+
+using namespace evalbits;
+
+namespace {
+
+constexpr const evalweightlist& W = evalweights;
+
+// The value of a black king on each bit; a white king on bit b is worth
+// what a black king is worth on bit 31 - b.
+constexpr int32_t kingsquare[32] = {-31, 28, 30, -8, -5, 21, 8,   -24, 1,   17,  17,  6,   5,   25,  16,  -2,
+                                    -3,  3,  11, -9, -11, 1, -6,  -21, -17, -10, -8,  -18, -21, -15, -18, -32};
+
+// The value of a free king by the size of its safe region (9 or more).
+constexpr int32_t kingmobility[12] = {0, -25, -24, -23, -16, -13, -11, -9, -8, -9, 0, 0};
+
+// The free kings of one side, as the trap rules write them off.
+struct kingside {
+    int32_t& nfree;
+    uint32_t& free;
+};
+
+template <int C>
+int placement(uint32_t kings) {
+    int v = 0;
+    for (; kings; kings &= kings - 1) {
+        const int b = std::countr_zero(kings);
+        v += kingsquare[C == BLACK ? b : 31 - b];
+    }
+    return v;
+}
+
+// Kings of ours that the enemy's men have shut in a corner, or that a
+// lone enemy king holds at bay. Returns the value for side C.
+template <int C>
+int trapped(const position& p, const piececount& c, kingside k) {
+    using V = view<C>;
+    const uint32_t own = V::men(p), enemy = V::enemymen(p), ek = V::enemykings(p);
+    const uint32_t men = p.blackmen | p.whitemen;
+    const uint32_t empty = ~occupied(p);
+    int v = 0;
+    auto writeoff = [&](uint32_t kings) {
+        k.nfree -= count(k.free & kings);
+        k.free &= ~kings;
+    };
+    if (all(k.free, V::sq(29)) && all(enemy, V::sq(30)) && all(empty, V::sq(21))) {
+        v -= W.kingtrapped;
+        writeoff(V::sq(29));
+    }
+    if ((k.free & V::sqs(25, 29)) && all(men, V::sq(21)) && all(enemy, V::sqs(26, 30)) && all(empty, V::sq(17))) {
+        // One of the two kings is lost, however many stand there.
+        v -= W.kingcornered;
+        --k.nfree;
+        k.free &= ~V::sqs(25, 29);
+    }
+    if (all(k.free, V::sq(31)) && all(enemy, V::sqs(30, 32)) && all(empty, V::sq(23))) writeoff(V::sq(31));
+    if (all(k.free, V::sq(30)) &&
+        ((all(enemy, V::sqs(29, 31)) && all(empty, V::sq(22))) || all(enemy, V::sqs(21, 25))))
+        writeoff(V::sq(30));
+    if (all(k.free, V::sq(32)) && all(enemy, V::sqs(28, 31))) {
+        v -= W.kingsealed;
+        writeoff(V::sq(32));
+    }
+
+    const int owncount = V::kingcount(c);
+    if (all(own, V::sq(21)) && all(enemy, V::sq(30))) {
+        if (all(ek, V::sq(22)) && all(k.free, V::sq(29)) && all(own, V::sq(13))) {
+            v -= W.kingtrappedbig;
+            writeoff(V::sq(29));
+        }
+        const bool pressure = ek & V::sqs(14, 15, 17, 18);
+        if (owncount == 1) {
+            if ((k.free & V::sqs(22, 25, 29)) && pressure) {
+                v -= W.kingsingle;
+                --k.nfree;
+                k.free &= ~V::sqs(22, 25, 29);
+            }
+        } else if (owncount == 0 && all(own, V::sq(25)) && pressure) {
+            v -= W.kingpressure;
+        }
+    }
+    if (all(enemy, V::sq(31)) && !(enemy & V::sq(28))) {
+        const bool held = all(ek, V::sq(19)) && !(own & V::sq(20));
+        if (owncount == 1) {
+            if ((k.free & V::sqs(28, 32)) && held) {
+                v -= W.kingdoublecorner;
+                --k.nfree;
+                k.free &= ~V::sqs(28, 32);
+            }
+        } else if (owncount == 0 && all(own, V::sq(28)) && held) {
+            v -= W.kingdoublecornerfree;
+        }
+    }
+    return v;
+}
+
+// The room of each free king: the squares it reaches in two steps without
+// standing where an enemy piece could take it, passing through its own
+// kings and counting the men it could take on the way.
+template <int C>
+int mobility(const position& p, uint32_t free) {
+    using V = view<C>;
+    const uint32_t empty = ~occupied(p);
+    const uint32_t enemypieces = V::enemymen(p) | V::enemykings(p);
+    const uint32_t ek = V::enemykings(p), em = V::enemymen(p);
+    const uint32_t kings = V::kings(p);
+    // Enemy men with an empty square beyond them, seen from above.
+    const uint32_t takeable_dl = em & V::upright(empty);
+    const uint32_t takeable_dr = em & V::upleft(empty);
+    int v = 0;
+    for (; free; free &= free - 1) {
+        const uint32_t k = free & (0u - free);
+        const uint32_t land = empty | k;
+        const uint32_t attacked = (V::downleft(enemypieces) & V::upright(land)) |
+                                  (V::downright(enemypieces) & V::upleft(land)) |
+                                  (V::upleft(ek) & V::downright(land)) | (V::upright(ek) & V::downleft(land));
+        const uint32_t open = (land & ~attacked) | (kings & ~k);
+        const uint32_t r0 = (k | neighbours(k)) & open;
+        const uint32_t r1 = ((r0 | neighbours(r0)) & open) | (V::downleft(r0) & takeable_dl) |
+                            (V::downright(r0) & takeable_dr);
+        const uint32_t r2 = ((r1 | neighbours(r1)) & open) | (V::downleft(r1) & takeable_dl) |
+                            (V::downright(r1) & takeable_dr);
+        v += kingmobility[std::min(count(r2), 9)];
+        if (!(r2 & CENTRE8)) v -= W.kingnocentre;
+    }
+    return v;
+}
+
+template <int C>
+int backguard(const position& p) {
+    return C == BLACK ? evaltables.backguardblack[p.blackmen & 0xff] : evaltables.backguardwhite[p.whitemen >> 24];
+}
+
+// Only our kings are free and the enemy has no runaway: the back guard
+// decides whether the kings can go hunting.
+template <int C>
+int solekings(const position& p, int nown, int nenemy, int enemyrunaways) {
+    using V = view<C>;
+    if (nown <= 0 || nenemy != 0 || enemyrunaways != 0) return 0;
+    int v = backguard<C>(p) + W.kingonly;
+    if (V::kings(p) & V::m(0x06ffffff)) v += W.kingonlyfree;
+    return v;
+}
+
+// An edge man that can only step next to our king, which then takes it.
+template <int C>
+int frozen(const position& p, int from, int to, int landing) {
+    using V = view<C>;
+    const uint32_t empty = ~occupied(p);
+    const uint32_t landable = empty | (V::enemymen(p) & SIDEEDGE);
+    return all(V::enemymen(p), V::sq(from)) && all(empty, V::sq(to)) && all(landable, V::sq(landing));
+}
+
+template <int C>
+int frozenedgemen(const position& p) {
+    using V = view<C>;
+    const uint32_t kings = V::kings(p);
+    int v = 0;
+    auto hold = [&](int kingsquare_, int f1, int t1, int l1, int f2, int t2, int l2) {
+        const uint32_t k = V::sq(kingsquare_);
+        if (!(kings & k)) return;
+        const int n = frozen<C>(p, f1, t1, l1) + frozen<C>(p, f2, t2, l2);
+        v += n == 2 ? W.kingholdtwo : n == 1 ? W.kingholdone : 0;
+    };
+    hold(11, 12, 8, 4, 20, 16, 20);
+    hold(14, 13, 9, 5, 21, 17, 21);
+    hold(19, 20, 16, 12, 28, 24, 28);
+    hold(22, 21, 17, 13, 29, 25, 29);
+    return v;
+}
+
+// How side C's kings bear on the enemy's men.
+template <int C>
+int kingmanside(const position& p, uint32_t enemyunbacked) {
+    using V = view<C>;
+    const uint32_t kings = V::kings(p), em = V::enemymen(p);
+    int v = 0;
+    if (all(kings, V::sq(26)) && all(em, V::sqs(17, 21, 22, 25)) && all(V::men(p), V::sq(13))) v += W.kingmanpattern;
+    // A king right behind two enemy men on one diagonal, the far one off
+    // the side edge.
+    const uint32_t far = em & ~SIDEEDGE;
+    const uint32_t behind = kings & V::m(0xffff0000) &
+                            (V::upright(em & V::upright(far)) | V::upleft(em & V::upleft(far)));
+    v += W.kingbehindpair * count(behind) - W.kingpairedge * count(behind & EDGE);
+    const uint32_t near = neighbours(kings);
+    const uint32_t twosteps = neighbours(near) & ~near;
+    v += W.kingnearloose * count(enemyunbacked & near) + W.kingfarloose * count(enemyunbacked & twosteps);
+    return v;
+}
+
+// A side with a back gap and fewer free kings than the other.
+int backgapvalue(int gapside, int other) {
+    if (gapside < other) return W.backgap;
+    if (gapside == other) return W.backgapeven;
+    return 0;
+}
+
+}  // namespace
+
+void kingterms(evalterms& t, const position& p, const piececount& c, freekings& f, const menstate& st) {
+    int king = placement<BLACK>(p.blackkings) - placement<WHITE>(p.whitekings);
+    king += trapped<BLACK>(p, c, kingside{f.nblack, f.black}) - trapped<WHITE>(p, c, kingside{f.nwhite, f.white});
+    king += mobility<BLACK>(p, f.black) - mobility<WHITE>(p, f.white);
+
+    const bool blackcentre = p.blackkings & CENTRE8, whitecentre = p.whitekings & CENTRE8;
+    if (blackcentre && !whitecentre && f.nblack >= f.nwhite) {
+        king += W.kingcentre;
+    } else if (whitecentre && !blackcentre && f.nblack <= f.nwhite) {
+        king -= W.kingcentre;
+    }
+    king += solekings<BLACK>(p, f.nblack, f.nwhite, st.runawayswhite);
+    king -= solekings<WHITE>(p, f.nwhite, f.nblack, st.runawaysblack);
+
+    int kingman = kingmanside<BLACK>(p, st.unbackedwhite) - kingmanside<WHITE>(p, st.unbackedblack);
+    if (st.backgapwhite) kingman += backgapvalue(f.nwhite, f.nblack);
+    if (st.backgapblack) kingman -= backgapvalue(f.nblack, f.nwhite);
+    if (st.n <= 10) {
+        if (f.nwhite <= f.nblack) kingman += frozenedgemen<BLACK>(p);
+        if (f.nblack <= f.nwhite) kingman -= frozenedgemen<WHITE>(p);
+    }
+    t.king += king;
+    t.kingman += kingman;
+}
+
+}  // namespace vorn
