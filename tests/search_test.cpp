@@ -3,6 +3,7 @@
 // come from positions decided by wins, never from the evaluation's numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,6 +164,51 @@ TEST_F(Search, ShotMovesFindTheBentDouble) {
     const position q = mirrored(at("B:W22,23:B6,10,15"));
     ASSERT_EQ(shotmoves(q, list), 1);
     EXPECT_EQ(movestring(list.moves[0], q), "18-15");
+}
+
+TEST_F(Search, ShotMovesSideAndStraightDoubles) {
+    // Each position holds one shot pattern for the step named; the side
+    // doubles are never proposed from a few start squares.
+    struct shotcase {
+        const char* what;
+        const char* fen;
+        const char* step;
+        bool proposed;
+    };
+    const shotcase cases[] = {
+        // 4-8 11x4, then 2x11 over 7 and on over 15 to 18, or over 16 to 20.
+        {"side far from 4", "B:W7,11,15:B2,4", "4-8", true},
+        {"side near never from 4", "B:W7,11,16:B2,4", "4-8", false},
+        {"side near from 3", "B:W6,10,15:B1,3", "3-7", true},
+        {"side near never from 12", "B:W15,19,24:B10,12", "12-16", false},
+        {"side far from 5", "B:W10,14,18:B5,7", "5-9", true},
+        {"side near never from 5", "B:W10,14,17:B5,7", "5-9", false},
+        {"side near never from 13", "B:W18,22,25:B13,15", "13-17", false},
+        {"side near from 14", "B:W19,23,26:B14,16", "14-18", true},
+        {"white side far from 20", "W:W18,20:B7,11,15", "20-16", true},
+        {"white side near never from 20", "W:W18,20:B8,11,15", "20-16", false},
+        {"white side near never from 28", "W:W26,28:B16,19,23", "28-24", false},
+        {"white side far from 21", "W:W21,23:B10,14,18", "21-17", true},
+        {"white side near never from 21", "W:W21,23:B9,14,18", "21-17", false},
+        {"white side far never from 30", "W:W30,32:B19,23,27", "30-26", false},
+        {"white side near never from 30", "W:W30,32:B18,23,27", "30-26", false},
+        {"white side far never from 29", "W:W29,31:B18,22,26", "29-25", false},
+        {"white side near never from 29", "W:W29,31:B17,22,26", "29-25", false},
+        {"white side near from 26", "W:W26,28:B15,19,24", "26-23", true},
+        {"white side far from 32", "W:W30,32:B18,23,26", "32-27", true},
+        // 15-19 24x15, 11x18x25; a man on 23 could take 23x16 instead
+        // unless 16 is filled (27 keeps the bent double out).
+        {"straight double", "B:W22,24:B8,11,15", "15-19", true},
+        {"straight double with another capture open", "B:W22,23,24,27:B8,11,15", "15-19", false},
+        {"straight double with the other capture closed", "B:W22,23,24,27:B8,11,15,16", "15-19", true},
+    };
+    for (const shotcase& c : cases) {
+        const position p = at(c.fen);
+        movelist list;
+        const std::vector<std::string> steps = texts(p, list, shotmoves(p, list));
+        const bool found = std::find(steps.begin(), steps.end(), c.step) != steps.end();
+        EXPECT_EQ(found, c.proposed) << c.what;
+    }
 }
 
 TEST_F(Search, ThreatMovesNeedTheEscapeClosedOrCovered) {
@@ -350,12 +396,31 @@ TEST_F(Search, ForcedRootNeedsOneCaptureOrTwoThatMeet) {
 }
 
 TEST_F(Search, ForcedCaptureSearchesOneIterationAndClaimsNothing) {
-    position p = at("B:WK10,K30:BK6");
-    EXPECT_EQ(drive(p, 30), CLAIM_NONE);
-    EXPECT_EQ(positiontext(p), "W:WK30:BK15");
-    EXPECT_EQ(std::string(status).rfind("depth 1/", 0), 0u) << status;
-    EXPECT_NE(std::strstr(status, "value=0"), nullptr) << status;
-    EXPECT_EQ(log.lines.back().rfind("depth 1/", 0), 0u);
+    // A forced root counts as value 0 whatever the iteration found: even a
+    // capture that takes the last piece (searched as 1999) claims nothing.
+    struct forcedcase {
+        const char* what;
+        const char* fen;
+        const char* after;
+    };
+    const forcedcase cases[] = {
+        {"one capture", "B:WK10,K30:BK6", "W:WK30:BK15"},
+        {"one capture that wins", "B:WK10:BK6", nullptr},
+        {"two captures that meet", "B:W14,21,23,27:B4,5,7,8,9,10,28,K29", nullptr},
+    };
+    for (const forcedcase& c : cases) {
+        resetsearch();
+        log.lines.clear();
+        position p = at(c.fen);
+        EXPECT_EQ(drive(p, 30), CLAIM_NONE) << c.what;
+        if (c.after) EXPECT_EQ(positiontext(p), c.after) << c.what;
+        EXPECT_EQ(std::string(status).rfind("depth 1/", 0), 0u) << c.what << ": " << status;
+        ASSERT_FALSE(log.lines.empty()) << c.what;
+        for (const std::string& line : log.lines) EXPECT_EQ(line.rfind("depth 1/", 0), 0u) << c.what << ": " << line;
+    }
+    position p = at("B:WK10:BK6");
+    drive(p, 30);
+    EXPECT_NE(std::strstr(status, "value=1999"), nullptr) << status;
 }
 
 TEST_F(Search, FoundWinStopsTheDeepeningAndIsClaimed) {
