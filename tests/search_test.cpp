@@ -211,6 +211,40 @@ TEST_F(Search, ShotMovesSideAndStraightDoubles) {
     }
 }
 
+TEST_F(Search, QuiescenceTriesShotsAndCaptureSearchStopsAboveAlpha) {
+    // Nothing to try: -2000, so the node keeps its static value.
+    {
+        const position p = startposition();
+        searchinfo si = rootinfo(p);
+        EXPECT_EQ(quiescence(&si, p, 0, 1), -WINSCORE);
+        EXPECT_EQ(si.nodes, 1u);
+    }
+    // 11-15 18x11 7x16x23 takes both white men: lost for white at ply 3.
+    {
+        const position p = at("B:W18,19:B2,7,10,11");
+        movelist list;
+        ASSERT_EQ(texts(p, list, shotmoves(p, list)), std::vector<std::string>{"11-15"});
+        searchinfo si = rootinfo(p);
+        EXPECT_EQ(quiescence(&si, p, 0, 1), 1997);
+        EXPECT_EQ(si.ply, 0);
+        EXPECT_EQ(si.hashkey, rootinfo(p).hashkey);
+    }
+    // 10x19 and 11x18 both take the last piece (1999 at the root); the
+    // first one above alpha ends the search.
+    struct capturecase {
+        int alpha;
+        uint32_t nodes;  // the root and the children searched
+    };
+    const capturecase cases[] = {{0, 2}, {1998, 2}, {1999, 3}};
+    const position p = at("B:W15:B10,11");
+    for (const capturecase& c : cases) {
+        searchinfo si = rootinfo(p);
+        EXPECT_EQ(capturesearch(&si, p, c.alpha, c.alpha + 1), 1999) << c.alpha;
+        EXPECT_EQ(si.nodes, c.nodes) << c.alpha;
+        EXPECT_EQ(si.ply, 0);
+    }
+}
+
 TEST_F(Search, ThreatMovesNeedTheEscapeClosedOrCovered) {
     movelist list;
     // 11-15 or 11-16 attacks the man on 19, which can step away to the
