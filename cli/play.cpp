@@ -74,7 +74,10 @@ std::string recordtext(const position& p, const move& m) {
         std::vector<int> path{start};
         if (!walkcapture(start, end, taken, empty, path)) continue;
         std::string text;
-        for (size_t i = 0; i < path.size(); ++i) text += (i ? "x" : "") + std::to_string(squarenumber(path[i]));
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (i) text += 'x';
+            text += std::to_string(squarenumber(path[i]));
+        }
         if (parsemove(p, text, check) && check == m) return text;
     }
     return shorttext;
