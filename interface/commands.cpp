@@ -131,7 +131,7 @@ int setcommand(std::string_view command, const commandwords& w, char* reply) {
         std::string_view path;
         if (w.aftersecond < command.size()) path = command.substr(w.aftersecond + 1);
         if (path.size() > DBPATHMAX) {
-            replyf(reply, "Message The database path is longer than %zu characters and was not set", DBPATHMAX);
+            replyf(reply, "Message The database path is longer than %i characters and was not set", static_cast<int>(DBPATHMAX));
             return 0;
         }
         s.dbpath = std::string(path);

@@ -159,9 +159,11 @@ bool initialiseondemand(char* progress, size_t size) {
 
 void unloadengine() {
     freememory();
-    // A host may load the library again later in the same process; the
-    // table would be lost memory then.
+    // A host may load the library again later in the same process: the
+    // table would be lost memory then, and the reloaded engine would find its
+    // own old instance number taken.
     freesearch();
+    platform::releaseinstance();
 }
 
 int sethashsize(int64_t megabytes, char* reply, size_t size) {

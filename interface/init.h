@@ -81,8 +81,8 @@ int freememory();
 // "exit"). True when the engine can search.
 bool initialiseondemand(char* progress, size_t size);
 
-// The teardown of the library's unload: the databases as for "exit", and the
-// transposition table.
+// The teardown of the library's unload: the databases as for "exit", the
+// transposition table and the instance number.
 void unloadengine();
 
 // "set hashsize": clamps the MB to HASHSIZEMIN..HASHSIZEMAX, stores them in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "interface/state.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
+#include "tests/randompositions.h"
 
 namespace vorn {
 namespace {
@@ -102,6 +104,33 @@ TEST_F(HostInit, AllScoresSettingSearchesInAllScoresMode) {
     }
 }
 
+int fixeddepth(const position& p, int depth) {
+    resetsearch();
+    searchinfo si{};
+    si.gamehistory = engine.gamehistory;
+    move best{};
+    return fixeddepthsearch(&si, p, depth, best);
+}
+
+TEST_F(HostInit, AnalyzeSearchesDepthThreeAtLeast) {
+    // A position whose value at depth 1 differs from the one at depth 3.
+    initialiseondemand(nullptr, 0);
+    std::optional<position> found;
+    for (const position& p : testing::randomgamepositions(4, 7)) {
+        if (fixeddepth(p, 1) != fixeddepth(p, 3)) {
+            found = p;
+            break;
+        }
+    }
+    ASSERT_TRUE(found);
+    const int three = fixeddepth(*found, 3);
+    for (const int maxdepth : {1, 0, -3}) {
+        EXPECT_EQ(analyzebody(*found, ANALYZE_DEPTH, maxdepth, 0, nullptr), three) << maxdepth;
+    }
+    // Mode 0 with no time at all stops after depth 3 as well.
+    EXPECT_EQ(analyzebody(*found, ANALYZE_TIME, 0, 0, nullptr), three);
+}
+
 TEST_F(HostInit, AnalyzeByDepthIsTheFixedDepthSearch) {
     const char* const texts[] = {"B:W17,21,26,K3:B6,10,14,K27", "W:W19,23,24,27,28,30:B5,7,10,11,14,16",
                                  "B:W21-32:B1-12"};
@@ -113,11 +142,7 @@ TEST_F(HostInit, AnalyzeByDepthIsTheFixedDepthSearch) {
             SCOPED_TRACE(std::string(text) + " depth " + std::to_string(depth));
             int32_t evaluation = 0;
             const int value = analyzebody(p, ANALYZE_DEPTH, depth, 0, &evaluation);
-            resetsearch();
-            searchinfo si{};
-            si.gamehistory = engine.gamehistory;
-            move best{};
-            EXPECT_EQ(value, fixeddepthsearch(&si, p, depth, best));
+            EXPECT_EQ(value, fixeddepth(p, depth));
         }
     }
 }

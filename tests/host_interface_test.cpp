@@ -354,6 +354,7 @@ TEST_F(HostInterface, AnalyzeModes) {
 }
 
 TEST_F(HostInterface, EveryCallAfterExitAndAfterAReloadWorks) {
+    std::filesystem::create_directories(logfolder());
     const std::vector<std::string> lines = runhost({
         "getmove", START, "0.02", "1", "0",
         "command", "exit",
@@ -365,11 +366,15 @@ TEST_F(HostInterface, EveryCallAfterExitAndAfterAReloadWorks) {
         "command", "perft " START " 3",
         "command", "staticevaluation " START,
         "reload",
+        "command", "about",
+        "command", "set hashsize 1",
         "getmove", START, "0.02", "1", "0",
         "analyze", START, "1", "3", "0",
     });
-    ASSERT_EQ(lines.size(), 11u);
-    for (const size_t i : {0, 3, 9}) {
+    ASSERT_EQ(lines.size(), 13u);
+    // The unload ended the engine: the library is loaded afresh.
+    EXPECT_NE(lines[9].find("Engine not initialized yet!"), std::string::npos) << lines[9];
+    for (const size_t i : {0, 3, 11}) {
         const getmoveline g = readgetmove(lines[i]);
         EXPECT_EQ(g.result, 3) << lines[i];
         EXPECT_NE(g.position, START) << lines[i];
@@ -380,7 +385,10 @@ TEST_F(HostInterface, EveryCallAfterExitAndAfterAReloadWorks) {
     EXPECT_EQ(readanalyze(lines[5]).same, "same");
     EXPECT_EQ(lines[7], commandline(1, "Perft returned 302"));
     EXPECT_EQ(lines[8].rfind("command 1 evaluation from point of view of side to move is:", 0), 0u) << lines[8];
-    EXPECT_EQ(readanalyze(lines[10]).value, readanalyze(lines[5]).value);
+    EXPECT_EQ(readanalyze(lines[12]).value, readanalyze(lines[5]).value);
+    // The reloaded engine has the process's number again.
+    EXPECT_NE(readfile(logfolder() / "vornlog.txt").find("\ninitvorn done!"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(logfolder() / "vornlog[1].txt"));
 }
 
 }  // namespace
