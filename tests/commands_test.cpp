@@ -382,10 +382,21 @@ TEST_F(Commands, ImpossibleMaterialIsRefused) {
 }
 
 TEST_F(Commands, StaticEvaluation) {
-    const outcome o = run("staticevaluation W:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12");
+    const outcome o = run("staticevaluation B:W17,21,26,K3:B6,10,14,K27");
     EXPECT_EQ(o.result, 1);
-    EXPECT_EQ(o.reply.rfind("evaluation from point of view of side to move is:\nTotal:\t", 0), 0u) << o.reply;
-    EXPECT_NE(o.reply.find("\nDatabase:\t0"), std::string::npos) << o.reply;
+    const char* const lines[] = {"evaluation from point of view of side to move is:\nTotal:\t", "\nMaterial:\t",
+                                 "\nMen:\t", "\nBack Rank:\t", "\nRunaway:\t", "\nCramp:\t", "\nHold:\t",
+                                 "\nKing:\t", "\nSelftrap:\t", "\nKing-Man:\t", "\nCompensation:\t",
+                                 "\nDatabase:\t0"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = o.reply.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " in\n" << o.reply;
+        at = found + 1;
+    }
+    // The same position turned half round with white to move: every line is
+    // from the side to move's point of view, so the text is the same.
+    EXPECT_EQ(run("staticevaluation W:W19,23,27,K6:B7,12,16,K30").reply, o.reply);
 }
 
 }  // namespace
