@@ -46,9 +46,21 @@ constexpr uint32_t downright(uint32_t s) { return ((s & 0x0f0f0f0fu) >> 4) | ((s
 constexpr uint32_t downleft(uint32_t s) { return ((s & 0x0e0e0e0eu) >> 5) | ((s & 0xf0f0f0f0u) >> 4); }
 
 // In front of black men (one row up) and of white men (one row down).
-constexpr uint32_t frontblack(uint32_t s) { return upright(s) | upleft(s); }
-constexpr uint32_t frontwhite(uint32_t s) { return downright(s) | downleft(s); }
-constexpr uint32_t neighbours(uint32_t s) { return frontblack(s) | frontwhite(s); }
+// (The same as the unions of the directions, with fewer masks.)
+constexpr uint32_t frontblack(uint32_t s) { return (s << 4) | ((s & 0x0e0e0e0eu) << 3) | ((s & 0x70707070u) << 5); }
+constexpr uint32_t frontwhite(uint32_t s) { return (s >> 4) | ((s & 0x70707070u) >> 3) | ((s & 0x0e0e0e0eu) >> 5); }
+constexpr uint32_t neighbours(uint32_t s) {
+    const uint32_t a = s & 0x0e0e0e0eu, b = s & 0x70707070u;
+    return (s << 4) | (s >> 4) | (a << 3) | (a >> 5) | (b << 5) | (b >> 3);
+}
+constexpr bool frontsagree() {
+    for (int bit = 0; bit < 32; ++bit) {
+        const uint32_t s = 1u << bit;
+        if (frontblack(s) != (upright(s) | upleft(s)) || frontwhite(s) != (downright(s) | downleft(s))) return false;
+    }
+    return true;
+}
+static_assert(frontsagree());
 
 static_assert(frontblack(sq(1)) == sqs(5, 6) && frontblack(sq(4)) == sq(8) && frontblack(sq(8)) == sqs(11, 12));
 static_assert(frontwhite(sq(9)) == sqs(5, 6) && frontwhite(sq(12)) == sq(8) && frontwhite(sq(5)) == sq(1));
@@ -64,11 +76,11 @@ struct view {
     static constexpr bool black = C == BLACK;
 
     // A mask written for black, as it stands for C.
-    static constexpr uint32_t m(uint32_t blackmask) { return black ? blackmask : flip(blackmask); }
+    static consteval uint32_t m(uint32_t blackmask) { return black ? blackmask : flip(blackmask); }
     // Square s as black sees it, for C.
-    static constexpr uint32_t sq(int s) { return evalbits::sq(black ? s : 33 - s); }
+    static consteval uint32_t sq(int s) { return evalbits::sq(black ? s : 33 - s); }
     template <class... T>
-    static constexpr uint32_t sqs(T... s) {
+    static consteval uint32_t sqs(T... s) {
         return (0u | ... | sq(s));
     }
 

@@ -48,6 +48,10 @@ int trapped(const position& p, const piececount& c, kingside k) {
     const uint32_t own = V::men(p), enemy = V::enemymen(p), ek = V::enemykings(p);
     const uint32_t men = p.blackmen | p.whitemen;
     const uint32_t empty = ~occupied(p);
+    const int owncount = V::kingcount(c);
+    // Every rule wants a free king of ours in the far corners, or no king
+    // of ours at all.
+    if (owncount > 0 && !(k.free & V::sqs(22, 25, 28, 29, 30, 31, 32))) return 0;
     int v = 0;
     auto writeoff = [&](uint32_t kings) {
         k.nfree -= count(k.free & kings);
@@ -72,7 +76,6 @@ int trapped(const position& p, const piececount& c, kingside k) {
         writeoff(V::sq(32));
     }
 
-    const int owncount = V::kingcount(c);
     if (all(own, V::sq(21)) && all(enemy, V::sq(30))) {
         if (all(ek, V::sq(22)) && all(k.free, V::sq(29)) && all(own, V::sq(13))) {
             v -= W.kingtrappedbig;
@@ -111,20 +114,24 @@ template <int C>
 int mobility(const position& p, uint32_t free) {
     using V = view<C>;
     const uint32_t empty = ~occupied(p);
-    const uint32_t enemypieces = V::enemymen(p) | V::enemykings(p);
     const uint32_t ek = V::enemykings(p), em = V::enemymen(p);
     const uint32_t kings = V::kings(p);
+    // Squares next to an enemy piece that could jump from there: men jump
+    // down from above, kings from any side. A square is attacked when the
+    // square across from the attacker is empty or the king's own.
+    const uint32_t fromupright = V::downleft(em | ek), fromupleft = V::downright(em | ek);
+    const uint32_t fromdownright = V::upleft(ek), fromdownleft = V::upright(ek);
+    const uint32_t attackedempty = (fromupright & V::upright(empty)) | (fromupleft & V::upleft(empty)) |
+                                   (fromdownright & V::downright(empty)) | (fromdownleft & V::downleft(empty));
     // Enemy men with an empty square beyond them, seen from above.
     const uint32_t takeable_dl = em & V::upright(empty);
     const uint32_t takeable_dr = em & V::upleft(empty);
     int v = 0;
     for (; free; free &= free - 1) {
         const uint32_t k = free & (0u - free);
-        const uint32_t land = empty | k;
-        const uint32_t attacked = (V::downleft(enemypieces) & V::upright(land)) |
-                                  (V::downright(enemypieces) & V::upleft(land)) |
-                                  (V::upleft(ek) & V::downright(land)) | (V::upright(ek) & V::downleft(land));
-        const uint32_t open = (land & ~attacked) | (kings & ~k);
+        const uint32_t attacked = attackedempty | (fromupright & V::upright(k)) | (fromupleft & V::upleft(k)) |
+                                  (fromdownright & V::downright(k)) | (fromdownleft & V::downleft(k));
+        const uint32_t open = ((empty | k) & ~attacked) | (kings & ~k);
         const uint32_t r0 = (k | neighbours(k)) & open;
         const uint32_t r1 = ((r0 | neighbours(r0)) & open) | (V::downleft(r0) & takeable_dl) |
                             (V::downright(r0) & takeable_dr);
@@ -152,30 +159,37 @@ int solekings(const position& p, int nown, int nenemy, int enemyrunaways) {
     return v;
 }
 
-// An edge man that can only step next to our king, which then takes it.
-template <int C>
-int frozen(const position& p, int from, int to, int landing) {
-    using V = view<C>;
-    const uint32_t empty = ~occupied(p);
-    const uint32_t landable = empty | (V::enemymen(p) & SIDEEDGE);
-    return all(V::enemymen(p), V::sq(from)) && all(empty, V::sq(to)) && all(landable, V::sq(landing));
-}
+// An edge man that can only step next to our king, which then takes it:
+// the man, the square it would step to and where the king lands.
+struct freeze {
+    uint32_t man, to, landing;
+};
+struct hold {
+    uint32_t king;
+    freeze first, second;
+};
 
 template <int C>
 int frozenedgemen(const position& p) {
     using V = view<C>;
-    const uint32_t kings = V::kings(p);
-    int v = 0;
-    auto hold = [&](int kingsquare_, int f1, int t1, int l1, int f2, int t2, int l2) {
-        const uint32_t k = V::sq(kingsquare_);
-        if (!(kings & k)) return;
-        const int n = frozen<C>(p, f1, t1, l1) + frozen<C>(p, f2, t2, l2);
-        v += n == 2 ? W.kingholdtwo : n == 1 ? W.kingholdone : 0;
+    static constexpr hold HOLDS[] = {
+        {V::sq(11), {V::sq(12), V::sq(8), V::sq(4)}, {V::sq(20), V::sq(16), V::sq(20)}},
+        {V::sq(14), {V::sq(13), V::sq(9), V::sq(5)}, {V::sq(21), V::sq(17), V::sq(21)}},
+        {V::sq(19), {V::sq(20), V::sq(16), V::sq(12)}, {V::sq(28), V::sq(24), V::sq(28)}},
+        {V::sq(22), {V::sq(21), V::sq(17), V::sq(13)}, {V::sq(29), V::sq(25), V::sq(29)}},
     };
-    hold(11, 12, 8, 4, 20, 16, 20);
-    hold(14, 13, 9, 5, 21, 17, 21);
-    hold(19, 20, 16, 12, 28, 24, 28);
-    hold(22, 21, 17, 13, 29, 25, 29);
+    const uint32_t kings = V::kings(p), em = V::enemymen(p);
+    const uint32_t empty = ~occupied(p);
+    const uint32_t landable = empty | (em & SIDEEDGE);
+    auto frozen = [&](const freeze& f) {
+        return static_cast<int>((em & f.man) && (empty & f.to) && (landable & f.landing));
+    };
+    int v = 0;
+    for (const hold& h : HOLDS) {
+        if (!(kings & h.king)) continue;
+        const int n = frozen(h.first) + frozen(h.second);
+        v += n == 2 ? W.kingholdtwo : n == 1 ? W.kingholdone : 0;
+    }
     return v;
 }
 
