@@ -14,6 +14,7 @@
 #include "cli/cli.h"
 #include "interface/getmove.h"
 #include "interface/hostboard.h"
+#include "interface/state.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
 
@@ -63,10 +64,39 @@ const char* claimtext(int result) {
     }
 }
 
+namespace {
+
+// The first move initialises the engine, which reports on the standard
+// output without ending its line: the next output starts a line of its own.
+statuslistener outerlistener = nullptr;
+bool linepending = false;
+
+void endinitline() {
+    if (linepending) std::printf("\n");
+    linepending = false;
+}
+
+void afterinit(const char* text, void* context) {
+    endinitline();
+    if (outerlistener) outerlistener(text, context);
+}
+
+}  // namespace
+
 int enginemove(position& p, double seconds, int info, char* status, int32_t* flag) {
     int32_t board[8][8] = {};
     positiontoboard(p, board);
+    const bool initialising = !enginestate.getmovehasrun;
+    if (initialising) {
+        linepending = true;
+        outerlistener = engine.listener;
+        engine.listener = afterinit;
+    }
     const int result = getmovebody(board, p.color, seconds, status, flag, info);
+    if (initialising) {
+        engine.listener = outerlistener;
+        endinitline();
+    }
     boardtoposition(board, p);
     p.color ^= 3;
     return result;
