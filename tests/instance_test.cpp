@@ -46,18 +46,11 @@ TEST(Instance, NumbersFollowTheRunningProcesses) {
     EXPECT_EQ(fifth.answer(), "0 ''");
 }
 
-// The engine's log behind the initialisation's hooks.
-std::FILE* openedlog = nullptr;
-
+// The engine's log behind the initialisation's hooks (without the table).
 void connectlog() {
     forgetlogpath();
-    hooks.setlogsuffix = [](const char* suffix) { setloginstancesuffix(suffix); };
-    hooks.openlog = [](bool truncate) { return (openedlog = openlog(truncate)) != nullptr; };
-    hooks.logwrite = [](const char* text) { logwrite(openedlog, text); };
-    hooks.closelog = [] {
-        closelog(openedlog);
-        openedlog = nullptr;
-    };
+    hooks = connectedhooks();
+    hooks.allocatetable = nullptr;
 }
 
 TEST(Instance, ProcessesRunningTogetherWriteSeparateLogs) {
