@@ -447,7 +447,9 @@ TEST_F(Search, ForcedCaptureSearchesOneIterationAndClaimsNothing) {
         log.lines.clear();
         position p = at(c.fen);
         EXPECT_EQ(drive(p, 30), CLAIM_NONE) << c.what;
-        if (c.after) EXPECT_EQ(positiontext(p), c.after) << c.what;
+        if (c.after) {
+            EXPECT_EQ(positiontext(p), c.after) << c.what;
+        }
         EXPECT_EQ(std::string(status).rfind("depth 1/", 0), 0u) << c.what << ": " << status;
         ASSERT_FALSE(log.lines.empty()) << c.what;
         for (const std::string& line : log.lines) EXPECT_EQ(line.rfind("depth 1/", 0), 0u) << c.what << ": " << line;
