@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Vorn and runs the whole test suite: the Release build, then the
-# address and undefined-behaviour sanitizer build. Slow tests (deep perft)
-# run too when VORN_SLOW=1.
+# Builds Vorn and runs the whole test suite: the Release build, the address
+# and undefined-behaviour sanitizer build, and the Windows library under Wine
+# (VORN_WINDOWS=0 leaves that out). Slow tests (deep perft) run too when
+# VORN_SLOW=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,4 +19,8 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=O
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j"$jobs" "${exclude[@]}"
+if [ "${VORN_WINDOWS:-1}" != 0 ]; then
+    echo "== Windows library under Wine"
+    tools/windows.sh
+fi
 echo "== all tests passed"

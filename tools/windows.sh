@@ -24,7 +24,7 @@ cmake --build build/windows -j"$jobs"
 
 # A private Wine prefix and home, so nothing of the user's is touched.
 scratch=$(mktemp -d)
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+export HOME="$scratch" WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -w >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
 cd build/windows
-HOME="$scratch" WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    wine vorn_winhost.exe vorn_new.dll
+wine vorn_winhost.exe vorn_new.dll
