@@ -21,19 +21,6 @@ constexpr uint32_t BLOCKEDWHITEKINGS = 0x0000000f;
 constexpr uint32_t BLOCKEDWHITEMEN = 0x00000070;
 constexpr uint32_t BLOCKEDWHITEPLUG = 1u << 7;
 
-// Score of a side without pieces: lost for the side to move at this ply.
-inline bool nopieces(const position& p, int ply, int& score) {
-    if (blackpieces(p) == 0) {
-        score = p.color == BLACK ? ply - WINSCORE : WINSCORE - ply;
-        return true;
-    }
-    if (whitepieces(p) == 0) {
-        score = p.color == WHITE ? ply - WINSCORE : WINSCORE - ply;
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t* parentkiller, int* bestindexout,

@@ -10,18 +10,6 @@
 namespace vorn {
 namespace {
 
-inline bool nopieces(const position& p, int ply, int& score) {
-    if (blackpieces(p) == 0) {
-        score = p.color == BLACK ? ply - WINSCORE : WINSCORE - ply;
-        return true;
-    }
-    if (whitepieces(p) == 0) {
-        score = p.color == WHITE ? ply - WINSCORE : WINSCORE - ply;
-        return true;
-    }
-    return false;
-}
-
 // Squares seen from a piece on s in the frame of one step: (a, b) is column
 // x + a * h and row y + b * f, f being the mover's forward row direction.
 struct frame {
@@ -110,9 +98,10 @@ bool isthreat(const sides& q, const frame& fr, int s) {
     return q.blocked(at(-1, 1)) || (neighbour >= 0 && neighbour < 32 && q.isown(neighbour));
 }
 
-}  // namespace
-
-int shotmoves(const position& p, movelist& list) {
+// The man steps onto an empty square, right steps first, that the given
+// pattern test accepts, written into the list; returns their number.
+template <typename ACCEPT>
+int mansteps(const position& p, movelist& list, ACCEPT accept) {
     const sides q = sidesof(p);
     const int f = p.color == BLACK ? 1 : -1;
     const uint32_t men = p.color == BLACK ? p.blackmen : p.whitemen;
@@ -123,27 +112,24 @@ int shotmoves(const position& p, movelist& list) {
             const frame fr = frameof(s, h, f);
             const int t = fr.bit(1, 1);
             if (!q.isempty(t)) continue;
-            if (isshot(q, fr, p.color, s) && n < MAXMOVES) list.moves[n++] = manstep(p.color, s, t);
+            if (accept(fr, s) && n < MAXMOVES) list.moves[n++] = manstep(p.color, s, t);
         }
     }
     return n;
 }
 
+}  // namespace
+
+int shotmoves(const position& p, movelist& list) {
+    const sides q = sidesof(p);
+    return mansteps(p, list, [&](const frame& fr, int s) { return isshot(q, fr, p.color, s); });
+}
+
 int threatmoves(const position& p, movelist& list) {
     const sides q = sidesof(p);
     const int f = p.color == BLACK ? 1 : -1;
-    const uint32_t men = p.color == BLACK ? p.blackmen : p.whitemen;
     const uint32_t kings = p.color == BLACK ? p.blackkings : p.whitekings;
-    int n = 0;
-    for (int h = 1; h >= -1; h -= 2) {
-        for (uint32_t m = men; m; m &= m - 1) {
-            const int s = bitindex(m);
-            const frame fr = frameof(s, h, f);
-            const int t = fr.bit(1, 1);
-            if (!q.isempty(t)) continue;
-            if (isthreat(q, fr, s) && n < MAXMOVES) list.moves[n++] = manstep(p.color, s, t);
-        }
-    }
+    int n = mansteps(p, list, [&](const frame& fr, int s) { return isthreat(q, fr, s); });
     // A king stepping backward to fork two men.
     for (int h = -1; h <= 1; h += 2) {
         for (uint32_t k = kings; k; k &= k - 1) {

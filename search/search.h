@@ -12,6 +12,19 @@ namespace vorn {
 
 constexpr int WINSCORE = 2000;
 
+// A side without pieces has lost: the score for the side to move at this ply.
+inline bool nopieces(const position& p, int ply, int& score) {
+    if (blackpieces(p) == 0) {
+        score = p.color == BLACK ? ply - WINSCORE : WINSCORE - ply;
+        return true;
+    }
+    if (whitepieces(p) == 0) {
+        score = p.color == WHITE ? ply - WINSCORE : WINSCORE - ply;
+        return true;
+    }
+    return false;
+}
+
 // The null-window node search: the result v is a lower bound when v > beta
 // and an upper bound otherwise. parentkiller is the killer slot this node
 // reads and writes; the index of the best move in the node's generated list
