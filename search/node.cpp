@@ -180,8 +180,7 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
     // A lone move is extended, except a lone capture after a quiet move.
     if (n == 1 && (engine.plycaptures[ply] == 0 || (ply > 0 && engine.plycaptures[ply - 1] != 0))) adjusted += 2;
 
-    const uint32_t savedkey = si->hashkey;
-    const uint32_t savedlock = si->hashlock;
+    const nodecontext node = savecontext(si);
 
     // Enhanced transposition cutoff: a child already known to be bad enough
     // for the opponent refutes this node without a search.
@@ -190,8 +189,8 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
         int bi = -1;
         const int childcolor = p.color ^ 3;
         for (int i = 0; i < n; ++i) {
-            uint32_t key = savedkey;
-            uint32_t lock = savedlock;
+            uint32_t key = node.hashkey;
+            uint32_t lock = node.hashlock;
             hashmove(list.moves[i], key, lock);
             if (const hashentry* e = probehash(key, lock, childcolor)) {
                 const uint32_t d = e->data;
@@ -225,16 +224,9 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
         if (i == 0) bestpick = pick;
 
         const move& m = list.moves[pick];
-        const position child = aftermove(p, m);
-        si->counts = childcounts(c, m, p.color);
-        si->ply = ply + 1;
-        hashmove(m, si->hashkey, si->hashlock);
-        si->gamehistory[ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
-        const int v = -searchnode(si, child, adjusted - 4, -beta - 1, &killer, &scratch, fardebt, neardebt, 0);
-        si->ply = ply;
-        si->hashkey = savedkey;
-        si->hashlock = savedlock;
-        si->counts = c;
+        enterchild(si, node, m, p.color);
+        const int v = -searchnode(si, aftermove(p, m), adjusted - 4, -beta - 1, &killer, &scratch, fardebt, neardebt, 0);
+        leavechild(si, node);
 
         if (v > max) max = v;
         if (max > beta) {

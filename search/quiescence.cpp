@@ -152,9 +152,7 @@ int quiescence(searchinfo* si, const position& p, int alpha, int beta) {
     int score;
     if (nopieces(p, ply, score)) return score;
 
-    const uint32_t savedkey = si->hashkey;
-    const uint32_t savedlock = si->hashlock;
-    const piececount c = si->counts;
+    const nodecontext node = savecontext(si);
     int best = -WINSCORE;
     movelist list;
 
@@ -163,16 +161,9 @@ int quiescence(searchinfo* si, const position& p, int alpha, int beta) {
     const int shots = shotmoves(p, list);
     for (int i = 0; i < shots; ++i) {
         const move& m = list.moves[i];
-        const position child = aftermove(p, m);
-        si->ply = ply + 1;
-        hashmove(m, si->hashkey, si->hashlock);
-        si->counts = childcounts(c, m, p.color);
-        si->gamehistory[ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
-        const int v = -capturesearch(si, child, -beta, -alpha);
-        si->ply = ply;
-        si->hashkey = savedkey;
-        si->hashlock = savedlock;
-        si->counts = c;
+        enterchild(si, node, m, p.color);
+        const int v = -capturesearch(si, aftermove(p, m), -beta, -alpha);
+        leavechild(si, node);
         if (v > best) best = v;
         if (best > alpha) return best;
     }
@@ -181,17 +172,10 @@ int quiescence(searchinfo* si, const position& p, int alpha, int beta) {
     uint32_t killer = 0;
     for (int i = 0; i < threats; ++i) {
         const move& m = list.moves[i];
-        const position child = aftermove(p, m);
-        si->ply = ply + 1;
-        hashmove(m, si->hashkey, si->hashlock);
-        si->counts = childcounts(c, m, p.color);
-        si->gamehistory[ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+        enterchild(si, node, m, p.color);
         int scratch = NOHASHMOVE;
-        const int v = -searchnode(si, child, 0, -alpha - 1, &killer, &scratch, 0, 0, 0);
-        si->ply = ply;
-        si->hashkey = savedkey;
-        si->hashlock = savedlock;
-        si->counts = c;
+        const int v = -searchnode(si, aftermove(p, m), 0, -alpha - 1, &killer, &scratch, 0, 0, 0);
+        leavechild(si, node);
         if (v > best) best = v;
         if (best > alpha) return best;
     }
@@ -207,23 +191,15 @@ int capturesearch(searchinfo* si, const position& p, int alpha, int beta) {
 
     movelist list;
     const int n = generatecaptures(p, list, NOHASHMOVE);
-    const uint32_t savedkey = si->hashkey;
-    const uint32_t savedlock = si->hashlock;
-    const piececount c = si->counts;
+    const nodecontext node = savecontext(si);
     int best = -WINSCORE;
     // Captures are searched in generation order; the first one above alpha
     // settles it.
     for (int i = 0; i < n; ++i) {
         const move& m = list.moves[i];
-        const position child = aftermove(p, m);
-        si->ply = ply + 1;
-        hashmove(m, si->hashkey, si->hashlock);
-        si->counts = childcounts(c, m, p.color);
-        const int v = -capturesearch(si, child, -beta, -alpha);
-        si->ply = ply;
-        si->hashkey = savedkey;
-        si->hashlock = savedlock;
-        si->counts = c;
+        enterchild(si, node, m, p.color, false);
+        const int v = -capturesearch(si, aftermove(p, m), -beta, -alpha);
+        leavechild(si, node);
         if (v > best) best = v;
         if (best > alpha) break;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/hashkeys.h"
 #include "board/position.h"
 #include "search/searchinfo.h"
 
@@ -93,5 +94,32 @@ inline piececount childcounts(piececount c, const move& m, int color) {
 }
 
 inline bool irreversible(const move& m) { return (m.blackmen | m.whitemen) != 0; }
+
+// What a node keeps of its own context while a child is searched.
+struct nodecontext {
+    int ply;
+    uint32_t hashkey;
+    uint32_t hashlock;
+    piececount counts;
+};
+
+inline nodecontext savecontext(const searchinfo* si) { return nodecontext{si->ply, si->hashkey, si->hashlock, si->counts}; }
+
+// Steps the context from the node (saved in `node`) to the child that m
+// leads to: the ply, the key and lock, the counts, and the child's entry in
+// the game history when `record` is set.
+inline void enterchild(searchinfo* si, const nodecontext& node, const move& m, int color, bool record = true) {
+    si->ply = node.ply + 1;
+    hashmove(m, si->hashkey, si->hashlock);
+    si->counts = childcounts(node.counts, m, color);
+    if (record) si->gamehistory[node.ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+}
+
+inline void leavechild(searchinfo* si, const nodecontext& node) {
+    si->ply = node.ply;
+    si->hashkey = node.hashkey;
+    si->hashlock = node.hashlock;
+    si->counts = node.counts;
+}
 
 }  // namespace vorn
