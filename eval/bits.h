@@ -90,6 +90,9 @@ struct view {
     static constexpr uint32_t downright(uint32_t s) { return black ? evalbits::downright(s) : evalbits::upleft(s); }
     static constexpr uint32_t downleft(uint32_t s) { return black ? evalbits::downleft(s) : evalbits::upright(s); }
     static constexpr uint32_t ahead(uint32_t s) { return black ? frontblack(s) : frontwhite(s); }
+    // A plain shift by n bits toward C's crowning row (up) or home row (down).
+    static constexpr uint32_t up(uint32_t s, int n) { return black ? s << n : s >> n; }
+    static constexpr uint32_t down(uint32_t s, int n) { return black ? s >> n : s << n; }
     static constexpr uint32_t behind(uint32_t s) { return black ? frontwhite(s) : frontblack(s); }
 
     static uint32_t men(const position& p) { return black ? p.blackmen : p.whitemen; }

@@ -1,8 +1,6 @@
 // The positional terms of the kings: where they stand, which are trapped,
 // how much safe room each free king has, who holds the centre and who has
 // the only free kings; and how the kings bear on the enemy's men.
-#include <algorithm>
-
 #include "eval/bits.h"
 #include "eval/tables.h"
 #include "eval/terms.h"
@@ -21,9 +19,6 @@ constexpr const evalweightlist& W = evalweights;
 constexpr int32_t kingsquare[32] = {-31, 28, 30, -8, -5, 21, 8,   -24, 1,   17,  17,  6,   5,   25,  16,  -2,
                                     -3,  3,  11, -9, -11, 1, -6,  -21, -17, -10, -8,  -18, -21, -15, -18, -32};
 
-// The value of a free king by the size of its safe region (9 or more).
-constexpr int32_t kingmobility[12] = {0, -25, -24, -23, -16, -13, -11, -9, -8, -9, 0, 0};
-
 // The free kings of one side, as the trap rules write them off.
 struct kingside {
     int32_t& nfree;
@@ -40,6 +35,18 @@ int placement(uint32_t kings) {
     return v;
 }
 
+// The two corner rules that want no king of ours at all: the enemy's king
+// presses our men on 21 and 25, or holds the man on 28 in the single corner.
+template <int C>
+int kingless(const position& p) {
+    using V = view<C>;
+    const uint32_t own = V::men(p), enemy = V::enemymen(p), ek = V::enemykings(p);
+    const bool pressure = all(own, V::sqs(21, 25)) && all(enemy, V::sq(30)) && (ek & V::sqs(14, 15, 17, 18));
+    const bool held = all(enemy, V::sq(31)) && !(enemy & V::sq(28)) && all(ek, V::sq(19)) && !(own & V::sq(20)) &&
+                      all(own, V::sq(28));
+    return -W.kingpressure * static_cast<int>(pressure) - W.kingdoublecornerfree * static_cast<int>(held);
+}
+
 // Kings of ours that the enemy's men have shut in a corner, or that a
 // lone enemy king holds at bay. Returns the value for side C.
 template <int C>
@@ -51,7 +58,7 @@ int trapped(const position& p, const piececount& c, kingside k) {
     const int owncount = V::kingcount(c);
     // Every rule wants a free king of ours in the far corners, or no king
     // of ours at all.
-    if (owncount > 0 && !(k.free & V::sqs(22, 25, 28, 29, 30, 31, 32))) return 0;
+    if (!(k.free & V::sqs(22, 25, 28, 29, 30, 31, 32))) return owncount == 0 ? kingless<C>(p) : 0;
     int v = 0;
     auto writeoff = [&](uint32_t kings) {
         k.nfree -= count(k.free & kings);
@@ -107,42 +114,6 @@ int trapped(const position& p, const piececount& c, kingside k) {
     return v;
 }
 
-// The room of each free king: the squares it reaches in two steps without
-// standing where an enemy piece could take it, passing through its own
-// kings and counting the men it could take on the way.
-template <int C>
-int mobility(const position& p, uint32_t free) {
-    using V = view<C>;
-    const uint32_t empty = ~occupied(p);
-    const uint32_t ek = V::enemykings(p), em = V::enemymen(p);
-    const uint32_t kings = V::kings(p);
-    // Squares next to an enemy piece that could jump from there: men jump
-    // down from above, kings from any side. A square is attacked when the
-    // square across from the attacker is empty or the king's own.
-    const uint32_t fromupright = V::downleft(em | ek), fromupleft = V::downright(em | ek);
-    const uint32_t fromdownright = V::upleft(ek), fromdownleft = V::upright(ek);
-    const uint32_t attackedempty = (fromupright & V::upright(empty)) | (fromupleft & V::upleft(empty)) |
-                                   (fromdownright & V::downright(empty)) | (fromdownleft & V::downleft(empty));
-    // Enemy men with an empty square beyond them, seen from above.
-    const uint32_t takeable_dl = em & V::upright(empty);
-    const uint32_t takeable_dr = em & V::upleft(empty);
-    int v = 0;
-    for (; free; free &= free - 1) {
-        const uint32_t k = free & (0u - free);
-        const uint32_t attacked = attackedempty | (fromupright & V::upright(k)) | (fromupleft & V::upleft(k)) |
-                                  (fromdownright & V::downright(k)) | (fromdownleft & V::downleft(k));
-        const uint32_t open = ((empty | k) & ~attacked) | (kings & ~k);
-        const uint32_t r0 = (k | neighbours(k)) & open;
-        const uint32_t r1 = ((r0 | neighbours(r0)) & open) | (V::downleft(r0) & takeable_dl) |
-                            (V::downright(r0) & takeable_dr);
-        const uint32_t r2 = ((r1 | neighbours(r1)) & open) | (V::downleft(r1) & takeable_dl) |
-                            (V::downright(r1) & takeable_dr);
-        v += kingmobility[std::min(count(r2), 9)];
-        if (!(r2 & CENTRE8)) v -= W.kingnocentre;
-    }
-    return v;
-}
-
 template <int C>
 int backguard(const position& p) {
     return C == BLACK ? evaltables.backguardblack[p.blackmen & 0xff] : evaltables.backguardwhite[p.whitemen >> 24];
@@ -179,6 +150,7 @@ int frozenedgemen(const position& p) {
         {V::sq(22), {V::sq(21), V::sq(17), V::sq(13)}, {V::sq(29), V::sq(25), V::sq(29)}},
     };
     const uint32_t kings = V::kings(p), em = V::enemymen(p);
+    if (!(kings & V::sqs(11, 14, 19, 22))) return 0;
     const uint32_t empty = ~occupied(p);
     const uint32_t landable = empty | (em & SIDEEDGE);
     auto frozen = [&](const freeze& f) {
@@ -198,6 +170,7 @@ template <int C>
 int kingmanside(const position& p, uint32_t enemyunbacked) {
     using V = view<C>;
     const uint32_t kings = V::kings(p), em = V::enemymen(p);
+    if (!kings) return 0;
     int v = 0;
     if (all(kings, V::sq(26)) && all(em, V::sqs(17, 21, 22, 25)) && all(V::men(p), V::sq(13))) v += W.kingmanpattern;
     // A king right behind two enemy men on one diagonal, the far one off
@@ -224,7 +197,7 @@ int backgapvalue(int gapside, int other) {
 void kingterms(evalterms& t, const position& p, const piececount& c, freekings& f, const menstate& st) {
     int king = placement<BLACK>(p.blackkings) - placement<WHITE>(p.whitekings);
     king += trapped<BLACK>(p, c, kingside{f.nblack, f.black}) - trapped<WHITE>(p, c, kingside{f.nwhite, f.white});
-    king += mobility<BLACK>(p, f.black) - mobility<WHITE>(p, f.white);
+    king += mobilityterm(p, f.black, f.white);
 
     const bool blackcentre = p.blackkings & CENTRE8, whitecentre = p.whitekings & CENTRE8;
     if (blackcentre && !whitecentre && f.nblack >= f.nwhite) {

@@ -33,6 +33,9 @@ void runawayterms(evalterms& terms, const position& p, menstate& st);
 // The compensation term of a position without kings.
 void compensationterm(evalterms& terms, const position& p, const piececount& c, const menstate& st);
 
+// The safe room of the free kings, black's less white's.
+int mobilityterm(const position& p, uint32_t freeblack, uint32_t freewhite);
+
 // The king and king-man terms; writes off further kings in free.
 void kingterms(evalterms& terms, const position& p, const piececount& c, freekings& free, const menstate& st);
 
