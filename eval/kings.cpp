@@ -1,6 +1,8 @@
 // The positional terms of the kings: where they stand, which are trapped,
 // how much safe room each free king has, who holds the centre and who has
 // the only free kings; and how the kings bear on the enemy's men.
+#include <array>
+
 #include "eval/bits.h"
 #include "eval/tables.h"
 #include "eval/terms.h"
@@ -25,14 +27,39 @@ struct kingside {
     uint32_t& free;
 };
 
+// The squares next to each square, and those two steps away (the square
+// itself among them).
+constexpr std::array<uint32_t, 32> nextto = [] {
+    std::array<uint32_t, 32> t{};
+    for (int b = 0; b < 32; ++b) t[b] = neighbours(1u << b);
+    return t;
+}();
+constexpr std::array<uint32_t, 32> twoaway = [] {
+    std::array<uint32_t, 32> t{};
+    for (int b = 0; b < 32; ++b) t[b] = neighbours(neighbours(1u << b));
+    return t;
+}();
+static_assert(nextto[squarebit(15)] == sqs(10, 11, 18, 19));
+static_assert(twoaway[squarebit(15)] == sqs(6, 7, 8, 15, 22, 23, 24, 14, 16));
+
+// What one pass over a side's kings gathers: their placement values and the
+// squares next to them and two steps away from them.
+struct kingreach {
+    int placement;
+    uint32_t near, twosteps;
+};
+
 template <int C>
-int placement(uint32_t kings) {
+kingreach reach(uint32_t kings) {
     int v = 0;
+    uint32_t near = 0, within2 = 0;
     for (; kings; kings &= kings - 1) {
         const int b = std::countr_zero(kings);
         v += kingsquare[C == BLACK ? b : 31 - b];
+        near |= nextto[b];
+        within2 |= twoaway[b];
     }
-    return v;
+    return {v, near, within2 & ~near};
 }
 
 // The two corner rules that want no king of ours at all: the enemy's king
@@ -167,7 +194,7 @@ int frozenedgemen(const position& p) {
 
 // How side C's kings bear on the enemy's men.
 template <int C>
-int kingmanside(const position& p, uint32_t enemyunbacked) {
+int kingmanside(const position& p, uint32_t enemyunbacked, const kingreach& r) {
     using V = view<C>;
     const uint32_t kings = V::kings(p), em = V::enemymen(p);
     if (!kings) return 0;
@@ -179,9 +206,7 @@ int kingmanside(const position& p, uint32_t enemyunbacked) {
     const uint32_t behind = kings & V::m(0xffff0000) &
                             (V::upright(em & V::upright(far)) | V::upleft(em & V::upleft(far)));
     v += W.kingbehindpair * count(behind) - W.kingpairedge * count(behind & EDGE);
-    const uint32_t near = neighbours(kings);
-    const uint32_t twosteps = neighbours(near) & ~near;
-    v += W.kingnearloose * count(enemyunbacked & near) + W.kingfarloose * count(enemyunbacked & twosteps);
+    v += W.kingnearloose * count(enemyunbacked & r.near) + W.kingfarloose * count(enemyunbacked & r.twosteps);
     return v;
 }
 
@@ -195,7 +220,8 @@ int backgapvalue(int gapside, int other) {
 }  // namespace
 
 void kingterms(evalterms& t, const position& p, const piececount& c, freekings& f, const menstate& st) {
-    int king = placement<BLACK>(p.blackkings) - placement<WHITE>(p.whitekings);
+    const kingreach black = reach<BLACK>(p.blackkings), white = reach<WHITE>(p.whitekings);
+    int king = black.placement - white.placement;
     king += trapped<BLACK>(p, c, kingside{f.nblack, f.black}) - trapped<WHITE>(p, c, kingside{f.nwhite, f.white});
     king += mobilityterm(p, f.black, f.white);
 
@@ -208,7 +234,7 @@ void kingterms(evalterms& t, const position& p, const piececount& c, freekings& 
     king += solekings<BLACK>(p, f.nblack, f.nwhite, st.runawayswhite);
     king -= solekings<WHITE>(p, f.nwhite, f.nblack, st.runawaysblack);
 
-    int kingman = kingmanside<BLACK>(p, st.unbackedwhite) - kingmanside<WHITE>(p, st.unbackedblack);
+    int kingman = kingmanside<BLACK>(p, st.unbackedwhite, black) - kingmanside<WHITE>(p, st.unbackedblack, white);
     if (st.backgapwhite) kingman += backgapvalue(f.nwhite, f.nblack);
     if (st.backgapblack) kingman -= backgapvalue(f.nblack, f.nwhite);
     if (st.n <= 10) {
