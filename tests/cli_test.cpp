@@ -1,34 +1,17 @@
 // The vorn command, run as a user runs it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/runprogram.h"
+
 namespace {
 
-struct result {
-    int status;
-    std::string out;
-};
-
-// Runs vorn with the given argument text (already quoted for the shell),
-// capturing standard output and standard error together.
-result runvorn(const std::string& arguments) {
-    const std::string command = std::string(VORN_CLI_PATH) + " " + arguments + " 2>&1 </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    result r{-1, ""};
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using vorn::testing::runvorn;
+using result = vorn::testing::programoutput;
 
 std::vector<std::string> lines(const std::string& s) {
     std::vector<std::string> out;

@@ -2,14 +2,13 @@
 // answers as a host gets through the library.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "hostenv.h"
+#include "tests/runprogram.h"
 
 namespace vorn {
 namespace {
@@ -17,23 +16,11 @@ namespace {
 using testing::hostenvironment;
 using testing::readfile;
 
-struct result {
-    int status = -1;
-    std::string out;
-};
+using result = testing::programoutput;
 
-// Runs a program with arguments already quoted for the shell; standard
-// output only.
+// Standard output only: the answers are compared as they stand.
 result run(const std::string& program, const std::string& arguments) {
-    const std::string command = program + " " + arguments + " 2>/dev/null </dev/null";
-    result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testing::runprogram(program, arguments, true);
 }
 
 result vorn(const std::string& arguments) { return run(VORN_CLI_PATH, arguments); }

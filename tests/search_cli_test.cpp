@@ -10,32 +10,22 @@
 #include <sstream>
 #include <string>
 
+#include "tests/runprogram.h"
+
 namespace vorn {
 namespace {
 
-struct runresult {
-    int status;
-    std::string output;
-};
+using runresult = testing::programoutput;
 
-runresult run(const std::string& arguments) {
-    const std::string command = std::string(VORN_CLI_PATH) + " " + arguments + " </dev/null 2>&1";
-    runresult r{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-    r.status = pclose(pipe);
-    return r;
-}
+runresult run(const std::string& arguments) { return testing::runvorn(arguments); }
 
 TEST(SearchCli, MovePrintsStatusMoveClaimAndPosition) {
     const runresult r = run("move B:W5,K30:BK6,K1 --time 0.1");
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("depth 1/"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("\nmove "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("\nclaim "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("\nposition W:"), std::string::npos) << r.output;
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("depth 1/"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nmove "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nclaim "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nposition W:"), std::string::npos) << r.out;
     EXPECT_NE(run("move start --time x").status, 0);
 }
 
@@ -44,18 +34,18 @@ TEST(SearchCli, SelfPlayGamesLoadBack) {
         std::filesystem::temp_directory_path() / ("vorn_selfplay_" + std::to_string(getpid()) + ".pdn");
     std::filesystem::remove(file);
     const runresult a = run("play --time 0.01 --opening \"9-13 21-17 5-9\" --pdn " + file.string());
-    ASSERT_EQ(a.status, 0) << a.output;
-    EXPECT_NE(a.output.find("result "), std::string::npos);
+    ASSERT_EQ(a.status, 0) << a.out;
+    EXPECT_NE(a.out.find("result "), std::string::npos);
     const runresult b = run("play --time 0.01 --from W:W21,22,K30:B5,6,K9 --pdn " + file.string());
-    ASSERT_EQ(b.status, 0) << b.output;
+    ASSERT_EQ(b.status, 0) << b.out;
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("[FEN \"W:W21,22,K30:B5,6,K9\"]"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("1. 9-13 21-17 2. 5-9"), std::string::npos) << text.str();
     const runresult check = run("pdn " + file.string());
-    EXPECT_EQ(check.status, 0) << check.output << text.str();
-    EXPECT_NE(check.output.find("2 games, 0 bad"), std::string::npos) << check.output;
+    EXPECT_EQ(check.status, 0) << check.out << text.str();
+    EXPECT_NE(check.out.find("2 games, 0 bad"), std::string::npos) << check.out;
 
     // A record with an illegal move is refused.
     std::ofstream bad(file);
