@@ -2,6 +2,8 @@
 // spread, fixed patterns, central lanes, advancement and outposts; then the
 // cramp and hold patterns. Each side's rules are written once, as black sees
 // the board, and counted for black minus white.
+#include <array>
+#include <bit>
 #include <cstdlib>
 
 #include "eval/bits.h"
@@ -56,13 +58,14 @@ int lanes(uint32_t men, uint32_t empty) {
     return count(open & empty & CENTRE4);
 }
 
+// How far a side's men have come, from the row sum of its men.
 template <int C>
-int advancement(uint32_t men) {
-    return C == BLACK ? rowsum(men) : 7 * count(men) - rowsum(men);
+int advancement(uint32_t men, int rows) {
+    return C == BLACK ? rows : 7 * count(men) - rows;
 }
 
 template <int C>
-int menside(const position& p, uint32_t ownunbacked, uint32_t enemyunbacked, int n, int tempo) {
+int menside(const position& p, uint32_t ownunbacked, uint32_t enemyunbacked, int n, int tempo, int rows) {
     using V = view<C>;
     const uint32_t enemy = V::enemymen(p);
     const uint32_t empty = ~occupied(p);
@@ -76,7 +79,7 @@ int menside(const position& p, uint32_t ownunbacked, uint32_t enemyunbacked, int
     }
     v += W.centrelane * lanes<C>(V::men(p), empty);
     v += W.centreheld * count(V::men(p) & CENTRE4 & ~ownunbacked);
-    v += tempo * advancement<C>(V::men(p));
+    v += tempo * advancement<C>(V::men(p), rows);
     if (all(V::men(p), V::sq(19)) && all(enemy, V::sq(28))) {
         v += W.outpost;
         if (!(enemy & V::sqs(27, 31, 32))) v += W.outpostfree;
@@ -99,14 +102,51 @@ int looseside(const position& p, uint32_t own) {
 
 // How far a side's men lean toward file 7 rather than file 0: 3, 2 and 1
 // for the outer, second and third pair of files.
-int filebalance(uint32_t men) {
-    return 3 * (count(men & 0x80808080u) - count(men & 0x01010101u)) +
-           2 * (count(men & 0x08080808u) - count(men & 0x10101010u)) +
-           (count(men & 0x40404040u) - count(men & 0x02020202u));
+constexpr int filebalance(uint32_t men) {
+    return 3 * (std::popcount(men & 0x80808080u) - std::popcount(men & 0x01010101u)) +
+           2 * (std::popcount(men & 0x08080808u) - std::popcount(men & 0x10101010u)) +
+           (std::popcount(men & 0x40404040u) - std::popcount(men & 0x02020202u));
 }
 
 // Men on the middle files less men on the outer ones.
-int spread(uint32_t men) { return count(men & 0x66666666u) - count(men & 0x99999999u); }
+constexpr int spread(uint32_t men) { return std::popcount(men & 0x66666666u) - std::popcount(men & 0x99999999u); }
+
+// The row sum, file balance and spread of a men set, gathered a byte (two
+// rows) at a time from one table per byte: each entry packs the byte's row
+// sum, its file balance plus 32 and its spread plus 8 into one byte each,
+// so the four entries add up without carries between the fields.
+constexpr std::array<std::array<uint32_t, 256>, 4> linetable = [] {
+    std::array<std::array<uint32_t, 256>, 4> t{};
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t b = 0; b < 256; ++b) {
+            const uint32_t s = b << (8 * k);
+            t[k][b] = static_cast<uint32_t>(rowsum(s)) | static_cast<uint32_t>(filebalance(s) + 32) << 8 |
+                      static_cast<uint32_t>(spread(s) + 8) << 16;
+        }
+    return t;
+}();
+
+struct lines {
+    int rows, balance, spread;
+};
+inline lines linesof(uint32_t men) {
+    const uint32_t v = linetable[0][men & 0xff] + linetable[1][(men >> 8) & 0xff] + linetable[2][(men >> 16) & 0xff] +
+                       linetable[3][men >> 24];
+    return {static_cast<int>(v & 0xff), static_cast<int>((v >> 8) & 0xff) - 128, static_cast<int>(v >> 16) - 32};
+}
+constexpr bool linesagree() {
+    uint32_t x = 0x9e3779b9u;
+    for (int i = 0; i < 2000; ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        const uint32_t v = linetable[0][x & 0xff] + linetable[1][(x >> 8) & 0xff] + linetable[2][(x >> 16) & 0xff] +
+                           linetable[3][x >> 24];
+        if (static_cast<int>(v & 0xff) != rowsum(x) || static_cast<int>((v >> 8) & 0xff) - 128 != filebalance(x) ||
+            static_cast<int>(v >> 16) - 32 != spread(x))
+            return false;
+    }
+    return true;
+}
+static_assert(linesagree());
 
 template <int C>
 int crampside(const position& p, int n) {
@@ -166,11 +206,12 @@ void menterms(evalterms& t, const position& p, const piececount& c, menstate& st
     st.unbackedblack = ub;
     st.unbackedwhite = uw;
     const int tempo = tempoweight[st.nmen];
+    const lines lb = linesof(p.blackmen), lw = linesof(p.whitemen);
     int men = looseside<BLACK>(p, ub) - looseside<WHITE>(p, uw);
-    men += menside<BLACK>(p, ub, uw, st.n, tempo) - menside<WHITE>(p, uw, ub, st.n, tempo);
+    men += menside<BLACK>(p, ub, uw, st.n, tempo, lb.rows) - menside<WHITE>(p, uw, ub, st.n, tempo, lw.rows);
     if (c.bm == c.wm) {
-        men += (W.balance * (std::abs(filebalance(p.whitemen)) - std::abs(filebalance(p.blackmen)))) / 4;
-        const int s = spread(p.blackmen) - spread(p.whitemen);
+        men += (W.balance * (std::abs(lw.balance) - std::abs(lb.balance))) / 4;
+        const int s = lb.spread - lw.spread;
         men += (s * ((st.n - 8) * W.spreadopen + (24 - st.n) * W.spreadend)) / 64;
     }
     t.men += men;

@@ -46,7 +46,7 @@ inline constexpr int32_t tempoweight[33] = {0,  -4, 3,   -1,  0,   -2,  -2,  -3,
                                             -16, -18, -31, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Men on the given rows, weighted by row number (0 for row 0 up to 7).
-inline int rowsum(uint32_t s) {
+constexpr int rowsum(uint32_t s) {
     return std::popcount(s & 0xf0f0f0f0u) + 2 * std::popcount(s & 0xff00ff00u) + 4 * std::popcount(s & 0xffff0000u);
 }
 
