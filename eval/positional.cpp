@@ -1,25 +1,29 @@
 // The positional stage of the evaluation: the men section, then either the
 // kings or (without kings) the compensation, the side to move and the
-// drawish rule.
+// drawish rule. The sections are inlined here: one function, with the sets
+// they share worked out once.
+#include "eval/kings.h"
+#include "eval/men.h"
+#include "eval/runaway.h"
 #include "eval/terms.h"
 #include "eval/weights.h"
 
 namespace vorn {
 
-int positionalterms(evalterms& t, const position& p, const piececount& c, freekings& f, int& drawish) {
+[[gnu::flatten]] int positionalterms(evalterms& t, const position& p, const piececount& c, freekings& f, int& drawish) {
     menstate st = {};
     st.n = c.bm + c.bk + c.wm + c.wk;
     st.nmen = c.bm + c.wm;
     if (st.nmen > 0) {
-        menterms(t, p, c, st);
-        runawayterms(t, p, st);
+        mensection::menterms(t, p, c, st);
+        runawaysection::runawayterms(t, p, st);
     }
     int sum = t.men + t.cramp + t.hold + t.runaway + st.race;
     if (c.bk + c.wk == 0) {
-        compensationterm(t, p, c, st);
+        runawaysection::compensationterm(t, p, c, st);
         sum += t.compensation;
     } else {
-        kingterms(t, p, c, f, st);
+        kingsection::kingterms(t, p, c, f, st);
         sum += t.king + t.kingman;
     }
     // Having the move is a small cost with many pieces and a gain in the
