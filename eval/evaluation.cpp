@@ -4,6 +4,7 @@
 
 #include "db/lookup.h"
 #include "eval/bits.h"
+#include "eval/positional.h"
 #include "eval/tables.h"
 
 namespace vorn {
@@ -154,6 +155,28 @@ bool outside(int e, int bound, int margin) {
 
 }  // namespace
 
+namespace {
+
+// Past the material stage: trapped kings and the back rank, then the
+// positional terms, all inlined into one function.
+[[gnu::flatten, gnu::noinline]] int laterstages(const position& p, const piececount& c, int bound, int sign, int m) {
+    evalterms terms = {};
+    freekings free;
+    terms.material = m;
+    terms.selftrap = selftrap(p, c, free);
+    terms.backrank =
+        sign * (evaltables.backrankblack[p.blackmen & 0xfff] - evaltables.backrankwhite[p.whitemen >> 20]);
+    int e = m + terms.selftrap + terms.backrank;
+    if (outside(e, bound, 100)) return finish(e);
+
+    int drawish = 0;
+    e += positionalsection::positionalterms(terms, p, c, free, drawish);
+    if (drawish) e /= 2;
+    return finish(e);
+}
+
+}  // namespace
+
 int evaluation(const position& p, const piececount& c, int bound, int noprobe, int dblimit) {
     if (!noprobe && c.bm + c.bk + c.wm + c.wk <= dblimit) {
         switch (dblookup(p, 1, c)) {
@@ -173,20 +196,7 @@ int evaluation(const position& p, const piececount& c, int bound, int noprobe, i
     const int sign = p.color == BLACK ? 1 : -1;
     const int m = sign * evaltables.materialtable[materialindex(c)];
     if (outside(m, bound, 200)) return finish(m);
-
-    evalterms terms = {};
-    freekings free;
-    terms.material = m;
-    terms.selftrap = selftrap(p, c, free);
-    terms.backrank =
-        sign * (evaltables.backrankblack[p.blackmen & 0xfff] - evaltables.backrankwhite[p.whitemen >> 20]);
-    int e = m + terms.selftrap + terms.backrank;
-    if (outside(e, bound, 100)) return finish(e);
-
-    int drawish = 0;
-    e += positionalterms(terms, p, c, free, drawish);
-    if (drawish) e /= 2;
-    return finish(e);
+    return laterstages(p, c, bound, sign, m);
 }
 
 }  // namespace vorn
