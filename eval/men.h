@@ -28,7 +28,13 @@ template <int C>
 uint32_t unbacked(uint32_t men) {
     using V = view<C>;
     uint32_t chain = men & EDGE;
-    for (int i = 0; i < 4; ++i) chain |= V::ahead(chain) & men;
+    // The chain grows by one step a round, four at most; once a round adds
+    // nothing, no later one can.
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t next = chain | (V::ahead(chain) & men);
+        if (next == chain) break;
+        chain = next;
+    }
     return men & V::m(0x00ffffff) & ~chain;
 }
 
