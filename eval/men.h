@@ -57,10 +57,11 @@ constexpr bool lanesarestraight() {
 }
 static_assert(lanesarestraight());
 
+// From the squares up-right and up-left of our men.
 template <int C>
-int lanes(uint32_t men, uint32_t empty) {
+int lanes(uint32_t rightsteps, uint32_t leftsteps, uint32_t empty) {
     using V = view<C>;
-    const uint32_t open = (V::upright(men) & V::downleft(empty)) | (V::upleft(men) & V::downright(empty));
+    const uint32_t open = (rightsteps & V::downleft(empty)) | (leftsteps & V::downright(empty));
     return count(open & empty & CENTRE4);
 }
 
@@ -76,14 +77,15 @@ int menside(const position& p, uint32_t ownunbacked, uint32_t enemyunbacked, int
     const uint32_t enemy = V::enemymen(p);
     const uint32_t empty = ~occupied(p);
     int v = 0;
-    v += W.contact * count(enemyunbacked & V::ahead(V::men(p)));
+    const uint32_t rightsteps = V::upright(V::men(p)), leftsteps = V::upleft(V::men(p));
+    v += W.contact * count(enemyunbacked & (rightsteps | leftsteps));
     // Fixed patterns: the hole on 12, the corner lock on 5.
     if (all(enemy, V::sq(12)) && all(V::men(p), V::sq(3))) v += W.hole;
     if (all(enemy, V::sq(5)) && all(V::men(p), V::sq(1))) {
         if (n > 10) v += W.cornerlock;
         if ((enemy & V::sqs(9, 13)) && all(empty, V::sq(10))) v += W.cornerlockextra;
     }
-    v += W.centrelane * lanes<C>(V::men(p), empty);
+    v += W.centrelane * lanes<C>(rightsteps, leftsteps, empty);
     v += W.centreheld * count(V::men(p) & CENTRE4 & ~ownunbacked);
     v += tempo * advancement<C>(V::men(p), rows);
     if (all(V::men(p), V::sq(19)) && all(enemy, V::sq(28))) {
