@@ -4,7 +4,8 @@
 
 namespace vorn {
 
-void kingterms(evalterms& t, const position& p, const piececount& c, freekings& f, const menstate& st) {
+[[gnu::flatten]] void kingterms(evalterms& t, const position& p, const piececount& c, freekings& f,
+                                const menstate& st) {
     kingsection::kingterms(t, p, c, f, st);
 }
 

@@ -4,6 +4,8 @@
 
 namespace vorn {
 
-void menterms(evalterms& t, const position& p, const piececount& c, menstate& st) { mensection::menterms(t, p, c, st); }
+[[gnu::flatten]] void menterms(evalterms& t, const position& p, const piececount& c, menstate& st) {
+    mensection::menterms(t, p, c, st);
+}
 
 }  // namespace vorn

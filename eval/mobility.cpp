@@ -4,7 +4,7 @@
 
 namespace vorn {
 
-int mobilityterm(const position& p, uint32_t freeblack, uint32_t freewhite) {
+[[gnu::flatten]] int mobilityterm(const position& p, uint32_t freeblack, uint32_t freewhite) {
     return mobilitysection::mobilityterm(p, freeblack, freewhite);
 }
 

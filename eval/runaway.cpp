@@ -4,9 +4,11 @@
 
 namespace vorn {
 
-void runawayterms(evalterms& t, const position& p, menstate& st) { runawaysection::runawayterms(t, p, st); }
+[[gnu::flatten]] void runawayterms(evalterms& t, const position& p, menstate& st) {
+    runawaysection::runawayterms(t, p, st);
+}
 
-void compensationterm(evalterms& t, const position& p, const piececount& c, const menstate& st) {
+[[gnu::flatten]] void compensationterm(evalterms& t, const position& p, const piececount& c, const menstate& st) {
     runawaysection::compensationterm(t, p, c, st);
 }
 
