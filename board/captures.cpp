@@ -6,8 +6,6 @@
 // all eight.
 #include "board/captures.h"
 
-#include <initializer_list>
-
 #include "board/moves.h"
 
 namespace vorn {
@@ -41,6 +39,18 @@ constexpr jumpkind UPLEFT[2] = {UPLEFTEVEN, UPLEFTODD};
 constexpr jumpkind UPRIGHT[2] = {UPRIGHTEVEN, UPRIGHTODD};
 constexpr jumpkind DOWNLEFT[2] = {DOWNLEFTEVEN, DOWNLEFTODD};
 constexpr jumpkind DOWNRIGHT[2] = {DOWNRIGHTEVEN, DOWNRIGHTODD};
+
+// The kinds of first jumps in generation order: men use their side's four
+// forward kinds, kings all eight.
+constexpr jumpkind BLACKMANKINDS[4] = {UPLEFTODD, UPLEFTEVEN, UPRIGHTODD, UPRIGHTEVEN};
+constexpr jumpkind WHITEMANKINDS[4] = {DOWNLEFTEVEN, DOWNLEFTODD, DOWNRIGHTEVEN, DOWNRIGHTODD};
+constexpr jumpkind KINGKINDS[8] = {UPLEFTEVEN,   UPLEFTODD,   UPRIGHTEVEN,   UPRIGHTODD,
+                                   DOWNLEFTEVEN, DOWNLEFTODD, DOWNRIGHTEVEN, DOWNRIGHTODD};
+
+template <int COLOR>
+constexpr const jumpkind (&mankinds())[4] {
+    return COLOR == BLACK ? BLACKMANKINDS : WHITEMANKINDS;
+}
 
 // One capture sequence in progress. The position is the scratch position in
 // the middle of the sequence: the jumper stands on its current square and the
@@ -166,27 +176,12 @@ void allcaptures(capturelist& out, const position& p) {
     const uint32_t opponents = COLOR == BLACK ? whitepieces(p) : blackpieces(p);
     const uint32_t empty = emptysquares(p);
     if (ownmen) {
-        if constexpr (COLOR == BLACK) {
-            capturesofkind<COLOR, false>(out, UPLEFTODD, ownmen, opponents, oppkings, empty);
-            capturesofkind<COLOR, false>(out, UPLEFTEVEN, ownmen, opponents, oppkings, empty);
-            capturesofkind<COLOR, false>(out, UPRIGHTODD, ownmen, opponents, oppkings, empty);
-            capturesofkind<COLOR, false>(out, UPRIGHTEVEN, ownmen, opponents, oppkings, empty);
-        } else {
-            capturesofkind<COLOR, false>(out, DOWNLEFTEVEN, ownmen, opponents, oppkings, empty);
-            capturesofkind<COLOR, false>(out, DOWNLEFTODD, ownmen, opponents, oppkings, empty);
-            capturesofkind<COLOR, false>(out, DOWNRIGHTEVEN, ownmen, opponents, oppkings, empty);
-            capturesofkind<COLOR, false>(out, DOWNRIGHTODD, ownmen, opponents, oppkings, empty);
-        }
+#pragma GCC unroll 4
+        for (const jumpkind& k : mankinds<COLOR>()) capturesofkind<COLOR, false>(out, k, ownmen, opponents, oppkings, empty);
     }
     if (ownkings) {
-        capturesofkind<COLOR, true>(out, UPLEFTEVEN, ownkings, opponents, oppkings, empty);
-        capturesofkind<COLOR, true>(out, UPLEFTODD, ownkings, opponents, oppkings, empty);
-        capturesofkind<COLOR, true>(out, UPRIGHTEVEN, ownkings, opponents, oppkings, empty);
-        capturesofkind<COLOR, true>(out, UPRIGHTODD, ownkings, opponents, oppkings, empty);
-        capturesofkind<COLOR, true>(out, DOWNLEFTEVEN, ownkings, opponents, oppkings, empty);
-        capturesofkind<COLOR, true>(out, DOWNLEFTODD, ownkings, opponents, oppkings, empty);
-        capturesofkind<COLOR, true>(out, DOWNRIGHTEVEN, ownkings, opponents, oppkings, empty);
-        capturesofkind<COLOR, true>(out, DOWNRIGHTODD, ownkings, opponents, oppkings, empty);
+#pragma GCC unroll 8
+        for (const jumpkind& k : KINGKINDS) capturesofkind<COLOR, true>(out, k, ownkings, opponents, oppkings, empty);
     }
 }
 
@@ -255,29 +250,17 @@ int countcapturesfor(const position& p) {
         // A man only jumps forward, away from the square it left and the piece
         // it took, so whether it can go on from a landing square is read off
         // the position before the move. One that crowns stops.
-        if constexpr (COLOR == BLACK) {
-            const uint32_t goeson = (jumpsources(UPLEFTODD, opponents, empty) | jumpsources(UPLEFTEVEN, opponents, empty) |
-                                     jumpsources(UPRIGHTODD, opponents, empty) | jumpsources(UPRIGHTEVEN, opponents, empty)) &
-                                    ~ROW7;
-            n += countkind<COLOR, false>(UPLEFTODD, men, opponents, empty, goeson) +
-                 countkind<COLOR, false>(UPLEFTEVEN, men, opponents, empty, goeson) +
-                 countkind<COLOR, false>(UPRIGHTODD, men, opponents, empty, goeson) +
-                 countkind<COLOR, false>(UPRIGHTEVEN, men, opponents, empty, goeson);
-        } else {
-            const uint32_t goeson = (jumpsources(DOWNLEFTEVEN, opponents, empty) | jumpsources(DOWNLEFTODD, opponents, empty) |
-                                     jumpsources(DOWNRIGHTEVEN, opponents, empty) | jumpsources(DOWNRIGHTODD, opponents, empty)) &
-                                    ~ROW0;
-            n += countkind<COLOR, false>(DOWNLEFTEVEN, men, opponents, empty, goeson) +
-                 countkind<COLOR, false>(DOWNLEFTODD, men, opponents, empty, goeson) +
-                 countkind<COLOR, false>(DOWNRIGHTEVEN, men, opponents, empty, goeson) +
-                 countkind<COLOR, false>(DOWNRIGHTODD, men, opponents, empty, goeson);
-        }
+        constexpr uint32_t crownrow = COLOR == BLACK ? ROW7 : ROW0;
+        uint32_t goeson = 0;
+#pragma GCC unroll 4
+        for (const jumpkind& k : mankinds<COLOR>()) goeson |= jumpsources(k, opponents, empty);
+        goeson &= ~crownrow;
+#pragma GCC unroll 4
+        for (const jumpkind& k : mankinds<COLOR>()) n += countkind<COLOR, false>(k, men, opponents, empty, goeson);
     }
     if (kings) {
-        for (const jumpkind& k : {UPLEFTEVEN, UPLEFTODD, UPRIGHTEVEN, UPRIGHTODD, DOWNLEFTEVEN, DOWNLEFTODD,
-                                  DOWNRIGHTEVEN, DOWNRIGHTODD}) {
-            n += countkind<COLOR, true>(k, kings, opponents, empty, ~0u);
-        }
+#pragma GCC unroll 8
+        for (const jumpkind& k : KINGKINDS) n += countkind<COLOR, true>(k, kings, opponents, empty, ~0u);
     }
     return n;
 }
