@@ -18,6 +18,10 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     int32_t scratchflag = 0;
     if (!statustext) statustext = scratchstatus;
     if (!playnow) playnow = &scratchflag;
+    if (!board) {
+        std::snprintf(statustext, STATUSTEXTSIZE, "Vorn: no board to move on");
+        return CLAIM_NONE;
+    }
     if (color != BLACK && color != WHITE) {
         std::snprintf(statustext, STATUSTEXTSIZE, "Vorn: the side to move must be 1 (white) or 2 (black), not %i", color);
         return CLAIM_NONE;

@@ -118,6 +118,9 @@ TEST_F(HostGetmove, BadSideToMoveIsRefused) {
     int flag = 0;
     EXPECT_EQ(getmove(board, 3, 0.05, status, &flag, 0), 3);
     EXPECT_EQ(std::memcmp(before, board, sizeof board), 0);
+    // No board at all: refused with a status text, not a crash.
+    EXPECT_EQ(getmove(nullptr, BLACK, 0.05, status, &flag, 0), 3);
+    EXPECT_NE(std::string(status).find("no board"), std::string::npos) << status;
 }
 
 TEST_F(HostGetmove, PlayNowFromAnotherThreadEndsTheSearch) {
