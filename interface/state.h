@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "interface/settings.h"
+#include "search/hashtable.h"
 
 namespace vorn {
 
 // Transposition-table entries before the host sets a size: a 128 MB table.
-constexpr uint64_t STARTTABLEENTRIES = 16777216;
+constexpr uint64_t STARTTABLEENTRIES = DEFAULTHASHENTRIES;
 
 struct interfacestate {
     settings values;

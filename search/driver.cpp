@@ -71,14 +71,11 @@ bool forcedroot(const position& p) {
 }
 
 int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, int32_t* playnow, int info) {
+    // The callers initialise the engine (getmove through initvorn); without
+    // a table there is nothing to search with, and the position stays.
     if (!engine.initialised) {
-        std::printf("\ninitializing Vorn");
-        std::fflush(stdout);
-        setstatus(statustext, "initializing Vorn");
-        if (initsearch(DEFAULTHASHENTRIES) == 0) {
-            setstatus(statustext, "Vorn could not allocate a hashtable");
-            return CLAIM_NONE;
-        }
+        setstatus(statustext, "Vorn is not initialized");
+        return CLAIM_NONE;
     }
     // A budget that is not a number or negative would never end the
     // deepening; it counts as no time at all (one iteration).

@@ -83,6 +83,14 @@ protected:
     char status[STATUSTEXTSIZE] = "";
 };
 
+TEST_F(Search, DriverWithoutATableLeavesThePosition) {
+    freesearch();
+    position p = startposition();
+    EXPECT_EQ(drive(p, 0.1), CLAIM_NONE);
+    EXPECT_EQ(p, startposition());
+    EXPECT_STREQ(status, "Vorn is not initialized");
+}
+
 TEST_F(Search, SideWithoutMovesLosesAtItsPly) {
     const position p = at("W:W5:BK1");  // the white man on 5 is blocked by the king on 1
     searchinfo si = rootinfo(p);
