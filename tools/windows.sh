@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows library vorn_new.dll with mingw-w64 and runs our
-# Windows host program against it under Wine. Installs the two (Debian
-# packages) when they are missing.
+# Cross-builds the Windows library vorn_new.dll with mingw-w64 into build-win
+# and runs the Windows tests under Wine (ctest in build-win): the import and
+# export check, our Windows host programs, and the comparison of the DLL's
+# answers with those of the Linux library in build/release. Installs
+# mingw-w64 and Wine (Debian packages) when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 . tools/packages.sh
 ensurepackages g++-mingw-w64-x86-64-posix wine64
 
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/windows -j"$jobs"
+# The Linux build the comparison runs against.
+[ -x build/release/tests/vorn_testhost ] || tools/build.sh
 
-# A private Wine prefix and home, so nothing of the user's is touched.
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DVORN_NATIVE_BUILD="$root/build/release" >/dev/null
+cmake --build build-win -j"$jobs"
+
+# A throwaway Wine prefix and home, so nothing of the user's is touched.
 scratch=$(mktemp -d)
 export HOME="$scratch" WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -w >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
-cd build/windows
-wine vorn_winhost.exe vorn_new.dll
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+wineboot --init >/dev/null 2>&1 || true
+wineserver -w
+ctest --test-dir build-win --output-on-failure

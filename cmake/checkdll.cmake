@@ -1,0 +1,47 @@
+# Checks what vorn_new.dll imports and exports: it may need nothing beyond
+# the system's own DLLs (the C++, GCC and thread runtimes are linked in), and
+# it exports the host interface under plain names and nothing else.
+#   cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DLIBRARY=vorn_new.dll -P checkdll.cmake
+cmake_minimum_required(VERSION 3.22)
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${LIBRARY} failed")
+endif()
+
+set(systemdlls kernel32.dll advapi32.dll msvcrt.dll user32.dll shell32.dll ntdll.dll)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+if(NOT imports)
+  message(FATAL_ERROR "no import table found in ${LIBRARY}")
+endif()
+foreach(line ${imports})
+  string(REGEX REPLACE "DLL Name: " "" name "${line}")
+  string(STRIP "${name}" name)
+  string(TOLOWER "${name}" lower)
+  if(NOT lower IN_LIST systemdlls AND NOT lower MATCHES "^api-ms-win-")
+    message(FATAL_ERROR "${LIBRARY} imports ${name}, which is not a system DLL")
+  endif()
+  message(STATUS "imports ${name}")
+endforeach()
+
+# The export table lists "[ordinal] name" lines after its name-pointer
+# header; brackets would confuse CMake's lists, so they become angles first.
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)
+if(start LESS 0)
+  message(FATAL_ERROR "no export table found in ${LIBRARY}")
+endif()
+string(SUBSTRING "${dump}" ${start} -1 table)
+string(REPLACE "[" "<" table "${table}")
+string(REPLACE "]" ">" table "${table}")
+string(REGEX MATCH "Table[^\n]*\n(([ \t]+<[ 0-9]+>[^\n]*\n)+)" table "${table}")
+string(REGEX MATCHALL "> +[A-Za-z_@0-9]+" names "${CMAKE_MATCH_1}")
+set(exports)
+foreach(entry ${names})
+  string(REGEX REPLACE "^> +" "" entry "${entry}")
+  list(APPEND exports ${entry})
+endforeach()
+list(SORT exports)
+set(expected analyze enginecommand getmove)
+if(NOT exports STREQUAL expected)
+  message(FATAL_ERROR "${LIBRARY} exports '${exports}', expected '${expected}'")
+endif()
+message(STATUS "exports ${exports}")
