@@ -6,12 +6,8 @@
 #include "interface/commands.h"
 #include "interface/getmove.h"
 #include "interface/init.h"
+#include "platform/platform.h"
 #include "search/searchinfo.h"
-
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 
 static_assert(VORN_STATUSTEXTSIZE == vorn::STATUSTEXTSIZE);
 static_assert(VORN_REPLYSIZE == vorn::REPLYSIZE);
@@ -44,12 +40,5 @@ VORN_EXPORT int VORN_CALL analyze(const vorn_position* p, void* ignored, int mod
 
 }  // extern "C"
 
-#if defined(_WIN32)
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_DETACH) vorn::unloadengine();
-    return TRUE;
-}
-#else
-// Runs when the library is unloaded, and at the end of the process.
-__attribute__((destructor)) static void unloadlibrary() { vorn::unloadengine(); }
-#endif
+// The platform's library entry runs this when the library is unloaded.
+void vorn::platform::libraryunloading() { vorn::unloadengine(); }

@@ -3,9 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "db/lookup.h"
 #include "eval/evaluation.h"
@@ -50,16 +48,8 @@ void chooseinstance() {
     if (hooks.setlogsuffix != nullptr) hooks.setlogsuffix(st.instancesuffix.c_str());
 }
 
-std::string currentfolder() {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? std::string() : folder.string();
-}
-
 void restorefolder(const std::string& folder) {
-    if (folder.empty()) return;
-    std::error_code error;
-    std::filesystem::current_path(folder, error);
+    if (!folder.empty()) platform::setcurrentdirectory(folder);
 }
 
 std::string sizetext(uint64_t entries) {
@@ -90,7 +80,7 @@ int initvorn(char* progress, size_t size) {
     st.initdone = false;
     chooseinstance();
 
-    const std::string folder = currentfolder();
+    const std::string folder = platform::currentdirectory();
     const initlog log;
     std::printf("initvorn with dir %s", folder.c_str());
     std::fflush(stdout);

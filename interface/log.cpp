@@ -48,7 +48,7 @@ const std::string& logpath() {
     if (!pathbuilt) {
         const std::string folder = platform::documentsfolder();
         if (!folder.empty()) {
-            std::string candidate = folder + "/Quellwright/Vorn/vornlog" + instancesuffix + ".txt";
+            std::string candidate = platform::joinpath(folder, "Quellwright/Vorn/vornlog" + instancesuffix + ".txt");
             path = candidate.size() <= MAXLOGPATH ? candidate : std::string();
             pathbuilt = true;
         }

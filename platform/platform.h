@@ -55,9 +55,82 @@ void releaseinstance();
 
 namespace vorn::platform {
 
+// Paths. The engine writes relative paths with '/'; the platform joins and
+// converts them to its own separator ('\\' on Windows).
+extern const char PATHSEPARATOR;
+
+// The relative path with every '/' turned into the platform's separator.
+inline std::string nativepath(std::string relative) {
+    for (char& c : relative) {
+        if (c == '/') c = PATHSEPARATOR;
+    }
+    return relative;
+}
+
+// folder, a separator (unless the folder is empty or ends in one) and the
+// relative path in the platform's form.
+inline std::string joinpath(const std::string& folder, const std::string& relative) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != PATHSEPARATOR && path.back() != '/') path += PATHSEPARATOR;
+    return path + nativepath(relative);
+}
+
+// The process's current directory, empty when the system cannot tell or it
+// is longer than MAXDIRECTORY characters.
+constexpr size_t MAXDIRECTORY = 512;
+std::string currentdirectory();
+// Makes the folder current; false when it cannot.
+bool setcurrentdirectory(const std::string& folder);
+
 // The user's documents folder without a trailing separator, or an empty text
 // when there is none: $XDG_DOCUMENTS_DIR when set, else $HOME/Documents.
 // The folder need not exist.
 std::string documentsfolder();
+
+}  // namespace vorn::platform
+
+namespace vorn::platform {
+
+// Large zero-filled regions straight from the system (the database cache and
+// its lists): reserved and committed in one step, decommitted and released
+// in one step. reservememory gives null when the memory is not available.
+void* reservememory(size_t bytes);
+// Gives back a region of reservememory, with the size it was asked for; a
+// null region is ignored.
+void releasememory(void* region, size_t bytes);
+
+// A lock between the threads of one process (the database cache is its one
+// user): a critical section on Windows, a mutex elsewhere. Not copyable.
+class criticalsection {
+public:
+    criticalsection();
+    ~criticalsection();
+    criticalsection(const criticalsection&) = delete;
+    criticalsection& operator=(const criticalsection&) = delete;
+
+    void enter();
+    void leave();
+
+private:
+    // Room for the system's own record, which only the platform layer knows.
+    alignas(16) unsigned char storage_[64];
+};
+
+// Holds a critical section for the life of a scope.
+class criticalscope {
+public:
+    explicit criticalscope(criticalsection& section) : section_(section) { section_.enter(); }
+    ~criticalscope() { section_.leave(); }
+    criticalscope(const criticalscope&) = delete;
+    criticalscope& operator=(const criticalscope&) = delete;
+
+private:
+    criticalsection& section_;
+};
+
+// Runs when the library is unloaded (on Windows at process detach, else when
+// the shared object is unloaded or the process ends). The platform's library
+// entry calls it; the engine above the platform defines it.
+void libraryunloading();
 
 }  // namespace vorn::platform

@@ -1,5 +1,7 @@
 // The platform layer on POSIX systems.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -409,5 +412,39 @@ std::string documentsfolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/Documents";
     return {};
 }
+
+}  // namespace vorn::platform
+
+namespace vorn::platform {
+
+const char PATHSEPARATOR = '/';
+
+std::string currentdirectory() {
+    char folder[MAXDIRECTORY + 1];
+    if (getcwd(folder, sizeof folder) == nullptr) return {};
+    return folder;
+}
+
+bool setcurrentdirectory(const std::string& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
+
+// Anonymous mappings: the pages are zero and cost nothing until touched.
+void* reservememory(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return region == MAP_FAILED ? nullptr : region;
+}
+
+void releasememory(void* region, size_t bytes) {
+    if (region == nullptr || bytes == 0) return;
+    madvise(region, bytes, MADV_DONTNEED);  // the pages go back at once
+    munmap(region, bytes);
+}
+
+static_assert(sizeof(pthread_mutex_t) <= 64 && alignof(pthread_mutex_t) <= 16);
+
+criticalsection::criticalsection() { new (storage_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER); }
+criticalsection::~criticalsection() { pthread_mutex_destroy(reinterpret_cast<pthread_mutex_t*>(storage_)); }
+void criticalsection::enter() { pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(storage_)); }
+void criticalsection::leave() { pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(storage_)); }
 
 }  // namespace vorn::platform

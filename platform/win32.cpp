@@ -176,3 +176,38 @@ std::string documentsfolder() {
 }
 
 }  // namespace vorn::platform
+
+namespace vorn::platform {
+
+const char PATHSEPARATOR = '\\';
+
+std::string currentdirectory() {
+    char folder[MAXDIRECTORY + 1];
+    const DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder) return {};
+    return std::string(folder, length);
+}
+
+bool setcurrentdirectory(const std::string& folder) {
+    return !folder.empty() && SetCurrentDirectoryA(folder.c_str()) != 0;
+}
+
+void* reservememory(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void releasememory(void* region, size_t bytes) {
+    if (region == nullptr || bytes == 0) return;
+    VirtualFree(region, bytes, MEM_DECOMMIT);
+    VirtualFree(region, 0, MEM_RELEASE);
+}
+
+static_assert(sizeof(CRITICAL_SECTION) <= 64 && alignof(CRITICAL_SECTION) <= 16);
+
+criticalsection::criticalsection() { InitializeCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
+criticalsection::~criticalsection() { DeleteCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
+void criticalsection::enter() { EnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
+void criticalsection::leave() { LeaveCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
+
+}  // namespace vorn::platform

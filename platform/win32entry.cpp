@@ -1,0 +1,11 @@
+// The library entry of vorn_new.dll: loading does nothing; the process
+// detach (FreeLibrary, or the end of the host process) runs the teardown.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/platform.h"
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) vorn::platform::libraryunloading();
+    return TRUE;
+}
