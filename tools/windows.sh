@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 . tools/packages.sh
-ensurepackages g++-mingw-w64-x86-64-posix wine64
+ensurepackages g++-mingw-w64-x86-64-posix wine wine64
 
 # The Linux build the comparison runs against.
 [ -x build/release/tests/vorn_testhost ] || tools/build.sh
