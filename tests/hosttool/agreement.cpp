@@ -1,0 +1,111 @@
+// Loads the engine library as a host does (LoadLibrary on Windows, dlopen
+// elsewhere) and prints, one line each, answers that depend on nothing but
+// the positions asked about: perft counts, static evaluations, and searches
+// to a fixed depth of positions from seeded random play and of every move's
+// successor. The Linux library and the Windows DLL must print the same
+// lines; the Windows tests compare them.
+//
+//   agreement LIBRARY
+//
+// Every line of the comparison starts with "@ "; the engine's own console
+// output comes in between and is not compared. The last line is "@ end".
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "interface/hostboard.h"
+#include "interface/vorn.h"
+#include "tests/hosttool/playout.h"
+
+namespace {
+
+using enginecommandfunction = int(VORN_CALL*)(const char*, char*);
+using analyzefunction = int(VORN_CALL*)(const vorn_position*, void*, int, int, double, int*);
+
+enginecommandfunction enginecommand = nullptr;
+analyzefunction analyze = nullptr;
+
+bool load(const char* path) {
+#if defined(_WIN32)
+    HMODULE library = LoadLibraryA(path);
+    if (library == nullptr) return false;
+    enginecommand = reinterpret_cast<enginecommandfunction>(reinterpret_cast<void*>(GetProcAddress(library, "enginecommand")));
+    analyze = reinterpret_cast<analyzefunction>(reinterpret_cast<void*>(GetProcAddress(library, "analyze")));
+#else
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    enginecommand = reinterpret_cast<enginecommandfunction>(dlsym(library, "enginecommand"));
+    analyze = reinterpret_cast<analyzefunction>(dlsym(library, "analyze"));
+#endif
+    return enginecommand != nullptr && analyze != nullptr;
+}
+
+std::string oneline(const char* text) {
+    std::string out;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '\n') {
+            out += "\\n";
+        } else if (*c == '\t') {
+            out += "\\t";
+        } else if (*c != '\r') {
+            out += *c;
+        }
+    }
+    return out;
+}
+
+// Each line starts on a line of its own: the engine's console output ends
+// without a line feed.
+void say(const std::string& line) {
+    std::printf("\n@ %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void command(const std::string& text) {
+    char reply[VORN_REPLYSIZE] = "(untouched)";
+    const int result = enginecommand(text.c_str(), reply);
+    say(text + " -> " + std::to_string(result) + " " + oneline(reply));
+}
+
+std::string searched(const vorn::position& p, int depth) {
+    const vorn_position q{p.blackmen, p.blackkings, p.whitemen, p.whitekings, p.color};
+    int evaluation = 12345;
+    const int value = analyze(&q, nullptr, VORN_ANALYZE_DEPTH, depth, 0.0, &evaluation);
+    return std::to_string(value) + " static " + std::to_string(evaluation);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || !load(argv[1])) {
+        std::printf("\n@ cannot load the engine library %s\n", argc > 1 ? argv[1] : "(none named)");
+        return 1;
+    }
+    command("set hashsize 16");
+    // The evaluation's tables are built by the initialisation.
+    command("initvorn");
+
+    // Positions from the opening to the endgame, many with kings.
+    const std::vector<vorn::position> positions = vorn::hosttest::playedpositions(20201, 30, 4, 9);
+    command("perft " + vorn::positiontext(vorn::startposition()) + " 6");
+    for (size_t i = 0; i < positions.size(); i += 6) command("perft " + vorn::positiontext(positions[i]) + " 6");
+    for (const vorn::position& p : positions) command("staticevaluation " + vorn::positiontext(p));
+
+    // The value at depth 9, and for the choice of move the value of every
+    // successor at depth 7, in generation order.
+    for (const vorn::position& p : positions) {
+        say(vorn::positiontext(p) + " depth 9: " + searched(p, 9));
+        for (const vorn::position& q : vorn::hosttest::successors(p)) {
+            say("  " + vorn::positiontext(q) + " depth 7: " + searched(q, 7));
+        }
+    }
+    say("end");
+    return 0;
+}
