@@ -12,6 +12,9 @@ namespace vorn {
 // Builds the evaluation's tables (material, back rank, back guards and the
 // ordering values of the move generator). Safe to call more than once.
 void initevaluation();
+// Builds the tables unless they are built already: for the diagnostics that
+// evaluate before the engine's initialisation has run.
+void ensureevaluation();
 
 // The static score of p for the side to move, always even, in search units
 // (a man is about 90). bound is the score around which the caller needs

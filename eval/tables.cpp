@@ -83,10 +83,19 @@ void buildbackrank() {
 
 }  // namespace
 
+namespace {
+bool tablesbuilt = false;
+}  // namespace
+
 void initevaluation() {
     buildmaterial();
     buildbackguard();
     buildbackrank();
+    tablesbuilt = true;
+}
+
+void ensureevaluation() {
+    if (!tablesbuilt) initevaluation();
 }
 
 }  // namespace vorn

@@ -227,6 +227,16 @@ TEST_F(HostInterface, AboutTellsWhetherGetmoveHasRun) {
                                            "\\n\\nUsing 0-piece databases\\nDatabase Details:\\n"));
 }
 
+TEST_F(HostInterface, StaticEvaluationNeedsNoInitialisation) {
+    // Material and back rank come from tables that initialisation builds; the
+    // command must not read them unbuilt when the host asks first.
+    const std::string position = "staticevaluation W:W18,20,21,27,28,29,30,31,32:B1,2,3,4,6,7,8,11,16,17";
+    const std::vector<std::string> lines = runhost({"command", position, "command", "initvorn", "command", position});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], lines[2]);
+    EXPECT_NE(lines[0].find("Material:\t-183\\n"), std::string::npos) << lines[0];
+}
+
 TEST_F(HostInterface, StartupTableIs128MB) {
     host h({"command", "initvorn"}, false);
     h.finish();
