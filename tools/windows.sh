@@ -11,8 +11,8 @@ root=$PWD
 . tools/packages.sh
 ensurepackages g++-mingw-w64-x86-64-posix wine wine64
 
-# The Linux build the comparison runs against.
-[ -x build/release/tests/vorn_testhost ] || tools/build.sh
+# The Linux build the comparison runs against, up to date with these sources.
+tools/build.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
