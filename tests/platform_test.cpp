@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/platform.h"
+#include "platformexercise.h"
 
 namespace vorn::platform {
 namespace {
@@ -54,15 +53,8 @@ TEST(Platform, CurrentDirectoryRoundTrip) {
 TEST(Platform, SystemMemoryIsZeroFilledAndGivenBack) {
     constexpr size_t BYTES = 3 * 1048576 + 100;  // not a multiple of the page size
     for (int round = 0; round < 3; ++round) {
-        auto* region = static_cast<unsigned char*>(reservememory(BYTES));
-        ASSERT_NE(region, nullptr);
-        bool zero = true;
-        for (size_t i = 0; i < BYTES; i += 4093) zero = zero && region[i] == 0;
-        EXPECT_TRUE(zero && region[BYTES - 1] == 0);
-        for (size_t i = 0; i < BYTES; i += 1024) region[i] = static_cast<unsigned char>(i >> 10);
-        region[BYTES - 1] = 7;
-        EXPECT_EQ(region[5 * 1024], 5);
-        releasememory(region, BYTES);
+        const testing::regioncheck r = testing::exerciseregion(BYTES, [](const unsigned char*, bool) {});
+        EXPECT_TRUE(r.obtained && r.zerofilled && r.writable) << r.obtained << r.zerofilled << r.writable;
     }
     EXPECT_EQ(reservememory(0), nullptr);
     // More than any machine has: refused, not a crash.
@@ -71,21 +63,7 @@ TEST(Platform, SystemMemoryIsZeroFilledAndGivenBack) {
 }
 
 TEST(Platform, CriticalSectionExcludesOtherThreads) {
-    criticalsection section;
-    int64_t counter = 0;  // a plain, non-atomic value: the lock alone keeps it right
-    constexpr int THREADS = 4;
-    constexpr int ROUNDS = 200000;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < THREADS; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < ROUNDS; ++i) {
-                const criticalscope hold(section);
-                counter = counter + 1;
-            }
-        });
-    }
-    for (std::thread& t : threads) t.join();
-    EXPECT_EQ(counter, int64_t{THREADS} * ROUNDS);
+    EXPECT_EQ(testing::countunderlock(4, 200000), int64_t{4} * 200000);
 }
 
 }  // namespace

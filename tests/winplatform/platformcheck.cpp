@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/platform.h"
+#include "tests/platformexercise.h"
 
 namespace {
 
@@ -67,37 +66,27 @@ DWORD pagestate(const void* address) {
 
 void memory() {
     constexpr size_t BYTES = 3 * 1048576 + 100;
-    auto* region = static_cast<unsigned char*>(reservememory(BYTES));
-    check(region != nullptr, "3 MB of system memory");
-    if (region == nullptr) return;
-    check(pagestate(region) == MEM_COMMIT && pagestate(region + BYTES - 1) == MEM_COMMIT, "reserved and committed");
-    bool zero = true;
-    for (size_t i = 0; i < BYTES; i += 4093) zero = zero && region[i] == 0;
-    check(zero, "zero-filled");
-    for (size_t i = 0; i < BYTES; i += 1024) region[i] = static_cast<unsigned char>(i >> 10);
-    check(region[5 * 1024] == 5, "writable");
-    releasememory(region, BYTES);
-    check(pagestate(region) == MEM_FREE, "decommitted and released");
+    bool committed = false;
+    bool released = false;
+    const auto inspect = [&](const unsigned char* region, bool given) {
+        if (given) {
+            released = pagestate(region) == MEM_FREE;
+        } else {
+            committed = pagestate(region) == MEM_COMMIT && pagestate(region + BYTES - 1) == MEM_COMMIT;
+        }
+    };
+    const vorn::testing::regioncheck r = vorn::testing::exerciseregion(BYTES, inspect);
+    check(r.obtained, "3 MB of system memory");
+    check(committed, "reserved and committed");
+    check(r.zerofilled, "zero-filled");
+    check(r.writable, "writable");
+    check(released, "decommitted and released");
     check(reservememory(0) == nullptr, "no memory for no bytes");
     check(reservememory(SIZE_MAX / 2) == nullptr, "an impossible size is refused");
 }
 
 void lock() {
-    criticalsection section;
-    int64_t counter = 0;
-    constexpr int THREADS = 4;
-    constexpr int ROUNDS = 100000;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < THREADS; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < ROUNDS; ++i) {
-                const criticalscope hold(section);
-                counter = counter + 1;
-            }
-        });
-    }
-    for (std::thread& t : threads) t.join();
-    check(counter == int64_t{THREADS} * ROUNDS, "the critical section keeps a shared counter exact");
+    check(vorn::testing::countunderlock(4, 100000) == 400000, "the critical section keeps a shared counter exact");
 }
 
 bool semaphoreexists(const char* name) {
