@@ -93,7 +93,8 @@ namespace vorn::platform {
 
 // Large zero-filled regions straight from the system (the database cache and
 // its lists): reserved and committed in one step, decommitted and released
-// in one step. reservememory gives null when the memory is not available.
+// in one step; the system may back large regions with large pages.
+// reservememory gives null when the memory is not available.
 void* reservememory(size_t bytes);
 // Gives back a region of reservememory, with the size it was asked for; a
 // null region is ignored.

@@ -427,11 +427,18 @@ std::string currentdirectory() {
 
 bool setcurrentdirectory(const std::string& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
 
+constexpr size_t LARGEPAGEBYTES = 2 * 1048576;
+
 // Anonymous mappings: the pages are zero and cost nothing until touched.
 void* reservememory(size_t bytes) {
     if (bytes == 0) return nullptr;
     void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return region == MAP_FAILED ? nullptr : region;
+    if (region == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    // Large regions are read at random: large pages spare most address misses.
+    if (bytes >= LARGEPAGEBYTES) madvise(region, bytes, MADV_HUGEPAGE);
+#endif
+    return region;
 }
 
 void releasememory(void* region, size_t bytes) {

@@ -2,9 +2,9 @@
 // rule.
 #include "search/hashtable.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "search/searchstate.h"
 
 namespace vorn {
@@ -14,9 +14,10 @@ size_t allocatehashtable(size_t count) {
     count &= ~static_cast<size_t>(3);
     if (count < 4) count = 4;
     for (;;) {
-        // calloc hands out zeroed pages lazily, so a large table costs little
-        // until the search touches it.
-        void* memory = std::calloc(count, sizeof(hashentry));
+        // Zeroed pages straight from the system: a large table costs little
+        // until the search touches it, and the system may back it with
+        // large pages, which spares the random probes most address misses.
+        void* memory = platform::reservememory(count * sizeof(hashentry));
         if (memory) {
             engine.table.entries = static_cast<hashentry*>(memory);
             engine.table.count = count;
@@ -33,7 +34,7 @@ void clearhashtable() {
 }
 
 void freehashtable() {
-    std::free(engine.table.entries);
+    platform::releasememory(engine.table.entries, engine.table.count * sizeof(hashentry));
     engine.table.entries = nullptr;
     engine.table.count = 0;
 }
