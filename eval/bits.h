@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "board/directions.h"
 #include "board/position.h"
 
 namespace vorn::evalbits {
@@ -38,12 +39,11 @@ static_assert(SIDEEDGE == sqs(4, 12, 20, 28, 5, 13, 21, 29));
 static_assert(CENTRE8 == sqs(10, 11, 14, 15, 18, 19, 22, 23));
 static_assert(CENTRE4 == sqs(14, 15, 18, 19));
 
-// The four diagonal neighbours of every square of a set. "Up" is toward
-// row 7 (black's direction), "right" toward the higher places in a row.
-constexpr uint32_t upright(uint32_t s) { return ((s & 0x0f0f0f0fu) << 4) | ((s & 0x70707070u) << 5); }
-constexpr uint32_t upleft(uint32_t s) { return ((s & 0x0e0e0e0eu) << 3) | ((s & 0xf0f0f0f0u) << 4); }
-constexpr uint32_t downright(uint32_t s) { return ((s & 0x0f0f0f0fu) >> 4) | ((s & 0x70707070u) >> 3); }
-constexpr uint32_t downleft(uint32_t s) { return ((s & 0x0e0e0e0eu) >> 5) | ((s & 0xf0f0f0f0u) >> 4); }
+// The four diagonal neighbours of every square of a set.
+using vorn::downleft;
+using vorn::downright;
+using vorn::upleft;
+using vorn::upright;
 
 // In front of black men (one row up) and of white men (one row down).
 // (The same as the unions of the directions, with fewer masks.)

@@ -1,8 +1,10 @@
 // The null-window alpha-beta node search.
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 #include "board/captures.h"
+#include "board/directions.h"
 #include "board/hashkeys.h"
 #include "board/moves.h"
 #include "db/lookup.h"
@@ -247,37 +249,37 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
     return max;
 }
 
+namespace {
+
+// The safe steps of one side's men, all at once. A man on S steps to T, one
+// square forward; F_R, F_L are the forward directions and B_R, B_L the
+// backward ones, as the side sees the board. A step is unsafe when
+//   - an enemy man stands right beyond T, and jumps T to land on S;
+//   - an enemy man stands on the other square in front of T, and the square
+//     behind T on that diagonal is empty;
+//   - the step uncovers one of our pieces beside T, with an enemy man behind
+//     it that jumps it to land on S.
+// Every pattern is moved back to S through T or the uncovered piece, squares
+// that are on the board whenever the pattern can matter.
+template <uint32_t (*FR)(uint32_t), uint32_t (*FL)(uint32_t), uint32_t (*BR)(uint32_t), uint32_t (*BL)(uint32_t)>
+int safesteps(uint32_t men, uint32_t ownpieces, uint32_t enemymen, uint32_t empty) {
+    const uint32_t stepsright = men & BL(empty);
+    const uint32_t unsaferight =
+        BL(BL(enemymen)) | (BL(BR(enemymen)) & BL(FL(empty))) | (BR(ownpieces) & BR(BR(enemymen)));
+    const uint32_t stepsleft = men & BR(empty);
+    const uint32_t unsafeleft =
+        BR(BR(enemymen)) | (BR(BL(enemymen)) & BR(FR(empty))) | (BL(ownpieces) & BL(BL(enemymen)));
+    return std::popcount(stepsright & ~unsaferight) + std::popcount(stepsleft & ~unsafeleft);
+}
+
+}  // namespace
+
 int safemoves(const position& p) {
-    const bool black = p.color == BLACK;
-    const uint32_t own = black ? p.blackmen : p.whitemen;
-    const uint32_t opponentmen = black ? p.whitemen : p.blackmen;
-    const uint32_t ownpieces = black ? blackpieces(p) : whitepieces(p);
-    const uint32_t occ = occupied(p);
-    const int f = black ? 1 : -1;
-    // The bit at (column, row), or -1 off the board.
-    auto at = [](int x, int y) { return (x < 0 || x > 7 || y < 0 || y > 7) ? -1 : 4 * y + x / 2; };
-    auto has = [](uint32_t set, int bit) { return bit >= 0 && ((set >> bit) & 1); };
-    int count = 0;
-    for (uint32_t s = own; s; s &= s - 1) {
-        const int from = bitindex(s);
-        const int y = from / 4;
-        const int x = 2 * (from % 4) + (y & 1);
-        for (int h = -1; h <= 1; h += 2) {
-            const int to = at(x + h, y + f);
-            if (to < 0 || has(occ, to)) continue;
-            // The position after the step: s empty, t occupied.
-            const uint32_t after = (occ & ~(1u << from)) | (1u << to);
-            const uint32_t ownafter = (ownpieces & ~(1u << from)) | (1u << to);
-            if (has(opponentmen, at(x + 2 * h, y + 2 * f))) continue;  // takes t, lands on s
-            if (has(opponentmen, at(x, y + 2 * f))) {
-                const int behind = at(x + 2 * h, y);
-                if (behind >= 0 && !has(after, behind)) continue;
-            }
-            if (has(ownafter, at(x - h, y + f)) && has(opponentmen, at(x - 2 * h, y + 2 * f))) continue;
-            ++count;
-        }
+    const uint32_t empty = emptysquares(p);
+    if (p.color == BLACK) {
+        return safesteps<upright, upleft, downright, downleft>(p.blackmen, blackpieces(p), p.whitemen, empty);
     }
-    return count;
+    return safesteps<downright, downleft, upright, upleft>(p.whitemen, whitepieces(p), p.blackmen, empty);
 }
 
 }  // namespace vorn

@@ -284,6 +284,58 @@ TEST_F(Search, SafeMovesCountStepsThatHangNothing) {
     for (const safecase& c : cases) EXPECT_EQ(safemoves(at(c.fen)), c.safe) << c.fen;
 }
 
+// The safe steps counted one man and one step at a time on (column, row)
+// coordinates: the reference the set-wise count must agree with.
+int safestepsonebyone(const position& p) {
+    const bool black = p.color == BLACK;
+    const uint32_t own = black ? p.blackmen : p.whitemen;
+    const uint32_t enemymen = black ? p.whitemen : p.blackmen;
+    const uint32_t ownpieces = black ? blackpieces(p) : whitepieces(p);
+    const uint32_t occ = occupied(p);
+    const int f = black ? 1 : -1;
+    auto at = [](int x, int y) { return (x < 0 || x > 7 || y < 0 || y > 7) ? -1 : 4 * y + x / 2; };
+    auto has = [](uint32_t set, int bit) { return bit >= 0 && ((set >> bit) & 1); };
+    int count = 0;
+    for (uint32_t s = own; s; s &= s - 1) {
+        const int from = bitindex(s);
+        const int y = from / 4;
+        const int x = 2 * (from % 4) + (y & 1);
+        for (int h = -1; h <= 1; h += 2) {
+            const int to = at(x + h, y + f);
+            if (to < 0 || has(occ, to)) continue;
+            const uint32_t after = (occ & ~(1u << from)) | (1u << to);
+            const uint32_t ownafter = (ownpieces & ~(1u << from)) | (1u << to);
+            if (has(enemymen, at(x + 2 * h, y + 2 * f))) continue;  // jumps the man, lands on its old square
+            if (has(enemymen, at(x, y + 2 * f))) {                  // jumps it from the side when behind is free
+                const int behind = at(x + 2 * h, y);
+                if (behind >= 0 && !has(after, behind)) continue;
+            }
+            // the piece beside the new square lost its cover
+            if (has(ownafter, at(x - h, y + f)) && has(enemymen, at(x - 2 * h, y + 2 * f))) continue;
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(Search, SafeMovesAgreeWithTheStepByStepCount) {
+    std::vector<position> positions = testing::randomgamepositions(300, 11);
+    for (const position& p : testing::randomplacements(20000, 12)) {
+        // Men only, as the search asks; the placements bring crowded boards.
+        position menonly = p;
+        menonly.blackkings = menonly.whitekings = 0;
+        positions.push_back(menonly);
+    }
+    int checked = 0;
+    for (const position& p : positions) {
+        if (p.blackkings | p.whitekings) continue;
+        ASSERT_EQ(safemoves(p), safestepsonebyone(p)) << positiontext(p);
+        ASSERT_EQ(safemoves(mirrored(p)), safemoves(p)) << positiontext(p);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20000);
+}
+
 TEST_F(Search, FirstLevelMovesTheFailHighToTheFront) {
     // Only 15x31 takes both white men.
     const position p = at("B:W19,27:B16,K15,K32");
