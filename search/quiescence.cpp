@@ -1,6 +1,7 @@
 // The tactical leaf search: shots and threats at quiet leaves near the bound,
 // and the capture-only search that answers a shot.
 #include "board/captures.h"
+#include "board/directions.h"
 #include "board/hashkeys.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
@@ -31,6 +32,11 @@ struct sides {
     bool isopponentman(int bit) const { return in(opponentmen, bit); }
     // Off the board counts as blocked.
     bool blocked(int bit) const { return bit < 0 || !isempty(bit); }
+};
+
+// Start squares of man steps to the right and to the left.
+struct stepcandidates {
+    uint32_t right, left;
 };
 
 sides sidesof(const position& p) {
@@ -99,15 +105,17 @@ bool isthreat(const sides& q, const frame& fr, int s) {
 }
 
 // The man steps onto an empty square, right steps first, that the given
-// pattern test accepts, written into the list; returns their number.
+// pattern test accepts, written into the list; returns their number. Every
+// pattern needs one more square beyond the step's own: the men that have it,
+// found for all men at once, are the only ones the test is asked about.
 template <typename ACCEPT>
-int mansteps(const position& p, movelist& list, ACCEPT accept) {
+int mansteps(const position& p, movelist& list, const stepcandidates& candidates, ACCEPT accept) {
     const sides q = sidesof(p);
     const int f = p.color == BLACK ? 1 : -1;
     const uint32_t men = p.color == BLACK ? p.blackmen : p.whitemen;
     int n = 0;
     for (int h = 1; h >= -1; h -= 2) {
-        for (uint32_t m = men; m; m &= m - 1) {
+        for (uint32_t m = men & (h == 1 ? candidates.right : candidates.left); m; m &= m - 1) {
             const int s = bitindex(m);
             const frame fr = frameof(s, h, f);
             const int t = fr.bit(1, 1);
@@ -118,18 +126,37 @@ int mansteps(const position& p, movelist& list, ACCEPT accept) {
     return n;
 }
 
+// The men of the side to move whose step to the right and to the left lands
+// on an empty square with `ahead` on the next square in the same line
+// (straight) or on the other square in front of the landing (across).
+stepcandidates straightcandidates(const position& p, uint32_t ahead) {
+    const uint32_t empty = emptysquares(p);
+    if (p.color == BLACK) return {downleft(empty & downleft(ahead)), downright(empty & downright(ahead))};
+    return {upleft(empty & upleft(ahead)), upright(empty & upright(ahead))};
+}
+
+stepcandidates acrosscandidates(const position& p, uint32_t ahead) {
+    const uint32_t empty = emptysquares(p);
+    if (p.color == BLACK) return {downleft(empty & downright(ahead)), downright(empty & downleft(ahead))};
+    return {upleft(empty & upright(ahead)), upright(empty & upleft(ahead))};
+}
+
 }  // namespace
 
 int shotmoves(const position& p, movelist& list) {
     const sides q = sidesof(p);
-    return mansteps(p, list, [&](const frame& fr, int s) { return isshot(q, fr, p.color, s); });
+    // Every shot steps next to an enemy piece on the line of the step.
+    return mansteps(p, list, straightcandidates(p, q.opponent),
+                    [&](const frame& fr, int s) { return isshot(q, fr, p.color, s); });
 }
 
 int threatmoves(const position& p, movelist& list) {
     const sides q = sidesof(p);
     const int f = p.color == BLACK ? 1 : -1;
     const uint32_t kings = p.color == BLACK ? p.blackkings : p.whitekings;
-    int n = mansteps(p, list, [&](const frame& fr, int s) { return isthreat(q, fr, s); });
+    // Every threat steps in front of an enemy man, across the step's line.
+    int n = mansteps(p, list, acrosscandidates(p, q.opponentmen),
+                     [&](const frame& fr, int s) { return isthreat(q, fr, s); });
     // A king stepping backward to fork two men.
     for (int h = -1; h <= 1; h += 2) {
         for (uint32_t k = kings; k; k &= k - 1) {

@@ -29,6 +29,14 @@ TEST(SearchCli, MovePrintsStatusMoveClaimAndPosition) {
     EXPECT_NE(run("move start --time x").status, 0);
 }
 
+// The bench's node count is a signature of the search: speed work must leave
+// it as it is; a change meant to alter the search updates the number here.
+TEST(SearchCli, BenchSignature) {
+    const runresult r = run("bench 13");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("depth 13: 2853578 nodes in "), std::string::npos) << r.out;
+}
+
 TEST(SearchCli, SelfPlayGamesLoadBack) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("vorn_selfplay_" + std::to_string(getpid()) + ".pdn");
