@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,51 @@ TEST_F(Commands, StaticEvaluation) {
     // The same position turned half round with white to move: every line is
     // from the side to move's point of view, so the text is the same.
     EXPECT_EQ(run("staticevaluation W:W19,23,27,K6:B7,12,16,K30").reply, o.reply);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Commands made of the engine's own words, numbers at the edges of 32 and 64
+// bits, position texts and noise, in random order and length. Each must
+// answer 0 or 1 within the reply buffer, and the engine must go on answering.
+TEST_F(Commands, RandomCommandTextsAreAnsweredSafely) {
+    const std::vector<std::string> words = {
+        "name", "about", "help", "get", "set", "exit", "perft", "staticevaluation", "dbmbytes", "book",
+        "allscores", "dbpath", "protocolversion", "gametype", "hashsize", "0", "1", "-1", "2147483647",
+        "2147483648", "-2147483649", "99999999999999999999", "3", "B:W21-32:B1-12", "W:W18,K30:B1,2,K9",
+        "B:W1,2,3,4,5,6,7,8,9,10,11,12,13:B20", "W:", ":", ",", "K", "B:WK:BK", "W:W0,33,-5:B",
+        std::string(300, 'x'), std::string(255, '9'), "\t", "  ", "\n"};
+    std::mt19937 rng(2026);
+    for (int round = 0; round < 3000; ++round) {
+        std::string command;
+        const int length = std::uniform_int_distribution<int>(0, 6)(rng);
+        for (int w = 0; w < length; ++w) {
+            if (w > 0) command += rng() % 8 == 0 ? "   " : " ";
+            if (rng() % 10 == 0) {
+                for (int c = std::uniform_int_distribution<int>(1, 12)(rng); c > 0; --c) {
+                    command += static_cast<char>(1 + rng() % 255);
+                }
+            } else {
+                command += words[rng() % words.size()];
+            }
+        }
+        // The table size and the initialisation allocate memory for real:
+        // those commands have tests of their own.
+        if (command.find("hashsize") != std::string::npos) continue;
+        // Deep perft of an arbitrary position takes long; depth 3 at most.
+        if (command.rfind("perft", 0) == 0 && command.find_first_of("456789", command.find_last_of(' ')) !=
+                                                   std::string::npos) {
+            continue;
+        }
+        SCOPED_TRACE(command.substr(0, 80));
+        const outcome o = run(command);
+        EXPECT_TRUE(o.result == 0 || o.result == 1);
+    }
+    EXPECT_EQ(run("name").reply, "Vorn 1.88d");
 }
 
 }  // namespace
