@@ -7,6 +7,7 @@
 #include "board/moves.h"
 
 #include "board/captures.h"
+#include "board/exactdivision.h"
 #include "board/movewalk.h"
 #include "search/searchinfo.h"
 
@@ -116,6 +117,7 @@ template <int COLOR>
 void ordermoves(const searchinfo* si, const position& p, movelist& list, int count) {
     const uint32_t own = COLOR == BLACK ? blackpieces(p) : whitepieces(p);
     const bool usehistory = si != nullptr && si->historytotal > 100;
+    const exactdivision bytotal(usehistory ? si->historytotal : 1);
     for (int i = 0; i < count; ++i) {
         const move& m = list.moves[i];
         const uint32_t ownmen = COLOR == BLACK ? m.blackmen : m.whitemen;
@@ -126,7 +128,7 @@ void ordermoves(const searchinfo* si, const position& p, movelist& list, int cou
         int32_t score = 128;
         if (usehistory) {
             const uint32_t h = static_cast<uint32_t>(si->history[bitindex(from)][bitindex(to)]);
-            score += static_cast<int32_t>(h * 300u / si->historytotal);
+            score += static_cast<int32_t>(bytotal.quotient(h * 300u));
         }
         if (ownmen) score += mandestination<COLOR>(to) + manorigin<COLOR>(p, m, from);
         if (ownkings) score += kingterms(from, to);

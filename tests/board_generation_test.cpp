@@ -3,10 +3,13 @@
 // and the lists over many positions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "board/captures.h"
+#include "board/exactdivision.h"
 #include "board/moves.h"
 #include "board/notation.h"
 #include "interface/hostboard.h"
@@ -107,6 +110,27 @@ TEST(Generation, HashBonusKillerAndHistory) {
     generatemoves(&si, p, h101, NOHASHMOVE, 0);
     EXPECT_EQ(h101.values[0], plain.values[0] + 300);
     EXPECT_EQ(h101.values[1], plain.values[1]);
+}
+
+// The history share of the ordering values divides by the history total
+// without a division instruction; its quotients must be the exact ones.
+TEST(Generation, HistoryShareDividesExactly) {
+    std::vector<uint32_t> divisors = {1, 2, 3, 7, 100, 101, 641, 65535, 65536, 65537, 0x7fffffffu, 0x80000000u,
+                                      0xfffffffeu, 0xffffffffu};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; ++i) divisors.push_back(1 + static_cast<uint32_t>(rng() % (rng() % 2 ? 100000u : 0xffffffffu)));
+    for (const uint32_t d : divisors) {
+        const exactdivision division(d);
+        std::vector<uint32_t> numerators = {0, 1, d - 1, d, 0xffffffffu, 0xfffffffeu};
+        for (uint32_t k = 1; k < 50; ++k) {
+            const uint64_t multiple = uint64_t{d} * k;  // the exact quotients and their neighbours
+            if (multiple > 0xffffffffu) break;
+            numerators.push_back(static_cast<uint32_t>(multiple) - 1);
+            numerators.push_back(static_cast<uint32_t>(multiple));
+        }
+        for (int j = 0; j < 300; ++j) numerators.push_back(static_cast<uint32_t>(rng()));
+        for (const uint32_t n : numerators) ASSERT_EQ(division.quotient(n), n / d) << n << " / " << d;
+    }
 }
 
 TEST(Captures, SpecialSequences) {
