@@ -219,6 +219,28 @@ void acrossprocesses(const engine& e, const std::string& library) {
     expectreply(e, "get dbpath", 1, "D:\\checkers db\\six");
 }
 
+// A key that another program left with some values missing and others of
+// the wrong size: those count as missing, and the defaults stand in.
+void damagedkey(const std::string& library) {
+    group("a key with values missing or of the wrong size gives the defaults for those");
+    deletekey();
+    writenumber("Hashsize", 64);
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    const unsigned long long wide = 5;  // 8 bytes where 4 belong
+    check(RegSetValueExA(key, "Use Book", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&wide), sizeof wide) ==
+              ERROR_SUCCESS,
+          "the test writes an 8-byte Use Book");
+    const BYTE two[2] = {1, 0};  // 2 bytes where 4 belong
+    check(RegSetValueExA(key, "All Scores", 0, REG_BINARY, two, sizeof two) == ERROR_SUCCESS,
+          "the test writes a 2-byte All Scores");
+    RegCloseKey(key);
+    writetext("DBpath", std::string(300, 'q'));  // longer than the 256 bytes a path may take
+    nextprocessreads(library, {"64", "3", "0", ""});
+    textis("Version", "1.88d");
+    deletekey();
+}
+
 void aftergetmove(const engine& e) {
     group("about after the first getmove names the table");
     int board[8][8];
@@ -255,6 +277,7 @@ int main(int argc, char** argv) {
     setandget(e);
     acrossprocesses(e, library);
     aftergetmove(e);
+    damagedkey(library);
     deletekey();
     return finish("winhost_settings");
 }
