@@ -18,6 +18,7 @@ bool readposition(const std::string& text, position& p);
 int perftcommand(const arguments& args);
 int movecommand(const arguments& args);
 int playcommand(const arguments& args);
+int matchcommand(const arguments& args);
 int benchcommand(const arguments& args);
 int pdncommand(const arguments& args);
 int commandcommand(const arguments& args);

@@ -17,7 +17,7 @@ namespace {
 
 using runresult = testing::programoutput;
 
-runresult run(const std::string& arguments) { return testing::runvorn(arguments); }
+runresult run(const std::string& arguments, bool stdoutonly = false) { return testing::runvorn(arguments, stdoutonly); }
 
 TEST(SearchCli, MovePrintsStatusMoveClaimAndPosition) {
     const runresult r = run("move B:W5,K30:BK6,K1 --time 0.1");
@@ -61,6 +61,48 @@ TEST(SearchCli, SelfPlayGamesLoadBack) {
     bad.close();
     EXPECT_NE(run("pdn " + file.string()).status, 0);
     std::filesystem::remove(file);
+}
+
+// A match between two copies of this build's library: both colours of each
+// opening, every game refereed to its end, and the score added up.
+TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vorn_match_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path openings = folder / "openings.txt";
+    std::ofstream(openings) << "# two openings\n9-13 22-17 13-22\n\n11-15 23-19 8-11\n";
+    const std::string library = VORN_LIBRARY_PATH;
+    const runresult r =
+        run("match " + library + " " + library + " --openings " + openings.string() + " --time 0.01 --jobs 2", true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* game : {"game 1: 9-13 22-17 13-22, A black: ", "game 2: 9-13 22-17 13-22, A white: ",
+                             "game 3: 11-15 23-19 8-11, A black: ", "game 4: 11-15 23-19 8-11, A white: "}) {
+        EXPECT_NE(r.out.find(game), std::string::npos) << game << "\n" << r.out;
+    }
+    EXPECT_EQ(r.out.find("illegal"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" in 4 games: score "), std::string::npos) << r.out;
+
+    // What cannot be played is refused before any game.
+    std::ofstream(folder / "bad.txt") << "9-13 22-17 14-18\n";
+    std::ofstream(folder / "empty.txt") << "# nothing\n";
+    struct refusal {
+        std::string arguments;
+        const char* message;
+    };
+    const refusal refusals[] = {
+        {library + " " + library, "usage: vorn match"},
+        {library + " /nonexistent/lib.so --openings " + openings.string(), "/nonexistent/lib.so"},
+        {library + " " + library + " --openings " + (folder / "bad.txt").string(), "line 1: \"14-18\" is not a legal"},
+        {library + " " + library + " --openings " + (folder / "empty.txt").string(), "holds no openings"},
+        {library + " " + library + " --openings " + openings.string() + " --games 0", "is not a count"},
+        {library + " " + library + " --openings " + openings.string() + " --time -1", "is not a number of seconds"},
+    };
+    for (const refusal& c : refusals) {
+        const runresult bad = run("match " + c.arguments);
+        EXPECT_EQ(bad.status, 2) << c.arguments << "\n" << bad.out;
+        EXPECT_NE(bad.out.find(c.message), std::string::npos) << c.arguments << "\n" << bad.out;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,361 @@
+// vorn match: games between two engine libraries, loaded as a host loads
+// them, from a list of openings; each opening is played twice with the
+// colours exchanged. Prints every game and the score of the first library
+// with an Elo estimate. The games run in worker processes of their own.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/captures.h"
+#include "board/moves.h"
+#include "board/notation.h"
+#include "cli/cli.h"
+#include "interface/hostboard.h"
+#include "search/driver.h"
+#include "search/searchinfo.h"
+
+namespace vorn::cli {
+namespace {
+
+// Draws by rule: a game this long, or this many plies without a man moving
+// or a capture (forty moves each).
+constexpr int MAXGAMEPLIES = 400;
+constexpr int QUIETPLIESDRAW = 80;
+
+using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
+
+struct library {
+    void* handle = nullptr;
+    getmovefunction getmove = nullptr;
+};
+
+// Copies a file, for loading a second, independent copy of one library.
+bool copyfile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    return in && out.good();
+}
+
+bool load(const std::string& path, library& lib, std::string& error) {
+    lib.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (lib.handle == nullptr) {
+        const char* why = dlerror();
+        error = why ? why : "cannot load " + path;
+        return false;
+    }
+    lib.getmove = reinterpret_cast<getmovefunction>(dlsym(lib.handle, "getmove"));
+    if (lib.getmove == nullptr) {
+        error = path + " exports no getmove";
+        return false;
+    }
+    return true;
+}
+
+// Loads both libraries; the same file twice is loaded from a private copy
+// the second time, so that the two engines share no state.
+bool loadboth(const std::string& first, const std::string& second, library& a, library& b, std::string& error) {
+    if (!load(first, a, error)) return false;
+    struct stat sa {}, sb {};
+    const bool same = stat(first.c_str(), &sa) == 0 && stat(second.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+                      sa.st_ino == sb.st_ino;
+    if (!same) return load(second, b, error);
+    char folder[] = "/tmp/vorn_match_XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        error = "cannot make a folder for the second copy of " + second;
+        return false;
+    }
+    const std::string copy = std::string(folder) + "/second.so";
+    const bool loaded = copyfile(second, copy) && load(copy, b, error);
+    if (!loaded && error.empty()) error = "cannot copy " + second;
+    unlink(copy.c_str());  // the loaded copy stays mapped
+    rmdir(folder);
+    return loaded;
+}
+
+struct opening {
+    std::string text;
+    std::vector<move> moves;
+};
+
+int legalmoves(const position& p, movelist& list) {
+    const int n = generatecaptures(p, list, NOHASHMOVE);
+    return n ? n : generatemoves(nullptr, p, list, NOHASHMOVE, 0);
+}
+
+struct gameresult {
+    int blackpoints = 1;  // 2 a black win, 1 a draw, 0 a white win
+    int plies = 0;
+    std::string reason;
+};
+
+// Plays one game from the opening; the referee checks every move and ends
+// the game by the rules, not by the engines' claims.
+gameresult playgame(const opening& o, const library& black, const library& white, double seconds) {
+    gameresult r;
+    position p = startposition();
+    for (const move& m : o.moves) makemove(p, m);
+    r.plies = static_cast<int>(o.moves.size());
+    std::map<std::array<uint32_t, 5>, int> seen;  // positions since the last man move or capture
+    int quiet = 0;
+    bool firstmove[3] = {false, true, true};
+    char status[STATUSTEXTSIZE];
+    for (;;) {
+        movelist list;
+        if (legalmoves(p, list) == 0) {
+            r.blackpoints = p.color == BLACK ? 0 : 2;
+            r.reason = p.color == BLACK ? "black cannot move" : "white cannot move";
+            return r;
+        }
+        if (r.plies >= MAXGAMEPLIES) {
+            r.reason = "move limit";
+            return r;
+        }
+        const library& mover = p.color == BLACK ? black : white;
+        int board[8][8];
+        positiontoboard(p, board);
+        int flag = 0;
+        mover.getmove(board, p.color, seconds, status, &flag, firstmove[p.color] ? INFO_NEWGAME : 0);
+        firstmove[p.color] = false;
+        position after{};
+        boardtoposition(board, after);
+        after.color = p.color ^ 3;
+        move played{};
+        if (!findplayed(p, after, played)) {
+            r.blackpoints = p.color == BLACK ? 0 : 2;
+            r.reason = p.color == BLACK ? "black played an illegal move" : "white played an illegal move";
+            return r;
+        }
+        const bool irreversible = iscapture(played, p.color) || (p.color == BLACK ? played.blackmen : played.whitemen);
+        p = after;
+        ++r.plies;
+        if (irreversible) {
+            seen.clear();
+            quiet = 0;
+        } else if (++quiet >= QUIETPLIESDRAW) {
+            r.reason = "forty moves without a man move or capture";
+            return r;
+        }
+        const std::array<uint32_t, 5> key = {p.blackmen, p.blackkings, p.whitemen, p.whitekings,
+                                             static_cast<uint32_t>(p.color)};
+        if (++seen[key] >= 3) {
+            r.reason = "threefold repetition";
+            return r;
+        }
+    }
+}
+
+bool readopenings(const std::string& file, std::vector<opening>& openings) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "vorn: cannot read %s\n", file.c_str());
+        return false;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        opening o;
+        o.text = line;
+        position p = startposition();
+        std::istringstream words(line);
+        for (std::string text; words >> text;) {
+            move m{};
+            if (!parsemove(p, text, m)) {
+                std::fprintf(stderr, "vorn: %s line %d: \"%s\" is not a legal move in %s\n", file.c_str(), number,
+                             text.c_str(), positiontext(p).c_str());
+                return false;
+            }
+            o.moves.push_back(m);
+            makemove(p, m);
+        }
+        if (!o.moves.empty()) openings.push_back(o);
+    }
+    if (openings.empty()) {
+        std::fprintf(stderr, "vorn: %s holds no openings\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A worker: loads the libraries, plays the games g with g % jobs == worker
+// and writes "g blackpoints plies reason" lines to fd.
+[[noreturn]] void worker(int index, int jobs, int games, const std::vector<opening>& openings,
+                         const std::string& first, const std::string& second, double seconds, int fd) {
+    // The engines' own console messages would mix with the match's.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+    library a, b;
+    std::string error;
+    if (!loadboth(first, second, a, b, error)) {
+        dprintf(fd, "error %s\n", error.c_str());
+        _exit(1);
+    }
+    for (int g = index; g < games; g += jobs) {
+        const opening& o = openings[static_cast<size_t>(g / 2) % openings.size()];
+        const bool firstisblack = g % 2 == 0;
+        const gameresult r = playgame(o, firstisblack ? a : b, firstisblack ? b : a, seconds);
+        dprintf(fd, "%d %d %d %s\n", g, r.blackpoints, r.plies, r.reason.c_str());
+    }
+    _exit(0);
+}
+
+bool readcount(const std::string& text, int low, int high, int& value) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < low || n > high) return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+}  // namespace
+
+int matchcommand(const arguments& args) {
+    static const char USAGE[] =
+        "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J]\n";
+    if (args.size() < 2) {
+        std::fprintf(stderr, "%s", USAGE);
+        return 2;
+    }
+    const std::string first = args[0], second = args[1];
+    std::string openingfile;
+    double seconds = 0.1;
+    int games = -1;
+    int jobs = static_cast<int>(std::thread::hardware_concurrency());
+    for (size_t i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "%s", USAGE);
+            return 2;
+        }
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--openings") {
+            openingfile = value;
+        } else if (option == "--time") {
+            if (!readseconds(value, seconds)) return 2;
+        } else if (option == "--games") {
+            if (!readcount(value, 1, 1000000, games)) {
+                std::fprintf(stderr, "vorn: the number of games \"%s\" is not a count of 1 or more\n", value.c_str());
+                return 2;
+            }
+        } else if (option == "--jobs") {
+            if (!readcount(value, 1, 256, jobs)) {
+                std::fprintf(stderr, "vorn: the number of jobs \"%s\" is not within 1..256\n", value.c_str());
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "vorn: unknown option \"%s\"\n%s", option.c_str(), USAGE);
+            return 2;
+        }
+    }
+    if (openingfile.empty()) {
+        std::fprintf(stderr, "%s", USAGE);
+        return 2;
+    }
+    std::vector<opening> openings;
+    if (!readopenings(openingfile, openings)) return 2;
+    {
+        // Refuse a library that cannot be loaded before any worker starts.
+        library a, b;
+        std::string error;
+        if (!loadboth(first, second, a, b, error)) {
+            std::fprintf(stderr, "vorn: %s\n", error.c_str());
+            return 2;
+        }
+        dlclose(b.handle);
+        dlclose(a.handle);
+    }
+    if (games < 0) games = 2 * static_cast<int>(openings.size());
+    if (jobs < 1) jobs = 1;
+    if (jobs > games) jobs = games;
+
+    int channel[2];
+    if (pipe(channel) != 0) {
+        std::perror("vorn: pipe");
+        return 1;
+    }
+    std::fflush(stdout);
+    std::vector<pid_t> workers;
+    for (int w = 0; w < jobs; ++w) {
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("vorn: fork");
+            break;
+        }
+        if (pid == 0) {
+            close(channel[0]);
+            worker(w, jobs, games, openings, first, second, seconds, channel[1]);
+        }
+        workers.push_back(pid);
+    }
+    close(channel[1]);
+
+    std::printf("match: A = %s, B = %s, %d games at %.3g s a move\n", first.c_str(), second.c_str(), games, seconds);
+    int wins = 0, draws = 0, losses = 0, played = 0;
+    bool failed = false;
+    FILE* results = fdopen(channel[0], "r");
+    char line[512];
+    while (results != nullptr && std::fgets(line, sizeof line, results) != nullptr) {
+        int g = 0, blackpoints = 0, plies = 0, used = 0;
+        if (std::strncmp(line, "error ", 6) == 0) {
+            std::fprintf(stderr, "vorn: %s", line + 6);
+            failed = true;
+            continue;
+        }
+        if (std::sscanf(line, "%d %d %d %n", &g, &blackpoints, &plies, &used) < 3) continue;
+        std::string reason = line + used;
+        if (!reason.empty() && reason.back() == '\n') reason.pop_back();
+        const bool aisblack = g % 2 == 0;
+        const int apoints = aisblack ? blackpoints : 2 - blackpoints;
+        wins += apoints == 2;
+        draws += apoints == 1;
+        losses += apoints == 0;
+        ++played;
+        const opening& o = openings[static_cast<size_t>(g / 2) % openings.size()];
+        std::printf("game %d: %s, A %s: %s after %d plies (%s)\n", g + 1, o.text.c_str(), aisblack ? "black" : "white",
+                    blackpoints == 2 ? "1-0" : blackpoints == 1 ? "1/2-1/2" : "0-1", plies, reason.c_str());
+        std::fflush(stdout);
+    }
+    if (results != nullptr) std::fclose(results);
+    for (const pid_t pid : workers) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = true;
+    }
+    if (played == 0) {
+        std::fprintf(stderr, "vorn: no game was played\n");
+        return 1;
+    }
+    // The score per game and its spread give the Elo difference and a 95%
+    // interval around it.
+    const double n = played;
+    const double score = (wins + 0.5 * draws) / n;
+    const double variance = (wins * (1 - score) * (1 - score) + draws * (0.5 - score) * (0.5 - score) +
+                             losses * score * score) /
+                            n;
+    const double margin = 1.96 * std::sqrt(variance / n);
+    auto elo = [](double s) {
+        if (s <= 0) return -999.0;
+        if (s >= 1) return 999.0;
+        return -400.0 * std::log10(1.0 / s - 1.0);
+    };
+    std::printf("A: %d wins, %d draws, %d losses in %d games: score %.1f%%, Elo %+.0f (95%%: %+.0f to %+.0f)\n",
+                wins, draws, losses, played, 100 * score, elo(score), elo(score - margin), elo(score + margin));
+    return failed || played < games ? 1 : 0;
+}
+
+}  // namespace vorn::cli
