@@ -19,10 +19,6 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCM
     -DVORN_NATIVE_BUILD="$root/build/release" >/dev/null
 cmake --build build-win -j"$jobs"
 
-# A throwaway Wine prefix and home, so nothing of the user's is touched.
-scratch=$(mktemp -d)
-export HOME="$scratch" WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
-wineboot --init >/dev/null 2>&1 || true
-wineserver -w
+# The tests make a Wine prefix and home of their own in build-win/wine and
+# remove them afterwards, so nothing of the user's is touched.
 ctest --test-dir build-win --output-on-failure
