@@ -2,6 +2,8 @@
 // teardown when the library is unloaded.
 #include "interface/vorn.h"
 
+#include <cstdio>
+
 #include "interface/analyze.h"
 #include "interface/commands.h"
 #include "interface/getmove.h"
@@ -13,14 +15,41 @@ static_assert(VORN_STATUSTEXTSIZE == vorn::STATUSTEXTSIZE);
 static_assert(VORN_REPLYSIZE == vorn::REPLYSIZE);
 static_assert(sizeof(vorn_position) == sizeof(vorn::position));
 
+namespace {
+
+// The engine is built for processors with a population-count instruction
+// (every x86-64 processor of the last fifteen years). On one without it each
+// call is refused with a message, instead of ending the host on the first
+// such instruction. Nothing here runs engine code before the test.
+bool processorready(char* text, size_t size) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ready = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    if (!ready && text != nullptr && size > 0) {
+        std::snprintf(text, size, "Vorn needs a processor with the POPCNT instruction, which this one lacks");
+    }
+    return ready;
+#else
+    (void)text;
+    (void)size;
+    return true;
+#endif
+}
+
+}  // namespace
+
 extern "C" {
 
 VORN_EXPORT int VORN_CALL getmove(int board[8][8], int color, double maxtime, char str[VORN_STATUSTEXTSIZE],
                                   int* playnow, int info) {
+    if (!processorready(str, VORN_STATUSTEXTSIZE)) return VORN_UNKNOWN;
     return vorn::getmovebody(board, color, maxtime, str, playnow, info);
 }
 
 VORN_EXPORT int VORN_CALL enginecommand(const char* command, char reply[VORN_REPLYSIZE]) {
+    if (!processorready(reply, VORN_REPLYSIZE)) return VORN_COMMANDFAILED;
     return vorn::enginecommandtext(command, reply);
 }
 
@@ -28,7 +57,7 @@ VORN_EXPORT int VORN_CALL analyze(const vorn_position* p, void* ignored, int mod
                                   int* staticevaluation) {
     (void)ignored;
     int32_t evaluation = 0;
-    if (p == nullptr) {
+    if (p == nullptr || !processorready(nullptr, 0)) {
         if (staticevaluation) *staticevaluation = 0;
         return 0;
     }

@@ -11,7 +11,13 @@ extern "C" {
 #endif
 
 #if defined(_WIN32)
+/* The library itself is built with VORN_BUILDING; a host that links the
+ * import library sees the functions as imports. */
+#if defined(VORN_BUILDING)
 #define VORN_EXPORT __declspec(dllexport)
+#else
+#define VORN_EXPORT __declspec(dllimport)
+#endif
 #define VORN_CALL __stdcall
 #else
 #define VORN_EXPORT __attribute__((visibility("default")))
