@@ -34,8 +34,10 @@ enum class storestate {
 storestate readsettings(std::vector<storedvalue>& values, std::vector<std::string>& notes);
 
 // Writes the listed values, keeping every other value the store holds; the
-// store is created when it does not exist. A crash part-way never leaves a
-// half-written store behind. False, with the reason, when it cannot be written.
+// store is created when it does not exist. False, with the reason, when it
+// cannot be written. A crash part-way leaves no half-written value: the file
+// store is replaced whole, the registry writes value by value (the values not
+// yet written keep what they held).
 bool writesettings(const std::vector<storedvalue>& values, std::string& problem);
 
 // Where the store lives, for messages.
@@ -83,8 +85,8 @@ std::string currentdirectory();
 bool setcurrentdirectory(const std::string& folder);
 
 // The user's documents folder without a trailing separator, or an empty text
-// when there is none: $XDG_DOCUMENTS_DIR when set, else $HOME/Documents.
-// The folder need not exist.
+// when there is none: the documents shell folder on Windows; elsewhere
+// $XDG_DOCUMENTS_DIR when set, else $HOME/Documents. The folder need not exist.
 std::string documentsfolder();
 
 }  // namespace vorn::platform
@@ -93,7 +95,7 @@ namespace vorn::platform {
 
 // Large zero-filled regions straight from the system (the database cache and
 // its lists): reserved and committed in one step, decommitted and released
-// in one step; the system may back large regions with large pages.
+// in one step; Linux is asked to back large regions with large pages.
 // reservememory gives null when the memory is not available.
 void* reservememory(size_t bytes);
 // Gives back a region of reservememory, with the size it was asked for; a

@@ -82,7 +82,9 @@ storestate readsettings(std::vector<storedvalue>& values, std::vector<std::strin
             DWORD size = sizeof number;
             const LONG r =
                 RegQueryValueExA(key, v.name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number), &size);
-            if (r == ERROR_SUCCESS && size == sizeof number) {
+            // Four bytes of a number; four bytes of text are not one.
+            const bool numeric = type == REG_DWORD || type == REG_BINARY;
+            if (r == ERROR_SUCCESS && size == sizeof number && numeric) {
                 v.number = static_cast<int32_t>(number);
                 v.present = true;
             } else if (r == ERROR_SUCCESS || r == ERROR_MORE_DATA) {
@@ -139,7 +141,13 @@ int acquireinstance(const char* name, int count) {
         char semaphorename[MAX_PATH];
         std::snprintf(semaphorename, sizeof semaphorename, "%s_sem%d", name, i);
         const HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 1, semaphorename);
-        if (semaphore == nullptr) return -1;
+        if (semaphore == nullptr) {
+            // The name held by an object of another user or of another
+            // kind takes the number; any other failure ends the search.
+            const DWORD error = GetLastError();
+            if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE) continue;
+            return -1;
+        }
         if (GetLastError() != ERROR_ALREADY_EXISTS) {
             instancesemaphore = semaphore;
             instancenumber = i;
@@ -161,18 +169,19 @@ void releaseinstance() {
 namespace vorn::platform {
 
 // The documents shell folder of the current user (CSIDL_PERSONAL). shell32
-// is loaded on demand so that the library needs no import of it.
+// is loaded when first needed, and kept, so that the library needs no import
+// of it and a process without a documents folder asks cheaply.
 std::string documentsfolder() {
     using getfolderpath = long(__stdcall*)(HWND, int, HANDLE, DWORD, char*);
     constexpr int CSIDLPERSONAL = 5;
-    HMODULE shell = LoadLibraryA("shell32.dll");
-    if (shell == nullptr) return {};
-    std::string folder;
-    const auto lookup = reinterpret_cast<getfolderpath>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathA")));
+    static const getfolderpath lookup = [] {
+        const HMODULE shell = LoadLibraryA("shell32.dll");
+        if (shell == nullptr) return static_cast<getfolderpath>(nullptr);
+        return reinterpret_cast<getfolderpath>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathA")));
+    }();
     char path[MAX_PATH + 1] = "";
-    if (lookup != nullptr && lookup(nullptr, CSIDLPERSONAL, nullptr, 0, path) == 0) folder = path;
-    FreeLibrary(shell);
-    return folder;
+    if (lookup == nullptr || lookup(nullptr, CSIDLPERSONAL, nullptr, 0, path) != 0) return {};
+    return path;
 }
 
 }  // namespace vorn::platform

@@ -149,8 +149,10 @@ void freshstate(const engine& e) {
         const char* what;
         const char* reply;
     };
-    const getcase defaults[] = {{"hashsize", "512"},      {"book", "3"},          {"allscores", "0"},
-                                {"dbpath", ""},           {"protocolversion", "2"}, {"gametype", "21"}};
+    // dbmbytes names the database cache allocated: none without databases.
+    const getcase defaults[] = {{"hashsize", "512"}, {"dbmbytes", "0"},        {"book", "3"},
+                                {"allscores", "0"},  {"dbpath", ""},           {"protocolversion", "2"},
+                                {"gametype", "21"}};
     for (const getcase& c : defaults) expectreply(e, std::string("get ") + c.what, 1, c.reply);
     expectreply(e, "get nothing", 0, "(untouched)");
 }
@@ -174,7 +176,7 @@ void setandget(const engine& e) {
          "Hashsize", 1, nullptr},
         {"set hashsize 16", 1, "hash size set to 16 (16 MB allocated)", "get hashsize", "16", "Hashsize", 16, nullptr},
         {"set dbmbytes 256", 1, "Message DB cache size set to 256\nYou must restart Vorn for the\nchange to take effect",
-         nullptr, "", "DBcachesize", 256, nullptr},
+         "get dbmbytes", "0", "DBcachesize", 256, nullptr},
         {"set book 0", 1, "Book set to 0", "get book", "0", "Use Book", 0, nullptr},
         {"set book 1", 1, "Book set to 1", "get book", "1", "Use Book", 1, nullptr},
         // This command reports 0 even when it is carried out.
@@ -198,6 +200,12 @@ void setandget(const engine& e) {
     }
     // The version is written when the settings are loaded, and only then.
     textis("Version", "1.88d");
+
+    group("set dbmbytes with the size it has changes nothing, not even the registry");
+    writenumber("DBcachesize", 999);
+    expectreply(e, "set dbmbytes 256", 1, "(untouched)");
+    numberis("DBcachesize", 999);
+    writenumber("DBcachesize", 256);
 }
 
 void acrossprocesses(const engine& e, const std::string& library) {
@@ -237,6 +245,10 @@ void damagedkey(const std::string& library) {
     RegCloseKey(key);
     writetext("DBpath", std::string(300, 'q'));  // longer than the 256 bytes a path may take
     nextprocessreads(library, {"64", "3", "0", ""});
+
+    group("four bytes of text are not a number");
+    writetext("Hashsize", "abc");  // "abc" and its terminator: 4 bytes
+    nextprocessreads(library, {"512", "3", "0", ""});
     textis("Version", "1.88d");
     deletekey();
 }
