@@ -102,6 +102,41 @@ void exitandagain(const engine& e) {
     check(ready.result == 1 && ready.reply == "vorn is initialized", "initvorn: " + ready.reply);
 }
 
+bool semaphoreexists(const char* name) {
+    const HANDLE semaphore = OpenSemaphoreA(SYNCHRONIZE, FALSE, name);
+    if (semaphore == nullptr) return false;
+    CloseHandle(semaphore);
+    return true;
+}
+
+// FreeLibrary runs the engine's teardown: its instance number is released,
+// and the library loaded again starts afresh, as instance 0, and plays.
+void unloadandreload(const std::string& path, HMODULE loaded) {
+    group("FreeLibrary releases the engine; loaded again it starts afresh");
+    check(semaphoreexists("Vorn_sem0"), "while loaded, the engine holds instance 0 (Vorn_sem0)");
+    check(FreeLibrary(loaded) != 0, "FreeLibrary");
+    check(!semaphoreexists("Vorn_sem0"), "unloaded, Vorn_sem0 is gone");
+    const engine again(path);
+    const answer about = command(again, "about");
+    check(contains(about.reply, "Engine not initialized yet!"), "reloaded, it is not initialised: " + oneline(about.reply));
+    int board[8][8];
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) {
+            board[x][y] = (x + y) % 2 != 0 ? -1 : (y < 3 ? VORN_BLACKMAN : (y > 4 ? VORN_WHITEMAN : VORN_EMPTY));
+        }
+    }
+    char status[VORN_STATUSTEXTSIZE] = "";
+    int playnow = 0;
+    again.getmove(board, VORN_BLACK, 0.1, status, &playnow, 1);
+    int empty = 0;
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) empty += (x + y) % 2 == 0 && board[x][y] == VORN_EMPTY;
+    }
+    check(empty == 8, "reloaded, getmove moves a man");
+    check(semaphoreexists("Vorn_sem0"), "and holds instance 0 again");
+    FreeLibrary(again.module);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +150,6 @@ int main(int argc, char** argv) {
     refusals(e);
     exitandagain(e);
     command(e, "exit");
-    FreeLibrary(e.module);
+    unloadandreload(argv[1], e.module);
     return finish("winhost_analyze");
 }
