@@ -30,6 +30,9 @@ int evalcommand(const arguments& args);
 // start and end alone would be ambiguous.
 std::string recordtext(const position& p, const move& m);
 
+// Reads a whole decimal number within low..high; false for anything else.
+bool readint(const std::string& text, int low, int high, int& value);
+
 // Reads a number of seconds; prints a message and returns false for a bad one.
 bool readseconds(const std::string& text, double& seconds);
 

@@ -19,6 +19,8 @@ void endengineline() {
     std::printf("\n");
 }
 
+}  // namespace
+
 bool readint(const std::string& text, int low, int high, int& value) {
     char* end = nullptr;
     const long n = std::strtol(text.c_str(), &end, 10);
@@ -26,8 +28,6 @@ bool readint(const std::string& text, int low, int high, int& value) {
     value = static_cast<int>(n);
     return true;
 }
-
-}  // namespace
 
 int commandcommand(const arguments& args) {
     if (args.empty()) {

@@ -214,14 +214,6 @@ bool readopenings(const std::string& file, std::vector<opening>& openings) {
     _exit(0);
 }
 
-bool readcount(const std::string& text, int low, int high, int& value) {
-    char* end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < low || n > high) return false;
-    value = static_cast<int>(n);
-    return true;
-}
-
 }  // namespace
 
 int matchcommand(const arguments& args) {
@@ -248,12 +240,12 @@ int matchcommand(const arguments& args) {
         } else if (option == "--time") {
             if (!readseconds(value, seconds)) return 2;
         } else if (option == "--games") {
-            if (!readcount(value, 1, 1000000, games)) {
+            if (!readint(value, 1, 1000000, games)) {
                 std::fprintf(stderr, "vorn: the number of games \"%s\" is not a count of 1 or more\n", value.c_str());
                 return 2;
             }
         } else if (option == "--jobs") {
-            if (!readcount(value, 1, 256, jobs)) {
+            if (!readint(value, 1, 256, jobs)) {
                 std::fprintf(stderr, "vorn: the number of jobs \"%s\" is not within 1..256\n", value.c_str());
                 return 2;
             }

@@ -82,18 +82,11 @@ void exitandagain(const engine& e) {
     const answer bye = command(e, "exit");
     check(bye.result == 1 && bye.reply == "exit!", "exit: " + bye.reply);
     int board[8][8];
-    for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 8; ++y) {
-            board[x][y] = (x + y) % 2 != 0 ? -1 : (y < 3 ? VORN_BLACKMAN : (y > 4 ? VORN_WHITEMAN : VORN_EMPTY));
-        }
-    }
+    startboard(board, -1);
     char status[VORN_STATUSTEXTSIZE] = "";
     int playnow = 0;
     const int result = e.getmove(board, VORN_BLACK, 0.1, status, &playnow, 1);
-    int empty = 0;
-    for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 8; ++y) empty += (x + y) % 2 == 0 && board[x][y] == VORN_EMPTY;
-    }
+    const int empty = emptysquares(board);
     check(result >= VORN_DRAW && result <= VORN_UNKNOWN && empty == 8, "getmove after exit moves a man");
     command(e, "exit");
     check(e.analyze(&start, nullptr, VORN_ANALYZE_DEPTH, 5, 0.0, nullptr) == five,
@@ -120,18 +113,11 @@ void unloadandreload(const std::string& path, HMODULE loaded) {
     const answer about = command(again, "about");
     check(contains(about.reply, "Engine not initialized yet!"), "reloaded, it is not initialised: " + oneline(about.reply));
     int board[8][8];
-    for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 8; ++y) {
-            board[x][y] = (x + y) % 2 != 0 ? -1 : (y < 3 ? VORN_BLACKMAN : (y > 4 ? VORN_WHITEMAN : VORN_EMPTY));
-        }
-    }
+    startboard(board, -1);
     char status[VORN_STATUSTEXTSIZE] = "";
     int playnow = 0;
     again.getmove(board, VORN_BLACK, 0.1, status, &playnow, 1);
-    int empty = 0;
-    for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 8; ++y) empty += (x + y) % 2 == 0 && board[x][y] == VORN_EMPTY;
-    }
+    const int empty = emptysquares(board);
     check(empty == 8, "reloaded, getmove moves a man");
     check(semaphoreexists("Vorn_sem0"), "and holds instance 0 again");
     FreeLibrary(again.module);

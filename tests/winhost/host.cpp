@@ -237,4 +237,20 @@ std::string readfile(const std::string& path) {
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+void startboard(int board[8][8], int light) {
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) {
+            board[x][y] = (x + y) % 2 != 0 ? light : (y < 3 ? VORN_BLACKMAN : (y > 4 ? VORN_WHITEMAN : VORN_EMPTY));
+        }
+    }
+}
+
+int emptysquares(const int board[8][8]) {
+    int empty = 0;
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) empty += (x + y) % 2 == 0 && board[x][y] == VORN_EMPTY;
+    }
+    return empty;
+}
+
 }  // namespace winhost

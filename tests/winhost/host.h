@@ -80,6 +80,11 @@ void say(const std::string& tag, const std::string& text = "");
 // The next line of standard input without its line end; false at its end.
 bool listen(std::string& line);
 
+// The starting position on a host board; the light cells hold `light`.
+void startboard(int board[8][8], int light);
+// The playing squares of the board that hold VORN_EMPTY.
+int emptysquares(const int board[8][8]);
+
 // This program's own file.
 std::string selfpath();
 // The user's documents folder (CSIDL_PERSONAL), empty when there is none.

@@ -20,19 +20,11 @@ namespace {
 
 using namespace winhost;
 
-void startboard(int board[8][8]) {
-    for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 8; ++y) {
-            board[x][y] = (x + y) % 2 != 0 ? 0 : (y < 3 ? VORN_BLACKMAN : (y > 4 ? VORN_WHITEMAN : VORN_EMPTY));
-        }
-    }
-}
-
 int play(const engine& e) {
     command(e, "set hashsize 16");
     auto move = [&e] {
         int board[8][8];
-        startboard(board);
+        startboard(board, 0);
         char status[VORN_STATUSTEXTSIZE];
         int playnow = 0;
         e.getmove(board, VORN_BLACK, 0.05, status, &playnow, 1);

@@ -256,11 +256,7 @@ void damagedkey(const std::string& library) {
 void aftergetmove(const engine& e) {
     group("about after the first getmove names the table");
     int board[8][8];
-    for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 8; ++y) {
-            board[x][y] = (x + y) % 2 != 0 ? 0 : (y < 3 ? VORN_BLACKMAN : (y > 4 ? VORN_WHITEMAN : VORN_EMPTY));
-        }
-    }
+    startboard(board, 0);
     char status[VORN_STATUSTEXTSIZE] = "";
     int playnow = 0;
     e.getmove(board, VORN_BLACK, 0.1, status, &playnow, 1);
