@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/captures.h"
+#include "board/directions.h"
 #include "board/moves.h"
 
 namespace vorn {
@@ -16,22 +17,42 @@ struct squares {
     bool capture;
 };
 
+using step = uint32_t (*)(uint32_t);
+constexpr step FORWARDBLACK[] = {upright, upleft};
+constexpr step FORWARDWHITE[] = {downright, downleft};
+constexpr step ALLWAYS[] = {upright, upleft, downright, downleft};
+
+// Jump by jump from `at` over every piece still to take, onto empty squares,
+// ending on `end`; the landing squares are appended to path. The pieces are
+// removed as they are taken, so none is jumped twice.
+template <size_t N>
+bool walkjumps(uint32_t at, uint32_t end, uint32_t totake, uint32_t empty, const step (&ways)[N],
+               std::vector<int>& path) {
+    if (totake == 0) return at == end;
+    for (const step way : ways) {
+        const uint32_t over = way(at);
+        const uint32_t land = way(over);
+        if ((over & totake) == 0 || (land & empty) == 0) continue;
+        path.push_back(bitindex(land));
+        if (walkjumps(land, end, totake & ~over, empty, ways, path)) return true;
+        path.pop_back();
+    }
+    return false;
+}
+
 // The start and end squares of a move. A king capture that comes back to its
-// start square has an empty own mask; its start is then the mover's king
-// that stands next to a captured piece.
+// start square has an empty own mask; its start is the king that can jump
+// all around through the captured pieces.
 squares movesquares(const move& m, const position& p) {
-    const bool black = p.color == BLACK;
     const uint32_t mask = signature(m, p.color);
-    const uint32_t own = black ? blackpieces(p) : whitepieces(p);
-    const uint32_t taken = black ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+    const uint32_t own = p.color == BLACK ? blackpieces(p) : whitepieces(p);
+    const uint32_t taken = p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
     squares s{0, 0, taken != 0};
     uint32_t from = mask & own;
     uint32_t to = mask & ~own;
     if (from == 0) {
-        const uint32_t kings = black ? p.blackkings : p.whitekings;
-        const uint32_t near = (taken << 3) | (taken << 4) | (taken << 5) | (taken >> 3) | (taken >> 4) | (taken >> 5);
-        from = kings & near;
-        if (from == 0) from = kings;
+        std::vector<int> path;
+        from = capturepath(p, m, path) ? 1u << path.front() : (p.color == BLACK ? p.blackkings : p.whitekings);
         to = from;
     }
     if (from) s.from = squarenumber(bitindex(from));
@@ -40,6 +61,32 @@ squares movesquares(const move& m, const position& p) {
 }
 
 }  // namespace
+
+bool capturepath(const position& p, const move& m, std::vector<int>& path) {
+    path.clear();
+    const bool black = p.color == BLACK;
+    const uint32_t taken = black ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+    if (taken == 0) return false;
+    const uint32_t own = black ? blackpieces(p) : whitepieces(p);
+    const uint32_t ownmen = black ? p.blackmen : p.whitemen;
+    const uint32_t mask = signature(m, p.color);
+    // A king back on its start square has no own mask: each king is tried.
+    uint32_t starts = mask & own;
+    if (starts == 0) starts = black ? p.blackkings : p.whitekings;
+    for (; starts; starts &= starts - 1) {
+        const uint32_t start = lowestbit(starts);
+        const uint32_t end = (mask & ~own) ? (mask & ~own) : start;
+        const uint32_t empty = emptysquares(p) | start;
+        path.assign(1, bitindex(start));
+        const bool found = (start & ownmen)
+                               ? (black ? walkjumps(start, end, taken, empty, FORWARDBLACK, path)
+                                        : walkjumps(start, end, taken, empty, FORWARDWHITE, path))
+                               : walkjumps(start, end, taken, empty, ALLWAYS, path);
+        if (found) return true;
+    }
+    path.clear();
+    return false;
+}
 
 void movetext(const move& m, const position& p, char* text) {
     const squares s = movesquares(m, p);

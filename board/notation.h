@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "board/position.h"
 
@@ -12,8 +13,14 @@ constexpr int MOVETEXTSIZE = 6;  // "%2i%c%2i" and the terminator
 // Writes the 5-character text of the move (start square, '-' or 'x', end
 // square; squares below 10 padded with a space). A king capture that ends on
 // its own start square has no own mask; it is written with its start square
-// twice, the start square found from the pieces it captured.
+// twice, the start being the king that jumps all around through the pieces
+// it captured.
 void movetext(const move& m, const position& p, char* text);
+
+// The squares a capture of p visits, as bits: its start, then each landing
+// square jump by jump, taking exactly the move's pieces. False (and an empty
+// path) for a move that is not a capture of p.
+bool capturepath(const position& p, const move& m, std::vector<int>& path);
 
 // The same text without the padding ("9-14", "22x15"), for the command line.
 std::string movestring(const move& m, const position& p);

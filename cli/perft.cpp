@@ -8,6 +8,7 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "cli/cli.h"
+#include "eval/evaluation.h"
 #include "interface/hostboard.h"
 #include "search/searchinfo.h"
 
@@ -50,6 +51,8 @@ int movescommand(const arguments& args) {
     }
     position p;
     if (!readposition(args[0], p)) return 2;
+    // The ordering values include the back-rank terms of the evaluation's tables.
+    ensureevaluation();
     searchinfo si{};
     movelist list;
     int count = generatecaptures(p, list, NOHASHMOVE);

@@ -26,29 +26,6 @@ int legalmoves(const position& p, movelist& list) {
     return n ? n : generatemoves(nullptr, p, list, NOHASHMOVE, 0);
 }
 
-// Column and row of a bit, and the bit of a square on the board.
-int columnof(int bit) { return 2 * (bit % 4) + ((bit / 4) & 1); }
-int rowof(int bit) { return bit / 4; }
-int bitat(int x, int y) { return (x < 0 || x > 7 || y < 0 || y > 7 || ((x ^ y) & 1)) ? -1 : 4 * y + x / 2; }
-
-// Finds the landing squares of a capture jump by jump: from `at`, over the
-// pieces still to take, onto empty squares.
-bool walkcapture(int at, int end, uint32_t totake, uint32_t empty, std::vector<int>& path) {
-    if (totake == 0) return at == end;
-    const int x = columnof(at), y = rowof(at);
-    for (int dx = -1; dx <= 1; dx += 2) {
-        for (int dy = -1; dy <= 1; dy += 2) {
-            const int over = bitat(x + dx, y + dy);
-            const int land = bitat(x + 2 * dx, y + 2 * dy);
-            if (over < 0 || land < 0 || !((totake >> over) & 1) || !((empty >> land) & 1)) continue;
-            path.push_back(land);
-            if (walkcapture(land, end, totake & ~(1u << over), empty, path)) return true;
-            path.pop_back();
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 // The notation of a move for a game record: start and end, with every
@@ -57,29 +34,14 @@ std::string recordtext(const position& p, const move& m) {
     const std::string shorttext = movestring(m, p);
     move check{};
     if (parsemove(p, shorttext, check) && check == m) return shorttext;
-    const bool black = p.color == BLACK;
-    const uint32_t own = black ? blackpieces(p) : whitepieces(p);
-    const uint32_t sig = signature(m, p.color);
-    const uint32_t taken = black ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
-    // A king back on its start square has no signature: try each king.
-    std::vector<int> starts;
-    if (sig & own) {
-        starts.push_back(bitindex(sig & own));
-    } else {
-        for (uint32_t k = black ? p.blackkings : p.whitekings; k; k &= k - 1) starts.push_back(bitindex(k));
+    std::vector<int> path;
+    if (!capturepath(p, m, path)) return shorttext;
+    std::string text;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (i) text += 'x';
+        text += std::to_string(squarenumber(path[i]));
     }
-    for (int start : starts) {
-        const int end = (sig & ~own) ? bitindex(sig & ~own) : start;
-        const uint32_t empty = emptysquares(p) | (1u << start);
-        std::vector<int> path{start};
-        if (!walkcapture(start, end, taken, empty, path)) continue;
-        std::string text;
-        for (size_t i = 0; i < path.size(); ++i) {
-            if (i) text += 'x';
-            text += std::to_string(squarenumber(path[i]));
-        }
-        if (parsemove(p, text, check) && check == m) return text;
-    }
+    if (parsemove(p, text, check) && check == m) return text;
     return shorttext;
 }
 

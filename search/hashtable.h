@@ -56,8 +56,9 @@ void freehashtable();
 // Writes a search result for the position whose key and lock are in si: a
 // lower bound when value > beta (crediting the history table with the best
 // move), else an upper bound. A best index that does not fit the 5-bit
-// field is stored as NOHASHMOVE, which orders the moves as if no best move
-// were known.
+// field is stored as NOHASHMOVE (27), the index that means "no best move";
+// like any 27 read back, it gives the hash-move bonus to slot 27 of a list
+// longer than 27 moves and to no move of a shorter one.
 void hashstore(searchinfo* si, const position& p, int value, int beta, int depth, const move& best, int bestindex);
 
 }  // namespace vorn

@@ -43,6 +43,16 @@ TEST(Cli, MovesListsTheMovesInOrder) {
     EXPECT_NE(out[0].find("11-16"), std::string::npos) << out[0];
     EXPECT_NE(out[0].find("W:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,12,16"), std::string::npos);
     EXPECT_NE(out[6].find(" 9-13"), std::string::npos) << out[6];
+
+    // The ordering values are the engine's own, back-rank terms included:
+    // leaving the back rank costs what the formation loses.
+    const result back = runvorn("moves 'B:W21-32:B1-8'");
+    ASSERT_EQ(back.status, 0) << back.out;
+    const std::vector<std::string> rows = lines(back.out);
+    const std::vector<std::string> expected = {" 8-12    124", " 7-11    126", " 6-10    129", " 5- 9    128",
+                                               " 8-11    126", " 7-10    126", " 6- 9    127"};
+    ASSERT_EQ(rows.size(), expected.size()) << back.out;
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_NE(rows[i].find(expected[i]), std::string::npos) << rows[i];
 }
 
 TEST(Cli, MalformedInputIsRefusedWithAReason) {

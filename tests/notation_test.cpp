@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/captures.h"
 #include "board/moves.h"
 #include "board/notation.h"
+#include "interface/hostboard.h"
 #include "tests/randompositions.h"
 
 namespace vorn {
@@ -60,6 +62,66 @@ TEST(Notation, MultipleCapturePathsAreTold) {
     EXPECT_EQ(m.whitemen, sq(6) | sq(15));
     ASSERT_TRUE(parsemove(p, "1x19", m));
     EXPECT_FALSE(parsemove(p, "1x10", m));  // the capture must be completed
+}
+
+// A king capture all the way round comes back to its start and has no own
+// mask: it is named after the king that makes it, whatever other king stands
+// near the pieces it takes, and its path runs through every landing square.
+TEST(Notation, LoopCapturesAreNamedAfterTheirKing) {
+    struct loopcase {
+        const char* fen;
+        const char* text;
+    };
+    const loopcase cases[] = {
+        {"B:W15,16,23,24:BK11", "11x11"},
+        {"B:W15,16,23,24:BK11,K12", "11x11"},  // the king on 12 touches 16, but cannot go round
+        {"B:W15,16,23,24:BK11,K1", "11x11"},
+    };
+    for (const loopcase& c : cases) {
+        position p{};
+        std::string error;
+        ASSERT_TRUE(parsepositiontext(c.fen, p, error)) << error;
+        movelist list;
+        const int n = testing::legalmoves(p, list);
+        int loops = 0;
+        for (int i = 0; i < n; ++i) {
+            const move& m = list.moves[i];
+            if (signature(m, p.color) != 0) continue;
+            ++loops;
+            EXPECT_EQ(movestring(m, p), c.text) << c.fen;
+            std::vector<int> path;
+            ASSERT_TRUE(capturepath(p, m, path)) << c.fen;
+            ASSERT_EQ(path.size(), 5u) << c.fen;
+            EXPECT_EQ(path.front(), path.back());
+            EXPECT_EQ(squarenumber(path.front()), 11);
+            move parsed{};
+            EXPECT_TRUE(parsemove(p, c.text, parsed) && parsed == m) << c.fen;
+        }
+        EXPECT_EQ(loops, 2) << c.fen << ": the loop both ways round";
+    }
+}
+
+TEST(Notation, CapturePathsFollowEveryJump) {
+    struct pathcase {
+        position p;
+        move m;
+        std::vector<int> squares;
+    };
+    const pathcase cases[] = {
+        {position{sq(1), 0, sq(6) | sq(15), 0, BLACK}, move{sq(1) | sq(19), 0, sq(6) | sq(15), 0}, {1, 10, 19}},
+        {position{sq(18), 0, sq(22), 0, WHITE}, move{sq(18), 0, sq(22) | sq(15), 0}, {22, 15}},
+        {position{sq(23), 0, sq(26), 0, BLACK}, move{sq(23), sq(30), sq(26), 0}, {23, 30}},  // crowns and stops
+    };
+    for (const pathcase& c : cases) {
+        std::vector<int> path;
+        ASSERT_TRUE(capturepath(c.p, c.m, path));
+        std::vector<int> squares;
+        for (int bit : path) squares.push_back(squarenumber(bit));
+        EXPECT_EQ(squares, c.squares);
+    }
+    std::vector<int> path{1, 2};
+    EXPECT_FALSE(capturepath(startposition(), move{sq(9) | sq(14), 0, 0, 0}, path));
+    EXPECT_TRUE(path.empty());
 }
 
 }  // namespace
