@@ -159,6 +159,35 @@ TEST(Captures, SpecialSequences) {
     }
 }
 
+// The table and the book keep a best move as its index in the list, so the
+// order of the captures is data. Men go kind by kind, odd rows before even
+// for black (up-left, then up-right), even before odd for white (down-left,
+// then down-right); kings go through the eight kinds in one order, up-left
+// even first, for either colour. Within a kind the landing squares come from
+// the lowest bit up, so the two pieces of each case interleave.
+TEST(Captures, OrderFollowsTheJumpKinds) {
+    struct ordercase {
+        const char* fen;
+        std::vector<std::string> moves;
+    };
+    const ordercase cases[] = {
+        {"B:W11,10,24,23:B7,19", {"7x16 10", "19x28 10", "7x14 11", "19x26 10"}},
+        {"W:W26,14:B22,23,9,10", {"26x19 11", "14x7 10", "26x17 10", "14x5 10"}},
+        {"B:W16,15,8,7,27,26:BK11,K31", {"11x20 10", "11x18 12", "11x4 10", "31x24 10", "11x2 10", "31x22 12"}},
+        {"W:WK22,K2:B17,18,25,26,6,7", {"2x11 12", "22x31 10", "2x9 10", "22x29 10", "22x15 12", "22x13 10"}},
+    };
+    for (const ordercase& c : cases) {
+        position p{};
+        std::string error;
+        ASSERT_TRUE(parsepositiontext(c.fen, p, error)) << error;
+        movelist list;
+        const int n = generatecaptures(p, list, NOHASHMOVE);
+        std::vector<std::string> got;
+        for (int i = 0; i < n; ++i) got.push_back(movestring(list.moves[i], p) + " " + std::to_string(list.values[i]));
+        EXPECT_EQ(got, c.moves) << c.fen;
+    }
+}
+
 TEST(Captures, ManCapturesComeFirst) {
     // The man on 1 takes 6 (landing on the central 10), the king on 19 takes
     // the king on 23; a captured king counts 13, a man 10.
