@@ -2,7 +2,9 @@
 // teardown when the library is unloaded.
 #include "interface/vorn.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 #include "interface/analyze.h"
 #include "interface/commands.h"
@@ -14,6 +16,7 @@
 static_assert(VORN_STATUSTEXTSIZE == vorn::STATUSTEXTSIZE);
 static_assert(VORN_REPLYSIZE == vorn::REPLYSIZE);
 static_assert(sizeof(vorn_position) == sizeof(vorn::position));
+static_assert(std::is_same_v<int, int32_t>, "the host's int is the engine's 32-bit integer");
 
 namespace {
 
@@ -56,15 +59,13 @@ VORN_EXPORT int VORN_CALL enginecommand(const char* command, char reply[VORN_REP
 VORN_EXPORT int VORN_CALL analyze(const vorn_position* p, void* ignored, int mode, int maxdepth, double maxtime,
                                   int* staticevaluation) {
     (void)ignored;
-    int32_t evaluation = 0;
     if (p == nullptr || !processorready(nullptr, 0)) {
         if (staticevaluation) *staticevaluation = 0;
         return 0;
     }
     const vorn::position q{p->blackmen, p->blackkings, p->whitemen, p->whitekings, p->color};
-    const int value = vorn::analyzebody(q, mode, maxdepth, maxtime, &evaluation);
-    if (staticevaluation) *staticevaluation = evaluation;
-    return value;
+    // The static evaluation reaches the host before the search begins.
+    return vorn::analyzebody(q, mode, maxdepth, maxtime, staticevaluation);
 }
 
 }  // extern "C"

@@ -176,6 +176,9 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
                 // finished there is no earlier move: keep the interrupted
                 // one's best so far.
                 if (!ismovezero(previous)) best = previous;
+                // Raised before the first root move was searched: the first
+                // root move is played, and named.
+                if (ismovezero(best) && rootmoves > 0) best = root.moves[0];
                 v = previousvalue;
                 char text[MOVETEXTSIZE] = "";
                 if (!ismovezero(best)) movetext(best, p, text);

@@ -14,11 +14,13 @@ size_t allocatehashtable(size_t count) {
     count &= ~static_cast<size_t>(3);
     if (count < 4) count = 4;
     for (;;) {
-        // Zeroed pages straight from the system: a large table costs little
-        // until the search touches it, and the system may back it with
-        // large pages, which spares the random probes most address misses.
+        // Zeroed pages straight from the system, which may back them with
+        // large pages: that spares the random probes most address misses.
         void* memory = platform::reservememory(count * sizeof(hashentry));
         if (memory) {
+            // The pages are touched now, at initialisation, so that the
+            // first timed search does not pay for them.
+            std::memset(memory, 0, count * sizeof(hashentry));
             engine.table.entries = static_cast<hashentry*>(memory);
             engine.table.count = count;
             return count;

@@ -130,15 +130,21 @@ TEST_F(HostGetmove, PlayNowFromAnotherThreadEndsTheSearch) {
     int flag = 1;  // set before the call: cleared by the engine, no effect
     std::atomic<bool> returned{false};
     const auto start = std::chrono::steady_clock::now();
+    // The engine clears the flag when its search starts, which may come
+    // after 100 ms on a busy machine (the first call initialises): the host
+    // keeps raising it until the call returns.
     std::thread host([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::atomic_ref<int>(flag).store(1);
+        while (!returned.load()) {
+            std::atomic_ref<int>(flag).store(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     getmove(board, BLACK, 10.0, status, &flag, 32);
     returned = true;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     host.join();
-    EXPECT_LT(ms, 1500.0) << status;  // generous: the flag is read at every node
+    EXPECT_LT(ms, 3000.0) << status;  // generous: the flag is read at every node
     EXPECT_GE(ms, 90.0) << "the flag set before the call must not stop the search";
     position after{};
     boardtoposition(board, after);

@@ -147,5 +147,29 @@ TEST_F(HostInit, AnalyzeByDepthIsTheFixedDepthSearch) {
     }
 }
 
+// The static evaluation is written before the search begins: the first
+// iteration's status line already finds it in place.
+TEST_F(HostInit, AnalyzeWritesTheStaticEvaluationFirst) {
+    struct observation {
+        const int32_t* evaluation;
+        int32_t atfirstline;
+        int lines;
+    };
+    constexpr int32_t UNSET = 123456;
+    int32_t evaluation = UNSET;
+    observation s{&evaluation, UNSET, 0};
+    engine.listenercontext = &s;
+    engine.listener = [](const char*, void* context) {
+        observation* state = static_cast<observation*>(context);
+        if (state->lines++ == 0) state->atfirstline = *state->evaluation;
+    };
+    analyzebody(startposition(), ANALYZE_DEPTH, 5, 0, &evaluation);
+    engine.listener = nullptr;
+    engine.listenercontext = nullptr;
+    EXPECT_GT(s.lines, 0);
+    EXPECT_NE(evaluation, UNSET);
+    EXPECT_EQ(s.atfirstline, evaluation);
+}
+
 }  // namespace
 }  // namespace vorn
