@@ -91,6 +91,43 @@ TEST_F(Search, DriverWithoutATableLeavesThePosition) {
     EXPECT_STREQ(status, "Vorn is not initialized");
 }
 
+// The host's information bits: the hard limit is 2.5 times the budget, the
+// budget itself with bit 2, ten times it with bit 16 (which wins over 2), and
+// bit 32 empties the table before the search.
+TEST_F(Search, InfoBitsSetTheHardLimitAndClearTheTable) {
+    struct limitcase {
+        int info;
+        double times;
+    };
+    const limitcase limits[] = {{0, 2.5}, {INFO_NEWGAME, 2.5}, {INFO_HARDISMAXTIME, 1.0}, {INFO_HARDTENTIMES, 10.0},
+                                {INFO_HARDISMAXTIME | INFO_HARDTENTIMES, 10.0}};
+    for (const limitcase& c : limits) {
+        position p = startposition();
+        drive(p, 0.02, c.info);
+        EXPECT_DOUBLE_EQ(engine.info.hardlimit, c.times * 0.02) << c.info;
+    }
+
+    auto usedslots = [] {
+        size_t used = 0;
+        for (size_t i = 0; i < engine.table.count; ++i) used += engine.table.entries[i].lock != 0;
+        return used;
+    };
+    position p = startposition();
+    drive(p, 0.05);
+    const size_t filled = usedslots();
+    ASSERT_GT(filled, 1000u);
+    // With no time at all the search stops after its first iteration, which
+    // stores a few entries beside what the table holds.
+    p = startposition();
+    drive(p, 0.0);
+    const size_t kept = usedslots();
+    EXPECT_GE(kept, filled) << "without bit 32 the table keeps its entries";
+    p = startposition();
+    drive(p, 0.0, INFO_CLEARTABLE);
+    EXPECT_LT(usedslots(), 100u) << "bit 32 empties the table first";
+    EXPECT_LT(usedslots(), kept / 4) << "bit 32 empties the table first";
+}
+
 TEST_F(Search, SideWithoutMovesLosesAtItsPly) {
     const position p = at("W:W5:BK1");  // the white man on 5 is blocked by the king on 1
     searchinfo si = rootinfo(p);
