@@ -30,6 +30,20 @@ int evalcommand(const arguments& args);
 // start and end alone would be ambiguous.
 std::string recordtext(const position& p, const move& m);
 
+// One game for a PDN file: its tags and moves in record notation.
+struct pdngame {
+    std::string event;
+    std::string black = "Vorn";
+    std::string white = "Vorn";
+    std::string result;  // "1-0" (Black won), "0-1" or "1/2-1/2"
+    position first = startposition();
+    bool fromfen = false;  // a FEN tag gives the first position
+    std::vector<std::string> moves;
+};
+
+// Appends the game as a PDN record; false when the file cannot be written.
+bool appendpdn(const std::string& file, const pdngame& game);
+
 // Reads a whole decimal number within low..high; false for anything else.
 bool readint(const std::string& text, int low, int high, int& value);
 

@@ -34,7 +34,7 @@ constexpr subcommand SUBCOMMANDS[] = {
     {"move", movecommand, "move FEN [--time S]    choose a move (Ctrl-C or a line on input: move now)"},
     {"play", playcommand, "play [--time S] [--from FEN | --opening MOVES] [--pdn FILE]\n"
                           "                         a game of the engine against itself"},
-    {"match", matchcommand, "match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J]\n"
+    {"match", matchcommand, "match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n"
                             "                         games between two engine libraries, both colours of each opening"},
     {"pdn", pdncommand, "pdn FILE               replay and check the games of a PDN file"},
     {"bench", benchcommand, "bench [DEPTH]          fixed-depth searches: node count and speed"},

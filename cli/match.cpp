@@ -101,6 +101,7 @@ struct gameresult {
     int blackpoints = 1;  // 2 a black win, 1 a draw, 0 a white win
     int plies = 0;
     std::string reason;
+    std::vector<std::string> moves;  // in record notation, the opening's included
 };
 
 // Plays one game from the opening; the referee checks every move and ends
@@ -108,7 +109,10 @@ struct gameresult {
 gameresult playgame(const opening& o, const library& black, const library& white, double seconds) {
     gameresult r;
     position p = startposition();
-    for (const move& m : o.moves) makemove(p, m);
+    for (const move& m : o.moves) {
+        r.moves.push_back(recordtext(p, m));
+        makemove(p, m);
+    }
     r.plies = static_cast<int>(o.moves.size());
     std::map<std::array<uint32_t, 5>, int> seen;  // positions since the last man move or capture
     int quiet = 0;
@@ -141,6 +145,7 @@ gameresult playgame(const opening& o, const library& black, const library& white
             return r;
         }
         const bool irreversible = iscapture(played, p.color) || (p.color == BLACK ? played.blackmen : played.whitemen);
+        r.moves.push_back(recordtext(p, played));
         p = after;
         ++r.plies;
         if (irreversible) {
@@ -209,7 +214,9 @@ bool readopenings(const std::string& file, std::vector<opening>& openings) {
         const opening& o = openings[static_cast<size_t>(g / 2) % openings.size()];
         const bool firstisblack = g % 2 == 0;
         const gameresult r = playgame(o, firstisblack ? a : b, firstisblack ? b : a, seconds);
-        dprintf(fd, "%d %d %d %s\n", g, r.blackpoints, r.plies, r.reason.c_str());
+        std::string moves;
+        for (const std::string& m : r.moves) moves += " " + m;
+        dprintf(fd, "%d %d %d %s |%s\n", g, r.blackpoints, r.plies, r.reason.c_str(), moves.c_str());
     }
     _exit(0);
 }
@@ -218,13 +225,13 @@ bool readopenings(const std::string& file, std::vector<opening>& openings) {
 
 int matchcommand(const arguments& args) {
     static const char USAGE[] =
-        "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J]\n";
+        "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n";
     if (args.size() < 2) {
         std::fprintf(stderr, "%s", USAGE);
         return 2;
     }
     const std::string first = args[0], second = args[1];
-    std::string openingfile;
+    std::string openingfile, pdnfile;
     double seconds = 0.1;
     int games = -1;
     int jobs = static_cast<int>(std::thread::hardware_concurrency());
@@ -237,6 +244,8 @@ int matchcommand(const arguments& args) {
         const std::string& value = args[i + 1];
         if (option == "--openings") {
             openingfile = value;
+        } else if (option == "--pdn") {
+            pdnfile = value;
         } else if (option == "--time") {
             if (!readseconds(value, seconds)) return 2;
         } else if (option == "--games") {
@@ -300,17 +309,25 @@ int matchcommand(const arguments& args) {
     int wins = 0, draws = 0, losses = 0, played = 0;
     bool failed = false;
     FILE* results = fdopen(channel[0], "r");
-    char line[512];
-    while (results != nullptr && std::fgets(line, sizeof line, results) != nullptr) {
+    char* line = nullptr;
+    size_t capacity = 0;
+    while (results != nullptr && getline(&line, &capacity, results) > 0) {
         int g = 0, blackpoints = 0, plies = 0, used = 0;
         if (std::strncmp(line, "error ", 6) == 0) {
             std::fprintf(stderr, "vorn: %s", line + 6);
             failed = true;
             continue;
         }
-        if (std::sscanf(line, "%d %d %d %n", &g, &blackpoints, &plies, &used) < 3) continue;
-        std::string reason = line + used;
-        if (!reason.empty() && reason.back() == '\n') reason.pop_back();
+        if (std::sscanf(line, "%d %d %d %n", &g, &blackpoints, &plies, &used) < 3 || g < 0 || g >= games) continue;
+        std::string rest = line + used;
+        if (!rest.empty() && rest.back() == '\n') rest.pop_back();
+        const size_t bar = rest.find(" |");
+        const std::string reason = rest.substr(0, bar);
+        std::vector<std::string> moves;
+        if (bar != std::string::npos) {
+            std::istringstream words(rest.substr(bar + 2));
+            for (std::string m; words >> m;) moves.push_back(m);
+        }
         const bool aisblack = g % 2 == 0;
         const int apoints = aisblack ? blackpoints : 2 - blackpoints;
         wins += apoints == 2;
@@ -318,10 +335,24 @@ int matchcommand(const arguments& args) {
         losses += apoints == 0;
         ++played;
         const opening& o = openings[static_cast<size_t>(g / 2) % openings.size()];
+        const char* result = blackpoints == 2 ? "1-0" : blackpoints == 1 ? "1/2-1/2" : "0-1";
         std::printf("game %d: %s, A %s: %s after %d plies (%s)\n", g + 1, o.text.c_str(), aisblack ? "black" : "white",
-                    blackpoints == 2 ? "1-0" : blackpoints == 1 ? "1/2-1/2" : "0-1", plies, reason.c_str());
+                    result, plies, reason.c_str());
         std::fflush(stdout);
+        if (!pdnfile.empty()) {
+            pdngame game;
+            game.event = "Vorn match, game " + std::to_string(g + 1) + " (" + reason + ")";
+            game.black = aisblack ? first : second;
+            game.white = aisblack ? second : first;
+            game.result = result;
+            game.moves = moves;
+            if (!appendpdn(pdnfile, game)) {
+                std::fprintf(stderr, "vorn: cannot write %s\n", pdnfile.c_str());
+                failed = true;
+            }
+        }
     }
+    std::free(line);
     if (results != nullptr) std::fclose(results);
     for (const pid_t pid : workers) {
         int status = 0;

@@ -45,6 +45,37 @@ std::string recordtext(const position& p, const move& m) {
     return shorttext;
 }
 
+bool appendpdn(const std::string& file, const pdngame& game) {
+    std::ofstream out(file, std::ios::app);
+    char date[16] = "????.??.??";
+    const std::time_t now = std::time(nullptr);
+    if (const std::tm* t = std::localtime(&now)) std::strftime(date, sizeof date, "%Y.%m.%d", t);
+    out << "[Event \"" << game.event << "\"]\n[Date \"" << date << "\"]\n[Black \"" << game.black << "\"]\n[White \""
+        << game.white << "\"]\n[Result \"" << game.result << "\"]\n";
+    if (game.fromfen) out << "[FEN \"" << positiontext(game.first) << "\"]\n";
+    out << "\n";
+    std::string line;
+    const bool whitefirst = game.first.color == WHITE;
+    for (size_t i = 0; i < game.moves.size(); ++i) {
+        std::string item;
+        const size_t half = i + (whitefirst ? 1 : 0);
+        if (half % 2 == 0) item = std::to_string(1 + static_cast<int>(half / 2)) + ". ";
+        else if (i == 0) item = "1... ";
+        item += game.moves[i];
+        if (line.size() + item.size() + 1 > 79) {
+            out << line << "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + item;
+    }
+    if (line.size() + game.result.size() + 1 > 79) {
+        out << line << "\n";
+        line.clear();
+    }
+    out << line << (line.empty() ? "" : " ") << game.result << "\n\n";
+    return static_cast<bool>(out);
+}
+
 int playcommand(const arguments& args) {
     double seconds = 0.1;
     position p = startposition();
@@ -130,35 +161,13 @@ int playcommand(const arguments& args) {
     std::printf("result %s (%s)\n", result.c_str(), reason.c_str());
 
     if (!pdnfile.empty()) {
-        std::ofstream out(pdnfile, std::ios::app);
-        char date[16] = "????.??.??";
-        const std::time_t now = std::time(nullptr);
-        if (const std::tm* t = std::localtime(&now)) std::strftime(date, sizeof date, "%Y.%m.%d", t);
-        out << "[Event \"Vorn self-play\"]\n[Date \"" << date << "\"]\n[Black \"Vorn\"]\n[White \"Vorn\"]\n[Result \""
-            << result << "\"]\n";
-        if (fromfen) out << "[FEN \"" << positiontext(first) << "\"]\n";
-        out << "\n";
-        std::string line;
-        const int startnumber = 1;
-        const bool whitefirst = first.color == WHITE;
-        for (size_t i = 0; i < record.size(); ++i) {
-            std::string item;
-            const size_t half = i + (whitefirst ? 1 : 0);
-            if (half % 2 == 0) item = std::to_string(startnumber + static_cast<int>(half / 2)) + ". ";
-            else if (i == 0) item = std::to_string(startnumber) + "... ";
-            item += record[i];
-            if (line.size() + item.size() + 1 > 79) {
-                out << line << "\n";
-                line.clear();
-            }
-            line += (line.empty() ? "" : " ") + item;
-        }
-        if (line.size() + result.size() + 1 > 79) {
-            out << line << "\n";
-            line.clear();
-        }
-        out << line << (line.empty() ? "" : " ") << result << "\n\n";
-        if (!out) {
+        pdngame game;
+        game.event = "Vorn self-play";
+        game.result = result;
+        game.first = first;
+        game.fromfen = fromfen;
+        game.moves = record;
+        if (!appendpdn(pdnfile, game)) {
             std::fprintf(stderr, "vorn: cannot write %s\n", pdnfile.c_str());
             return 1;
         }

@@ -72,8 +72,10 @@ TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {
     const std::filesystem::path openings = folder / "openings.txt";
     std::ofstream(openings) << "# two openings\n9-13 22-17 13-22\n\n11-15 23-19 8-11\n";
     const std::string library = VORN_LIBRARY_PATH;
-    const runresult r =
-        run("match " + library + " " + library + " --openings " + openings.string() + " --time 0.01 --jobs 2", true);
+    const std::filesystem::path games = folder / "games.pdn";
+    const runresult r = run("match " + library + " " + library + " --openings " + openings.string() +
+                                " --time 0.01 --jobs 2 --pdn " + games.string(),
+                            true);
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* game : {"game 1: 9-13 22-17 13-22, A black: ", "game 2: 9-13 22-17 13-22, A white: ",
                              "game 3: 11-15 23-19 8-11, A black: ", "game 4: 11-15 23-19 8-11, A white: "}) {
@@ -81,6 +83,11 @@ TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {
     }
     EXPECT_EQ(r.out.find("illegal"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" in 4 games: score "), std::string::npos) << r.out;
+    // The games, their openings included, read back as legal games with the
+    // results the referee gave.
+    const runresult check = run("pdn " + games.string());
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("4 games, 0 bad"), std::string::npos) << check.out;
 
     // What cannot be played is refused before any game.
     std::ofstream(folder / "bad.txt") << "9-13 22-17 14-18\n";
