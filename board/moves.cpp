@@ -172,6 +172,11 @@ int generatemovesunordered(const position& p, movelist& list) {
     return p.color == BLACK ? writemoves<BLACK>(p, list) : writemoves<WHITE>(p, list);
 }
 
+int legalmoves(const position& p, movelist& list) {
+    const int captures = generatecaptures(p, list, NOHASHMOVE);
+    return captures != 0 ? captures : generatemovesunordered(p, list);
+}
+
 int countmoves(const position& p) { return p.color == BLACK ? countmovesfor<BLACK>(p) : countmovesfor<WHITE>(p); }
 
 }  // namespace vorn

@@ -31,6 +31,11 @@ int generatemoves(const searchinfo* si, const position& p, movelist& list, int h
 // The same moves in the same order, without ordering values (for perft).
 int generatemovesunordered(const position& p, movelist& list);
 
+// Every legal move of the side to move, in generation order, without
+// ordering values: the captures when there is one (captures are
+// compulsory), else the other moves. Returns their number.
+int legalmoves(const position& p, movelist& list);
+
 // The number of moves generatemoves would write (for perft).
 int countmoves(const position& p);
 

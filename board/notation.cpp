@@ -122,8 +122,7 @@ bool parsemove(const position& p, const std::string& text, move& out) {
     }
 
     movelist list;
-    int count = generatecaptures(p, list, NOHASHMOVE);
-    if (count == 0) count = generatemoves(nullptr, p, list, NOHASHMOVE, 0);
+    const int count = legalmoves(p, list);
     int found = -1;
     for (int i = 0; i < count; ++i) {
         const move& m = list.moves[i];

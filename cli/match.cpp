@@ -92,11 +92,6 @@ struct opening {
     std::vector<move> moves;
 };
 
-int legalmoves(const position& p, movelist& list) {
-    const int n = generatecaptures(p, list, NOHASHMOVE);
-    return n ? n : generatemoves(nullptr, p, list, NOHASHMOVE, 0);
-}
-
 struct gameresult {
     int blackpoints = 1;  // 2 a black win, 1 a draw, 0 a white win
     int plies = 0;

@@ -44,8 +44,7 @@ bool readseconds(const std::string& text, double& seconds) {
 
 bool findplayed(const position& before, const position& after, move& played) {
     movelist list;
-    int n = generatecaptures(before, list, NOHASHMOVE);
-    if (n == 0) n = generatemoves(nullptr, before, list, NOHASHMOVE, 0);
+    const int n = legalmoves(before, list);
     for (int i = 0; i < n; ++i) {
         if (aftermove(before, list.moves[i]) == after) {
             played = list.moves[i];

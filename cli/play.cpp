@@ -21,11 +21,6 @@ namespace {
 // A game that runs this long is drawn.
 constexpr int MAXGAMEPLIES = 300;
 
-int legalmoves(const position& p, movelist& list) {
-    const int n = generatecaptures(p, list, NOHASHMOVE);
-    return n ? n : generatemoves(nullptr, p, list, NOHASHMOVE, 0);
-}
-
 }  // namespace
 
 // The notation of a move for a game record: start and end, with every

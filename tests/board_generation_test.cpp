@@ -23,7 +23,7 @@ constexpr uint32_t sq(int n) { return 1u << squarebit(n); }
 
 std::vector<std::string> movetexts(const position& p) {
     movelist list;
-    const int n = testing::legalmoves(p, list);
+    const int n = legalmoves(p, list);
     std::vector<std::string> out;
     for (int i = 0; i < n; ++i) out.push_back(movestring(list.moves[i], p));
     return out;

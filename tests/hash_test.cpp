@@ -37,7 +37,7 @@ TEST(HashKeys, MoveUpdateMatchesWholePositionAndUndoesItself) {
         uint32_t key, lock;
         hashposition(p, key, lock);
         movelist list;
-        const int n = testing::legalmoves(p, list);
+        const int n = legalmoves(p, list);
         for (int i = 0; i < n; ++i, ++moves) {
             uint32_t k = key, l = lock;
             hashmove(list.moves[i], k, l);

@@ -53,7 +53,7 @@ TEST_F(HostGetmove, AnswersAreLegalMovesAndLightCellsStay) {
     int captures = 0, multicaptures = 0, kings = 0, searched = 0;
     for (const position& p : picked) {
         movelist list;
-        const int n = testing::legalmoves(p, list);
+        const int n = legalmoves(p, list);
         if (n == 0) continue;
         int board[8][8];
         fillboard(p, board);
@@ -150,7 +150,7 @@ TEST_F(HostGetmove, PlayNowFromAnotherThreadEndsTheSearch) {
     boardtoposition(board, after);
     after.color = WHITE;
     movelist list;
-    const int n = testing::legalmoves(startposition(), list);
+    const int n = legalmoves(startposition(), list);
     bool legal = false;
     for (int i = 0; i < n; ++i) legal |= aftermove(startposition(), list.moves[i]) == after;
     EXPECT_TRUE(legal);

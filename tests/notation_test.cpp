@@ -38,7 +38,7 @@ TEST(Notation, MoveTextIsFiveCharacters) {
 TEST(Notation, ParseFindsEveryLegalMove) {
     for (const position& p : testing::randomgamepositions(40, 5)) {
         movelist list;
-        const int n = testing::legalmoves(p, list);
+        const int n = legalmoves(p, list);
         for (int i = 0; i < n; ++i) {
             move found{};
             const std::string text = movestring(list.moves[i], p);
@@ -82,7 +82,7 @@ TEST(Notation, LoopCapturesAreNamedAfterTheirKing) {
         std::string error;
         ASSERT_TRUE(parsepositiontext(c.fen, p, error)) << error;
         movelist list;
-        const int n = testing::legalmoves(p, list);
+        const int n = legalmoves(p, list);
         int loops = 0;
         for (int i = 0; i < n; ++i) {
             const move& m = list.moves[i];

@@ -12,12 +12,6 @@
 
 namespace vorn::testing {
 
-// Every legal move of p in generation order (captures when there are any).
-inline int legalmoves(const position& p, movelist& list) {
-    const int captures = generatecaptures(p, list, NOHASHMOVE);
-    return captures ? captures : generatemoves(nullptr, p, list, NOHASHMOVE, 0);
-}
-
 // Positions met along random games from the start position.
 inline std::vector<position> randomgamepositions(int games, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -27,7 +21,7 @@ inline std::vector<position> randomgamepositions(int games, uint32_t seed) {
         for (int ply = 0; ply < 200; ++ply) {
             out.push_back(p);
             movelist list;
-            const int n = legalmoves(p, list);
+            const int n = vorn::legalmoves(p, list);
             if (n == 0) break;
             makemove(p, list.moves[std::uniform_int_distribution<int>(0, n - 1)(rng)]);
         }

@@ -403,7 +403,7 @@ TEST_F(Search, FirstLevelMovesTheFailHighToTheFront) {
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(entryupper(e->data));
     movelist generated;
-    testing::legalmoves(p, generated);
+    legalmoves(p, generated);
     EXPECT_EQ(generated.moves[entrybest(e->data)], best);
 
     resetsearch();
@@ -621,7 +621,7 @@ TEST_F(Search, InterruptInTheFirstIterationStillPlaysALegalMove) {
     log.raiseon = "depth 1/";
     drive(p, 200);
     movelist list;
-    const int n = testing::legalmoves(startposition(), list);
+    const int n = legalmoves(startposition(), list);
     bool legal = false;
     for (int i = 0; i < n; ++i) legal |= p == aftermove(startposition(), list.moves[i]);
     EXPECT_TRUE(legal) << positiontext(p);

@@ -30,13 +30,6 @@ private:
     uint64_t state_;
 };
 
-// Every legal move of p: captures are compulsory, so the other moves only
-// when there is no capture.
-inline int legalmoves(const position& p, movelist& list) {
-    const int captures = generatecaptures(p, list, NOHASHMOVE);
-    return captures != 0 ? captures : generatemovesunordered(p, list);
-}
-
 // The positions after each legal move of p.
 inline std::vector<position> successors(const position& p) {
     movelist list;

@@ -109,7 +109,7 @@ movekind playandcheck(const engine& e, const position& p, double seconds, int in
     movekind kind;
     if (!check(board.read(p.color ^ 3, after), where + ": only piece codes on the dark cells")) return kind;
     vorn::movelist list;
-    const int n = vorn::hosttest::legalmoves(p, list);
+    const int n = vorn::legalmoves(p, list);
     for (int i = 0; i < n && !kind.legal; ++i) {
         if (!(vorn::aftermove(p, list.moves[i]) == after)) continue;
         const vorn::move& m = list.moves[i];
