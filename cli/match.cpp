@@ -4,6 +4,7 @@
 // with an Elo estimate. The games run in worker processes of their own.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,7 +129,11 @@ gameresult playgame(const opening& o, const library& black, const library& white
         int board[8][8];
         positiontoboard(p, board);
         int flag = 0;
+        // An engine that hangs ends its worker, whose games then go missing
+        // from the score: far beyond any hard time limit.
+        alarm(static_cast<unsigned>(30 + 20 * seconds));
         mover.getmove(board, p.color, seconds, status, &flag, firstmove[p.color] ? INFO_NEWGAME : 0);
+        alarm(0);
         firstmove[p.color] = false;
         position after{};
         boardtoposition(board, after);
@@ -352,6 +357,10 @@ int matchcommand(const arguments& args) {
     for (const pid_t pid : workers) {
         int status = 0;
         waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) {
+            std::fprintf(stderr, "vorn: a worker ended by signal %d (%s); its remaining games are missing\n",
+                         WTERMSIG(status), WTERMSIG(status) == SIGALRM ? "an engine did not move" : "the engine failed");
+        }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = true;
     }
     if (played == 0) {

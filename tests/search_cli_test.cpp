@@ -89,6 +89,16 @@ TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("4 games, 0 bad"), std::string::npos) << check.out;
 
+    // An engine that hands the board back unmoved loses every game, with
+    // either colour.
+    const runresult pass = run("match " + std::string(VORN_PASSENGINE_PATH) + " " + library + " --openings " +
+                                   openings.string() + " --time 0.01 --jobs 2",
+                               true);
+    ASSERT_EQ(pass.status, 0) << pass.out;
+    EXPECT_NE(pass.out.find("A: 0 wins, 0 draws, 4 losses in 4 games"), std::string::npos) << pass.out;
+    EXPECT_NE(pass.out.find("black played an illegal move"), std::string::npos) << pass.out;
+    EXPECT_NE(pass.out.find("white played an illegal move"), std::string::npos) << pass.out;
+
     // What cannot be played is refused before any game.
     std::ofstream(folder / "bad.txt") << "9-13 22-17 14-18\n";
     std::ofstream(folder / "empty.txt") << "# nothing\n";
