@@ -81,10 +81,8 @@ void buildbackrank() {
     }
 }
 
-}  // namespace
-
-namespace {
 bool tablesbuilt = false;
+
 }  // namespace
 
 void initevaluation() {

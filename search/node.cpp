@@ -252,7 +252,7 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
 namespace {
 
 // The safe steps of one side's men, all at once. A man on S steps to T, one
-// square forward; F_R, F_L are the forward directions and B_R, B_L the
+// square forward; FR, FL are the forward directions and BR, BL the
 // backward ones, as the side sees the board. A step is unsafe when
 //   - an enemy man stands right beyond T, and jumps T to land on S;
 //   - an enemy man stands on the other square in front of T, and the square
