@@ -48,14 +48,12 @@ inline positional runpositional(const position& p) {
 inline std::vector<position> randomgames(unsigned seed, int games, int maxplies) {
     std::mt19937 rng(seed);
     std::vector<position> out;
-    searchinfo* none = nullptr;
     for (int g = 0; g < games; ++g) {
         position p = startposition();
         const int plies = static_cast<int>(rng() % static_cast<unsigned>(maxplies)) + 1;
         for (int ply = 0; ply < plies; ++ply) {
             movelist list;
-            int n = generatecaptures(p, list, NOHASHMOVE);
-            if (n == 0) n = generatemoves(none, p, list, NOHASHMOVE, 0);
+            const int n = legalmoves(p, list);
             if (n == 0) break;
             makemove(p, list.moves[rng() % static_cast<unsigned>(n)]);
             out.push_back(p);

@@ -95,13 +95,6 @@ void exitandagain(const engine& e) {
     check(ready.result == 1 && ready.reply == "vorn is initialized", "initvorn: " + ready.reply);
 }
 
-bool semaphoreexists(const char* name) {
-    const HANDLE semaphore = OpenSemaphoreA(SYNCHRONIZE, FALSE, name);
-    if (semaphore == nullptr) return false;
-    CloseHandle(semaphore);
-    return true;
-}
-
 // FreeLibrary runs the engine's teardown: its instance number is released,
 // and the library loaded again starts afresh, as instance 0, and plays.
 void unloadandreload(const std::string& path, HMODULE loaded) {

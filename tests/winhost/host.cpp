@@ -253,4 +253,11 @@ int emptysquares(const int board[8][8]) {
     return empty;
 }
 
+bool semaphoreexists(const char* name) {
+    const HANDLE semaphore = OpenSemaphoreA(SYNCHRONIZE, FALSE, name);
+    if (semaphore == nullptr) return false;
+    CloseHandle(semaphore);
+    return true;
+}
+
 }  // namespace winhost

@@ -85,6 +85,9 @@ void startboard(int board[8][8], int light);
 // The playing squares of the board that hold VORN_EMPTY.
 int emptysquares(const int board[8][8]);
 
+// Whether a named semaphore exists, that is whether some process holds it.
+bool semaphoreexists(const char* name);
+
 // This program's own file.
 std::string selfpath();
 // The user's documents folder (CSIDL_PERSONAL), empty when there is none.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/winhost/host.h"
 #include "tests/platformexercise.h"
 
 namespace {
@@ -89,22 +90,15 @@ void lock() {
     check(vorn::testing::countunderlock(4, 100000) == 400000, "the critical section keeps a shared counter exact");
 }
 
-bool semaphoreexists(const char* name) {
-    const HANDLE semaphore = OpenSemaphoreA(SYNCHRONIZE, FALSE, name);
-    if (semaphore == nullptr) return false;
-    CloseHandle(semaphore);
-    return true;
-}
-
 void instances() {
     const HANDLE taken = CreateSemaphoreA(nullptr, 1, 1, "VornCheck_sem0");  // as another process would
     check(taken != nullptr, "number 0 held by someone else");
     const int number = acquireinstance("VornCheck", 100);
     check(number == 1, "the next free number is 1");
     check(acquireinstance("VornCheck", 100) == 1, "asked again, the same number");
-    check(semaphoreexists("VornCheck_sem1"), "its semaphore VornCheck_sem1 exists");
+    check(winhost::semaphoreexists("VornCheck_sem1"), "its semaphore VornCheck_sem1 exists");
     releaseinstance();
-    check(!semaphoreexists("VornCheck_sem1"), "released, the semaphore is gone");
+    check(!winhost::semaphoreexists("VornCheck_sem1"), "released, the semaphore is gone");
     CloseHandle(taken);
     check(acquireinstance("VornCheck", 100) == 0, "with 0 free again, it is taken");
     releaseinstance();
