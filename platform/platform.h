@@ -84,6 +84,12 @@ std::string currentdirectory();
 // Makes the folder current; false when it cannot.
 bool setcurrentdirectory(const std::string& folder);
 
+// The folder of the file the engine's code was loaded from (the shared
+// library a host loaded, or the program the engine is linked into), without a
+// trailing separator; empty when the system cannot tell. Data shipped with
+// the engine (the opening book, the databases) is looked for beside it.
+std::string libraryfolder();
+
 // The user's documents folder without a trailing separator, or an empty text
 // when there is none: the documents shell folder on Windows; elsewhere
 // $XDG_DOCUMENTS_DIR when set, else $HOME/Documents. The folder need not exist.

@@ -1,4 +1,5 @@
 // The platform layer on POSIX systems.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -426,6 +428,46 @@ std::string currentdirectory() {
 }
 
 bool setcurrentdirectory(const std::string& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
+
+namespace {
+
+// The absolute path of the mapped file that holds an address, from the
+// process's own map; empty when it is not found.
+std::string mappedfile(uintptr_t address) {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) return {};
+    std::string found;
+    char line[4096 + 256];
+    while (found.empty() && std::fgets(line, sizeof line, maps) != nullptr) {
+        unsigned long long low = 0, high = 0;
+        int pathstart = 0;
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %n", &low, &high, &pathstart) < 2 || pathstart == 0) continue;
+        if (address < low || address >= high || line[pathstart] != '/') continue;
+        found = line + pathstart;
+        while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
+    }
+    std::fclose(maps);
+    return found;
+}
+
+}  // namespace
+
+std::string libraryfolder() {
+    // The object that holds this very function: the shared library when a
+    // host loaded one, else the program. The loader may know it only by the
+    // relative name it was opened with, so an absolute path is taken from the
+    // process's map first.
+    std::string path = mappedfile(reinterpret_cast<uintptr_t>(&libraryfolder));
+    if (path.empty()) {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&libraryfolder), &info) == 0 || info.dli_fname == nullptr) return {};
+        path = info.dli_fname;
+    }
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
 
 constexpr size_t LARGEPAGEBYTES = 2 * 1048576;
 

@@ -201,6 +201,23 @@ bool setcurrentdirectory(const std::string& folder) {
     return !folder.empty() && SetCurrentDirectoryA(folder.c_str()) != 0;
 }
 
+std::string libraryfolder() {
+    // The module that holds this very function: the DLL a host loaded, or
+    // the program.
+    HMODULE module = nullptr;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&libraryfolder), &module) == 0) {
+        return {};
+    }
+    char path[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::string folder(path, length);
+    const size_t separator = folder.find_last_of("\\/");
+    if (separator == std::string::npos) return {};
+    return folder.substr(0, separator);
+}
+
 void* reservememory(size_t bytes) {
     if (bytes == 0) return nullptr;
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

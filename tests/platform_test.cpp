@@ -14,6 +14,15 @@
 namespace vorn::platform {
 namespace {
 
+TEST(Platform, LibraryFolderIsTheFolderOfTheRunningProgram) {
+    // The tests link the engine into their program, so its code was loaded
+    // from the test program's file.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(libraryfolder(), self.parent_path().string());
+}
+
 TEST(Platform, PathsAreJoinedWithOneSeparator) {
     struct pathcase {
         const char* folder;
