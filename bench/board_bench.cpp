@@ -6,7 +6,6 @@
 #include "board/captures.h"
 #include "board/moves.h"
 #include "board/perft.h"
-#include "search/searchinfo.h"
 #include "tests/randompositions.h"
 
 namespace vorn {
@@ -57,10 +56,10 @@ BENCHMARK(BM_GenerateCaptures);
 void BM_GenerateMoves(benchmark::State& state) {
     const std::vector<position>& set = positionset();
     movelist list;
-    searchinfo si{};
+    const historytable history{};
     for (auto _ : state) {
         int n = 0;
-        for (const position& p : set) n += generatemoves(&si, p, list, NOHASHMOVE, 0);
+        for (const position& p : set) n += generatemoves(&history, p, list, NOHASHMOVE, 0);
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }

@@ -9,7 +9,6 @@
 #include "board/captures.h"
 #include "board/exactdivision.h"
 #include "board/movewalk.h"
-#include "search/searchinfo.h"
 
 namespace vorn {
 
@@ -114,10 +113,10 @@ int32_t kingterms(uint32_t from, uint32_t to) {
 }
 
 template <int COLOR>
-void ordermoves(const searchinfo* si, const position& p, movelist& list, int count) {
+void ordermoves(const historytable* history, const position& p, movelist& list, int count) {
     const uint32_t own = COLOR == BLACK ? blackpieces(p) : whitepieces(p);
-    const bool usehistory = si != nullptr && si->historytotal > 100;
-    const exactdivision bytotal(usehistory ? si->historytotal : 1);
+    const bool usehistory = history != nullptr && history->total > 100;
+    const exactdivision bytotal(usehistory ? history->total : 1);
     for (int i = 0; i < count; ++i) {
         const move& m = list.moves[i];
         const uint32_t ownmen = COLOR == BLACK ? m.blackmen : m.whitemen;
@@ -127,7 +126,7 @@ void ordermoves(const searchinfo* si, const position& p, movelist& list, int cou
         const uint32_t to = sig & ~own;
         int32_t score = 128;
         if (usehistory) {
-            const uint32_t h = static_cast<uint32_t>(si->history[bitindex(from)][bitindex(to)]);
+            const uint32_t h = static_cast<uint32_t>(history->counts[bitindex(from)][bitindex(to)]);
             score += static_cast<int32_t>(bytotal.quotient(h * 300u));
         }
         if (ownmen) score += mandestination<COLOR>(to) + manorigin<COLOR>(p, m, from);
@@ -145,7 +144,7 @@ void ordermoves(const searchinfo* si, const position& p, movelist& list, int cou
 
 }  // namespace
 
-int generatemoves(const searchinfo* si, const position& p, movelist& list, int hashindex, uint32_t killer) {
+int generatemoves(const historytable* history, const position& p, movelist& list, int hashindex, uint32_t killer) {
     const bool black = p.color == BLACK;
     const int count = black ? writemoves<BLACK>(p, list) : writemoves<WHITE>(p, list);
     // Only the first count slots are ever read, so a bonus for a slot beyond
@@ -161,9 +160,9 @@ int generatemoves(const searchinfo* si, const position& p, movelist& list, int h
         }
     }
     if (black) {
-        ordermoves<BLACK>(si, p, list, count);
+        ordermoves<BLACK>(history, p, list, count);
     } else {
-        ordermoves<WHITE>(si, p, list, count);
+        ordermoves<WHITE>(history, p, list, count);
     }
     return count;
 }

@@ -5,7 +5,6 @@
 #include "board/captures.h"
 #include "board/moves.h"
 #include "board/movewalk.h"
-#include "search/searchinfo.h"
 
 namespace vorn {
 namespace {
@@ -25,13 +24,13 @@ uint64_t perftcount(const position& p, int depth) {
     return total;
 }
 
-uint64_t orderedcount(searchinfo* si, const position& p, int depth) {
+uint64_t orderedcount(const historytable* history, const position& p, int depth) {
     movelist list;
     int count = hascapture(p) ? generatecaptures(p, list, 0) : 0;
-    if (count == 0) count = generatemoves(si, p, list, 0, 0);
+    if (count == 0) count = generatemoves(history, p, list, 0, 0);
     if (depth <= 1) return static_cast<uint64_t>(count);
     uint64_t total = 0;
-    for (int i = 0; i < count; ++i) total += orderedcount(si, aftermove(p, list.moves[i]), depth - 1);
+    for (int i = 0; i < count; ++i) total += orderedcount(history, aftermove(p, list.moves[i]), depth - 1);
     return total;
 }
 
@@ -44,8 +43,8 @@ uint64_t perft(const position& p, int depth) {
 
 uint64_t perftwithordering(const position& p, int depth) {
     if (depth < 1) return 0;
-    searchinfo scratch{};  // only history and historytotal are read; both stay zero
-    return orderedcount(&scratch, p, depth);
+    const historytable empty{};  // no history: the values of a fresh search
+    return orderedcount(&empty, p, depth);
 }
 
 }  // namespace vorn

@@ -10,7 +10,6 @@
 #include "cli/cli.h"
 #include "eval/evaluation.h"
 #include "interface/hostboard.h"
-#include "search/searchinfo.h"
 
 namespace vorn::cli {
 
@@ -53,10 +52,10 @@ int movescommand(const arguments& args) {
     if (!readposition(args[0], p)) return 2;
     // The ordering values include the back-rank terms of the evaluation's tables.
     ensureevaluation();
-    searchinfo si{};
+    const historytable history{};
     movelist list;
     int count = generatecaptures(p, list, NOHASHMOVE);
-    if (count == 0) count = generatemoves(&si, p, list, NOHASHMOVE, 0);
+    if (count == 0) count = generatemoves(&history, p, list, NOHASHMOVE, 0);
     for (int i = 0; i < count; ++i) {
         char text[MOVETEXTSIZE];
         movetext(list.moves[i], p, text);

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "interface/init.h"
-#include "interface/log.h"
+#include "log/log.h"
 #include "search/hashtable.h"
 #include "search/searchstate.h"
 

@@ -10,7 +10,7 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "db/lookup.h"
-#include "interface/log.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/searchstate.h"

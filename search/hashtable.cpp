@@ -44,11 +44,11 @@ void freehashtable() {
 void hashstore(searchinfo* si, const position& p, int value, int beta, int depth, const move& best, int bestindex) {
     const bool lower = value > beta;
     if (lower) {
-        si->historytotal += static_cast<uint32_t>(depth);
+        si->history.total += static_cast<uint32_t>(depth);
         const uint32_t sig = signature(best, p.color);
         const uint32_t own = p.color == BLACK ? blackpieces(p) : whitepieces(p);
         // A king capture back to its own start square has no signature.
-        if ((sig & own) && (sig & ~own)) si->history[bitindex(sig & own)][bitindex(sig & ~own)] += depth;
+        if ((sig & own) && (sig & ~own)) si->history.counts[bitindex(sig & own)][bitindex(sig & ~own)] += depth;
     }
     if (bestindex < 0 || bestindex > MAXSTOREDINDEX) bestindex = NOHASHMOVE;
     const uint32_t fields = static_cast<uint32_t>(bestindex) | ((static_cast<uint32_t>(value) & 0xfff) << 5) |

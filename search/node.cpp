@@ -176,7 +176,7 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
         }
     }
 
-    if (n == 0) n = generatemoves(si, p, list, bestindex, *parentkiller);
+    if (n == 0) n = generatemoves(&si->history, p, list, bestindex, *parentkiller);
     if (n == 0) return ply - WINSCORE;
 
     // A lone move is extended, except a lone capture after a quiet move.

@@ -1,6 +1,8 @@
 // The principal-variation text, read from the table along the stored best
 // moves. The walk also marks the entries it passes; the node search treats
-// marked positions as part of the principal variation.
+// marked positions as part of the principal variation. The status line of
+// the search's counters.
+#include <cstdio>
 #include <cstring>
 
 #include "board/captures.h"
@@ -28,7 +30,7 @@ void pvtext(searchinfo* si, const position& p, char* text) {
         const int i = entrybest(e->data);
         movelist list;
         int n = generatecaptures(q, list, i);
-        if (n == 0) n = generatemoves(si, q, list, i, 0);
+        if (n == 0) n = generatemoves(&si->history, q, list, i, 0);
         if (n == 0 || i >= n) break;
         if (written < 8) {
             movetext(list.moves[i], q, text + used);
@@ -44,6 +46,20 @@ void pvtext(searchinfo* si, const position& p, char* text) {
     si->hashkey = savedkey;
     si->hashlock = savedlock;
     si->counts = savedcounts;
+}
+
+void infoline(char* statustext, int depth, double seconds, const char* valuetext, const char* pv,
+              const searchinfo& si) {
+    if (!statustext) return;
+    const double rate = static_cast<double>(si.nodes) / (seconds + 0.01) / 1000.0;
+    const float db = 100.0f * static_cast<float>(si.dbhits) /
+                     (static_cast<float>(si.dbhits) + static_cast<float>(si.dbnotcached) + 1.0f);
+    // With no cut-off at all this is 0 / 0 and prints as not-a-number.
+    const float cut = 100.0f * static_cast<float>(si.firstcutoffs) / static_cast<float>(si.cutoffs);
+    std::snprintf(statustext, STATUSTEXTSIZE, "depth %i/%i/%.1f  time %.2fs  %s  nodes %u  %ikN/s  db %.0f%c cut %.1f%c %s",
+                  depth / 4, si.maxply, static_cast<double>(si.leafplies) / (static_cast<double>(si.leaves) + 0.01),
+                  seconds, valuetext, si.nodes, static_cast<int>(rate), static_cast<double>(db), '%',
+                  static_cast<double>(cut), '%', pv);
 }
 
 }  // namespace vorn

@@ -8,7 +8,6 @@
 #include "board/hashkeys.h"
 #include "board/moves.h"
 #include "board/notation.h"
-#include "interface/log.h"
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/searchstate.h"
@@ -90,7 +89,7 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
     movelist generated;
     int count = generatecaptures(root, generated, 0);
     if (ply < MAXPLY) engine.plycaptures[ply] = count;
-    if (count == 0) count = generatemoves(si, root, generated, 0, 0);
+    if (count == 0) count = generatemoves(&si->history, root, generated, 0, 0);
     int index = 0;
     while (index < count && !(generated.moves[index] == best)) ++index;
     if (engine.table.entries) hashstore(si, root, bestvalue, alpha, depth, best, index);

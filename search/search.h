@@ -73,6 +73,12 @@ int orderedmoves(const position& p, movelist& list);
 constexpr int PVTEXTSIZE = 64;
 void pvtext(searchinfo* si, const position& p, char* text);
 
+// Overwrites the status text (at most STATUSTEXTSIZE bytes) with the line
+// "depth 9/14/7.3  time 0.52s  value=12  nodes 123456  2374kN/s  db 0% cut 91.3% pv ...".
+// depth is in quarter plies. A null status text is left alone.
+void infoline(char* statustext, int depth, double seconds, const char* valuetext, const char* pv,
+              const searchinfo& si);
+
 // Counts of a child: captured pieces removed, a crowning applied.
 inline piececount childcounts(piececount c, const move& m, int color) {
     if (color == BLACK) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/history.h"
 #include "board/position.h"
 
 namespace vorn {
@@ -33,7 +34,6 @@ struct searchinfo {
     uint32_t firstcutoffs;
     uint32_t dbhits;
     uint32_t dbnotcached;
-    uint32_t historytotal;
     int32_t maxply;
     int32_t ply;
     int32_t searchmode;     // 0: timed search with the hard time test
@@ -49,7 +49,7 @@ struct searchinfo {
     double starttime;       // monotonic clock, milliseconds
     double maxtime;         // seconds
     double hardlimit;       // seconds
-    int32_t history[32][32];
+    historytable history;
 };
 
 // The play-now flag is shared with the host's thread: every access is atomic

@@ -13,7 +13,6 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "interface/hostboard.h"
-#include "search/searchinfo.h"
 #include "tests/randompositions.h"
 
 namespace vorn {
@@ -96,18 +95,18 @@ TEST(Generation, HashBonusKillerAndHistory) {
         EXPECT_EQ(withkiller.values[i], plain.values[i] + extra) << i;
     }
     // The history counts only once its total passes 100.
-    searchinfo si{};
+    historytable history{};
     const move& m = plain.moves[0];
     const int from = bitindex(signature(m, BLACK) & blackpieces(p));
     const int to = bitindex(signature(m, BLACK) & ~blackpieces(p));
-    si.history[from][to] = 100;
-    si.historytotal = 100;
+    history.counts[from][to] = 100;
+    history.total = 100;
     movelist h100, h101;
-    generatemoves(&si, p, h100, NOHASHMOVE, 0);
+    generatemoves(&history, p, h100, NOHASHMOVE, 0);
     EXPECT_EQ(h100.values[0], plain.values[0]);
-    si.historytotal = 101;
-    si.history[from][to] = 101;
-    generatemoves(&si, p, h101, NOHASHMOVE, 0);
+    history.total = 101;
+    history.counts[from][to] = 101;
+    generatemoves(&history, p, h101, NOHASHMOVE, 0);
     EXPECT_EQ(h101.values[0], plain.values[0] + 300);
     EXPECT_EQ(h101.values[1], plain.values[1]);
 }

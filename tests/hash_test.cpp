@@ -193,15 +193,15 @@ TEST_F(HashTable, ReplacementTakesTheSlotLeastWorthKeeping) {
 TEST_F(HashTable, FailHighCreditsTheHistoryOfTheBestMove) {
     const move step{(1u << 9) | (1u << 13), 0, 0, 0};  // bit 9 to bit 13
     hashstore(&si, black, 10, 20, 8, step, 0);         // fail low: nothing
-    EXPECT_EQ(si.historytotal, 0u);
+    EXPECT_EQ(si.history.total, 0u);
     hashstore(&si, black, 30, 20, 8, step, 0);
-    EXPECT_EQ(si.historytotal, 8u);
-    EXPECT_EQ(si.history[9][13], 8);
+    EXPECT_EQ(si.history.total, 8u);
+    EXPECT_EQ(si.history.counts[9][13], 8);
     const move loop{0, 0, 0, (1u << 17) | (1u << 18)};  // captures only: no signature
     position w = black;
     w.color = WHITE;
     hashstore(&si, w, 30, 20, 4, loop, 0);
-    EXPECT_EQ(si.historytotal, 12u);
+    EXPECT_EQ(si.history.total, 12u);
 }
 
 }  // namespace

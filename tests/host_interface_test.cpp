@@ -18,7 +18,7 @@
 
 #include "hostenv.h"
 #include "interface/hostboard.h"
-#include "interface/log.h"
+#include "log/log.h"
 
 namespace vorn {
 namespace {

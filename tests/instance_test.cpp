@@ -11,7 +11,7 @@
 
 #include "hostenv.h"
 #include "interface/init.h"
-#include "interface/log.h"
+#include "log/log.h"
 #include "interface/state.h"
 #include "platform/platform.h"
 

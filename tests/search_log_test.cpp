@@ -10,7 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "interface/log.h"
+#include "log/log.h"
+#include "search/search.h"
 
 namespace vorn {
 namespace {

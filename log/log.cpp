@@ -1,5 +1,5 @@
-// The log file, the board printout and the status line of the search.
-#include "interface/log.h"
+// The log file and the board printout.
+#include "log/log.h"
 
 #include "platform/platform.h"
 
@@ -91,20 +91,6 @@ void printboardconsole(const position& p) {
     std::fputs(boardtext(p).c_str(), stdout);
     std::fputs(p.color == BLACK ? "\nblack to move" : "\nwhite to move", stdout);
     std::fflush(stdout);
-}
-
-void infoline(char* statustext, int depth, double seconds, const char* valuetext, const char* pv,
-              const searchinfo& si) {
-    if (!statustext) return;
-    const double rate = static_cast<double>(si.nodes) / (seconds + 0.01) / 1000.0;
-    const float db = 100.0f * static_cast<float>(si.dbhits) /
-                     (static_cast<float>(si.dbhits) + static_cast<float>(si.dbnotcached) + 1.0f);
-    // With no cut-off at all this is 0 / 0 and prints as not-a-number.
-    const float cut = 100.0f * static_cast<float>(si.firstcutoffs) / static_cast<float>(si.cutoffs);
-    std::snprintf(statustext, STATUSTEXTSIZE, "depth %i/%i/%.1f  time %.2fs  %s  nodes %u  %ikN/s  db %.0f%c cut %.1f%c %s",
-                  depth / 4, si.maxply, static_cast<double>(si.leafplies) / (static_cast<double>(si.leaves) + 0.01),
-                  seconds, valuetext, si.nodes, static_cast<int>(rate), static_cast<double>(db), '%',
-                  static_cast<double>(cut), '%', pv);
 }
 
 }  // namespace vorn

@@ -1,11 +1,10 @@
-// The log file, the board printout and the status line of the search.
+// The log file and the board printout.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "board/position.h"
-#include "search/searchinfo.h"
 
 namespace vorn {
 
@@ -35,11 +34,5 @@ int logwrite(std::FILE* log, const char* text);
 void printboard(const position& p, std::FILE* log);
 // The same on the standard output, with the side to move.
 void printboardconsole(const position& p);
-
-// Overwrites the status text (at most STATUSTEXTSIZE bytes) with the line
-// "depth 9/14/7.3  time 0.52s  value=12  nodes 123456  2374kN/s  db 0% cut 91.3% pv ...".
-// depth is in quarter plies. A null status text is left alone.
-void infoline(char* statustext, int depth, double seconds, const char* valuetext, const char* pv,
-              const searchinfo& si);
 
 }  // namespace vorn
