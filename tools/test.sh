@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vorn and runs the whole test suite: the Release build, the address
-# and undefined-behaviour sanitizer build, and the Windows library under Wine
+# and undefined-behaviour sanitizer build, a few seconds of every fuzz target
+# (VORN_FUZZ_SECONDS each), and the Windows library under Wine
 # (VORN_WINDOWS=0 leaves that out). Slow tests (deep perft) run too when
 # VORN_SLOW=1.
 set -euo pipefail
@@ -19,6 +20,9 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=O
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j"$jobs" "${exclude[@]}"
+echo "== fuzz targets, ${VORN_FUZZ_SECONDS:-4} s each"
+tools/fuzz.sh --build
+ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
 if [ "${VORN_WINDOWS:-1}" != 0 ]; then
     echo "== Windows library under Wine"
     tools/windows.sh
