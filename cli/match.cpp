@@ -88,11 +88,6 @@ bool loadboth(const std::string& first, const std::string& second, library& a, l
     return loaded;
 }
 
-struct opening {
-    std::string text;
-    std::vector<move> moves;
-};
-
 struct gameresult {
     int blackpoints = 1;  // 2 a black win, 1 a draw, 0 a white win
     int plies = 0;
@@ -170,28 +165,9 @@ bool readopenings(const std::string& file, std::vector<opening>& openings) {
         std::fprintf(stderr, "vorn: cannot read %s\n", file.c_str());
         return false;
     }
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        if (line.empty() || line[0] == '#') continue;
-        opening o;
-        o.text = line;
-        position p = startposition();
-        std::istringstream words(line);
-        for (std::string text; words >> text;) {
-            move m{};
-            if (!parsemove(p, text, m)) {
-                std::fprintf(stderr, "vorn: %s line %d: \"%s\" is not a legal move in %s\n", file.c_str(), number,
-                             text.c_str(), positiontext(p).c_str());
-                return false;
-            }
-            o.moves.push_back(m);
-            makemove(p, m);
-        }
-        if (!o.moves.empty()) openings.push_back(o);
-    }
-    if (openings.empty()) {
-        std::fprintf(stderr, "vorn: %s holds no openings\n", file.c_str());
+    std::string error;
+    if (!readopeninglist(in, openings, error)) {
+        std::fprintf(stderr, "vorn: %s %s\n", file.c_str(), error.c_str());
         return false;
     }
     return true;

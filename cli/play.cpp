@@ -1,9 +1,5 @@
-// vorn play: a game of the engine against itself, written as a PDN record;
-// vorn pdn: reads PDN games back and replays them.
-#include <cctype>
+// vorn play: a game of the engine against itself, written as a PDN record.
 #include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -22,54 +18,6 @@ namespace {
 constexpr int MAXGAMEPLIES = 300;
 
 }  // namespace
-
-// The notation of a move for a game record: start and end, with every
-// landing square when that alone would be ambiguous.
-std::string recordtext(const position& p, const move& m) {
-    const std::string shorttext = movestring(m, p);
-    move check{};
-    if (parsemove(p, shorttext, check) && check == m) return shorttext;
-    std::vector<int> path;
-    if (!capturepath(p, m, path)) return shorttext;
-    std::string text;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (i) text += 'x';
-        text += std::to_string(squarenumber(path[i]));
-    }
-    if (parsemove(p, text, check) && check == m) return text;
-    return shorttext;
-}
-
-bool appendpdn(const std::string& file, const pdngame& game) {
-    std::ofstream out(file, std::ios::app);
-    char date[16] = "????.??.??";
-    const std::time_t now = std::time(nullptr);
-    if (const std::tm* t = std::localtime(&now)) std::strftime(date, sizeof date, "%Y.%m.%d", t);
-    out << "[Event \"" << game.event << "\"]\n[Date \"" << date << "\"]\n[Black \"" << game.black << "\"]\n[White \""
-        << game.white << "\"]\n[Result \"" << game.result << "\"]\n";
-    if (game.fromfen) out << "[FEN \"" << positiontext(game.first) << "\"]\n";
-    out << "\n";
-    std::string line;
-    const bool whitefirst = game.first.color == WHITE;
-    for (size_t i = 0; i < game.moves.size(); ++i) {
-        std::string item;
-        const size_t half = i + (whitefirst ? 1 : 0);
-        if (half % 2 == 0) item = std::to_string(1 + static_cast<int>(half / 2)) + ". ";
-        else if (i == 0) item = "1... ";
-        item += game.moves[i];
-        if (line.size() + item.size() + 1 > 79) {
-            out << line << "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + item;
-    }
-    if (line.size() + game.result.size() + 1 > 79) {
-        out << line << "\n";
-        line.clear();
-    }
-    out << line << (line.empty() ? "" : " ") << game.result << "\n\n";
-    return static_cast<bool>(out);
-}
 
 int playcommand(const arguments& args) {
     double seconds = 0.1;
@@ -168,89 +116,6 @@ int playcommand(const arguments& args) {
         }
     }
     return 0;
-}
-
-// Reads every game of a PDN file, replays its moves and checks that each is
-// legal and that a game ending in a position without moves has the right result.
-int pdncommand(const arguments& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: vorn pdn FILE\n");
-        return 2;
-    }
-    std::ifstream in(args[0]);
-    if (!in) {
-        std::fprintf(stderr, "vorn: cannot read %s\n", args[0].c_str());
-        return 2;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    int games = 0, bad = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        // Tags.
-        std::string tagresult, fen;
-        bool sawtag = false;
-        for (;;) {
-            while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-            if (at >= text.size() || text[at] != '[') break;
-            const size_t end = text.find(']', at);
-            if (end == std::string::npos) break;
-            const std::string tag = text.substr(at + 1, end - at - 1);
-            const size_t q1 = tag.find('"'), q2 = tag.rfind('"');
-            const std::string name = tag.substr(0, tag.find(' '));
-            const std::string value = (q1 != std::string::npos && q2 > q1) ? tag.substr(q1 + 1, q2 - q1 - 1) : "";
-            if (name == "Result") tagresult = value;
-            if (name == "FEN") fen = value;
-            sawtag = true;
-            at = end + 1;
-        }
-        if (!sawtag) break;
-        ++games;
-        position p = startposition();
-        std::string error;
-        if (!fen.empty() && !parsepositiontext(fen, p, error)) {
-            std::printf("game %d: bad FEN \"%s\": %s\n", games, fen.c_str(), error.c_str());
-            ++bad;
-        }
-        // Moves up to the result token.
-        std::string movetoken, endresult;
-        int plies = 0;
-        bool legal = true;
-        while (at < text.size() && text[at] != '[') {
-            size_t end = at;
-            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
-            std::string token = text.substr(at, end - at);
-            at = end;
-            while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-            if (token.empty()) continue;
-            if (token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*") {
-                endresult = token;
-                break;
-            }
-            const size_t dot = token.rfind('.');
-            if (dot != std::string::npos) token = token.substr(dot + 1);
-            if (token.empty()) continue;
-            move m{};
-            if (!parsemove(p, token, m)) {
-                std::printf("game %d: move %d \"%s\" is not legal in %s\n", games, plies + 1, token.c_str(),
-                            positiontext(p).c_str());
-                legal = false;
-                break;
-            }
-            makemove(p, m);
-            ++plies;
-        }
-        bool ok = legal && !endresult.empty() && endresult == tagresult && endresult != "*";
-        movelist list;
-        if (ok && legalmoves(p, list) == 0) ok = endresult == (p.color == BLACK ? "0-1" : "1-0");
-        if (!ok) ++bad;
-        std::printf("game %d: %d plies, result %s%s\n", games, plies, endresult.c_str(), ok ? "" : "  BAD");
-        // Skip to the next game.
-        while (at < text.size() && text[at] != '[') ++at;
-    }
-    std::printf("%d games, %d bad\n", games, bad);
-    return bad == 0 && games > 0 ? 0 : 1;
 }
 
 }  // namespace vorn::cli

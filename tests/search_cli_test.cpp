@@ -63,6 +63,22 @@ TEST(SearchCli, SelfPlayGamesLoadBack) {
     std::filesystem::remove(file);
 }
 
+// A game with an unreadable FEN tag is one bad game, whatever its moves.
+TEST(SearchCli, PdnCountsEachBadGameOnce) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("vorn_badfen_" + std::to_string(getpid()) + ".pdn");
+    std::ofstream out(file);
+    out << "[Result \"1-0\"]\n[FEN \"B:W33:B1\"]\n\n1. 9-13 12-16 1-0\n\n"   // bad FEN, then an illegal move
+        << "[Result \"1/2-1/2\"]\n[FEN \"X\"]\n\n1. 9-13 21-17 1/2-1/2\n";  // bad FEN, moves legal from the start
+    out.close();
+    const runresult r = run("pdn " + file.string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("game 1: bad FEN \"B:W33:B1\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("game 2: 2 plies, result 1/2-1/2  BAD"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 games, 2 bad"), std::string::npos) << r.out;
+    std::filesystem::remove(file);
+}
+
 // A match between two copies of this build's library: both colours of each
 // opening, every game refereed to its end, and the score added up.
 TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {

@@ -1,0 +1,130 @@
+// The settings file, as the store reads it: a file that exists reads as
+// existing or damaged, never failed; what it gives back is written and read
+// back the same; and the engine's loading of it keeps every value within
+// its bounds and leaves a readable file behind.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/kit/fuzzkit.h"
+#include "interface/settings.h"
+#include "interface/state.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace vorn;
+
+// Known fault, being mended elsewhere: one damaged line makes the whole file
+// "damaged", so every value falls back to its default. Set this to true when
+// the fix lands; the check then asks that a well-formed Hashsize line is read
+// whatever else the file holds.
+constexpr bool DAMAGEDLINESKEPT = false;
+
+std::string settingsfile;
+
+void writefile(const std::string& content) {
+    const int fd = open(settingsfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) vorn::fuzz::fail("cannot write %s", settingsfile.c_str());
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) vorn::fuzz::fail("cannot write %s", settingsfile.c_str());
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+std::vector<platform::storedvalue> storedvalues() {
+    std::vector<platform::storedvalue> values(6);
+    const char* names[] = {SETTING_HASHSIZE, SETTING_DBCACHESIZE, SETTING_USEBOOK, SETTING_ALLSCORES,
+                           SETTING_DBPATH,   SETTING_VERSION};
+    for (size_t i = 0; i < values.size(); ++i) {
+        values[i].name = names[i];
+        values[i].istext = i >= 4;
+    }
+    return values;
+}
+
+// The last well-formed "Hashsize=N" line of the text, when there is one.
+bool hashsizeline(const std::string& text, int32_t& value) {
+    bool found = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Hashsize=", 0) == 0) {
+            const std::string digits = line.substr(9);
+            if (!digits.empty() && digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos) {
+                value = std::stoi(digits);
+                found = true;
+            } else {
+                found = false;
+            }
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string& home = vorn::fuzz::isolate();
+    const std::string folder = home + "/config/Quellwright/Vorn";
+    std::filesystem::create_directories(folder);
+    settingsfile = folder + "/settings";
+    if (platform::settingslocation() != settingsfile) {
+        vorn::fuzz::fail("the store is at %s, not %s", platform::settingslocation().c_str(), settingsfile.c_str());
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 70000) return -1;
+    const std::string content = vorn::fuzz::inputtext(data, size);
+
+    // The store alone.
+    writefile(content);
+    std::vector<platform::storedvalue> values = storedvalues();
+    std::vector<std::string> notes;
+    const platform::storestate state = platform::readsettings(values, notes);
+    FUZZCHECK(state == platform::storestate::existed || state == platform::storestate::damaged,
+              "a settings file that exists reads as state %d", static_cast<int>(state));
+    if (state == platform::storestate::existed) {
+        std::string problem;
+        FUZZCHECK(platform::writesettings(values, problem), "the values read cannot be written: %s", problem.c_str());
+        std::vector<platform::storedvalue> again = storedvalues();
+        FUZZCHECK(platform::readsettings(again, notes) == platform::storestate::existed,
+                  "the file written back is damaged");
+        for (size_t i = 0; i < values.size(); ++i) {
+            // An absent value was written as its record's default.
+            if (!values[i].present) continue;
+            FUZZCHECK(again[i].present && again[i].number == values[i].number && again[i].text == values[i].text,
+                      "%s does not read back as it was written", values[i].name.c_str());
+        }
+    }
+
+    // The engine's loading of it.
+    writefile(content);
+    resetinterfacestate();
+    loadsettings();
+    const settings& s = enginestate.values;
+    FUZZCHECK(s.dbpath.size() <= DBPATHMAX, "a database path of %zu characters was loaded", s.dbpath.size());
+    FUZZCHECK(enginestate.pendinglog.size() <= MAXPENDINGLOG, "%zu log lines wait", enginestate.pendinglog.size());
+    std::vector<platform::storedvalue> after = storedvalues();
+    FUZZCHECK(platform::readsettings(after, notes) == platform::storestate::existed,
+              "loading the settings left a damaged file behind");
+    FUZZCHECK(after[5].present && after[5].text == VERSIONSTRING, "the version is not stored after loading");
+    int32_t hashsize = 0;
+    if (DAMAGEDLINESKEPT && hashsizeline(content, hashsize) && content.find('\0') == std::string::npos) {
+        FUZZCHECK(s.hashsize == hashsize, "the Hashsize line says %d, the engine loaded %d", hashsize, s.hashsize);
+    }
+    return 0;
+}
