@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Vorn and runs the whole test suite: the Release build, the address
 # and undefined-behaviour sanitizer build, a few seconds of every fuzz target
-# (VORN_FUZZ_SECONDS each), and the Windows library under Wine
-# (VORN_WINDOWS=0 leaves that out). Slow tests (deep perft) run too when
-# VORN_SLOW=1.
+# (VORN_FUZZ_SECONDS each), the database generation's job graph on a one-node
+# Slurm cluster when run as root (VORN_SLURM=0 leaves that out), and the
+# Windows library under Wine (VORN_WINDOWS=0 leaves that out). Slow tests
+# (deep perft) run too when VORN_SLOW=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== fuzz targets, ${VORN_FUZZ_SECONDS:-4} s each"
 tools/fuzz.sh --build
 ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
+if [ "${VORN_SLURM:-1}" != 0 ]; then
+    echo "== the job graph on a one-node Slurm cluster"
+    tools/slurm-test.sh
+fi
 if [ "${VORN_WINDOWS:-1}" != 0 ]; then
     echo "== Windows library under Wine"
     tools/windows.sh
