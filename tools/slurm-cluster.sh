@@ -50,7 +50,7 @@ stopdaemon() {
     pid=$(cat "$file")
     rm -f "$file"
     [[ "$pid" =~ ^[0-9]+$ ]] || return 0
-    [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = "$name" ] || return 0
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$name" ] || return 0
     kill -TERM "$pid" 2>/dev/null || return 0
     for i in $(seq 1 50); do
         kill -0 "$pid" 2>/dev/null || return 0
