@@ -1,6 +1,7 @@
 // getmove: the host's board in, the engine's move out.
 #include "interface/getmove.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "interface/commands.h"
@@ -32,6 +33,9 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     // More pieces than a game can have are beyond the evaluation's tables.
     if (impossiblematerial(p, statustext, STATUSTEXTSIZE)) return CLAIM_NONE;
     statustext[0] = '\0';
+    // A flag the host left raised before the call has no effect; one raised
+    // from here on, while the engine initialises too, makes it move at once.
+    std::atomic_ref<int32_t>(*playnow).store(0, std::memory_order_relaxed);
 
     // The first call initialises once more, whatever ran before; later calls
     // only when an "exit" came in between. The host sees the progress in its

@@ -15,6 +15,9 @@ namespace vorn {
 
 enginehooks hooks = connectedhooks();
 
+// The search driver initialises through this when it is called first.
+const bool driverinitialiser = (engine.initialise = initialiseondemand, true);
+
 namespace {
 
 // The log of one initialisation; every write is skipped when there is none.

@@ -71,8 +71,15 @@ bool forcedroot(const position& p) {
 }
 
 int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, int32_t* playnow, int info) {
-    // The callers initialise the engine (getmove through initvorn); without
-    // a table there is nothing to search with, and the position stays.
+    // Called before the engine is initialised, the driver initialises it
+    // itself; without the interface's initialiser, or when even the smallest
+    // table cannot be had, there is nothing to search with and the position
+    // stays.
+    if (!engine.initialised && engine.initialise) {
+        std::printf("\ninitializing Vorn");
+        std::fflush(stdout);
+        engine.initialise(statustext, statustext ? STATUSTEXTSIZE : 0);
+    }
     if (!engine.initialised) {
         setstatus(statustext, "Vorn is not initialized");
         return CLAIM_NONE;
@@ -88,8 +95,10 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     engine.searchage = (engine.searchage + 1) % 4;
     si->searchage = engine.searchage;
     std::memset(engine.plycaptures, 0, sizeof engine.plycaptures);
+    // The flag is cleared by the caller when its call begins, before any
+    // initialisation, so that an interrupt during a long initialisation
+    // still makes the search move at once.
     si->playnow = playnow;
-    writeplaynow(si, 0);
 
     si->statustext = statustext;
     si->maxtime = maxtime;
@@ -157,21 +166,15 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
                 v = mtdsearch(si, p, root, g, 4 * d, best);
                 g = v;
             }
+            // Whether this iteration counts is decided once, here: a flag
+            // that comes later leaves the iteration's move and value as they
+            // are, so that a claim always belongs to the move it is made for.
+            const bool interrupted = readplaynow(si) != 0;
             logstatus(log, statustext);
             char pv[PVTEXTSIZE];
             pvtext(si, p, pv);
 
-            const double elapsed = (platform::milliseconds() - si->starttime) / 1000.0;
-            if (elapsed > SOFTSTOP * maxtime) break;
-            if (d % 2 == 0) break;
-            if (elapsed > SOFTSHORT * maxtime) d -= 1;
-            if (forced) {
-                v = 0;
-                break;
-            }
-            if (std::abs(v) > 1900) break;
-
-            if (readplaynow(si)) {
+            if (interrupted) {
                 // The interrupted iteration is discarded. Before any iteration
                 // finished there is no earlier move: keep the interrupted
                 // one's best so far.
@@ -186,12 +189,22 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
                 if (statustext) std::snprintf(statustext, STATUSTEXTSIZE, "interrupt: best %s value %i", text, v);
                 break;
             }
+
+            const double elapsed = (platform::milliseconds() - si->starttime) / 1000.0;
+            if (elapsed > SOFTSTOP * maxtime) break;
+            if (d % 2 == 0) break;
+            if (elapsed > SOFTSHORT * maxtime) d -= 1;
+            if (forced) {
+                v = 0;
+                break;
+            }
+            if (std::abs(v) > 1900) break;
+
             previous = best;
             previousvalue = v;
             d += 2;
             if (d >= 99) break;
         }
-        if (readplaynow(si) && !ismovezero(previous)) best = previous;
         // An interrupt before the first move was searched leaves no best
         // move; the first root move is legal and ordered best.
         if (ismovezero(best) && rootmoves > 0) best = root.moves[0];

@@ -25,8 +25,11 @@ constexpr int INFO_CLEARTABLE = 32;
 
 // Searches p for at most about maxtime seconds and plays the chosen move on
 // it (the side to move flips). statustext (STATUSTEXTSIZE bytes) receives the
-// status lines and the claim text; playnow is the host's flag. Returns a
-// CLAIM_ code. Initialises the engine with the default table when needed.
+// status lines and the claim text; playnow is the host's flag, which the
+// caller clears when its call begins (before any initialisation, so that an
+// interrupt during it counts). Returns a CLAIM_ code. Initialises the engine
+// through engine.initialise when needed; without it an uninitialised engine
+// refuses, leaving the position as it is.
 int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, int32_t* playnow, int info);
 
 // Whether the root's captures leave no choice: exactly one capture, or two

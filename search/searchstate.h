@@ -23,6 +23,12 @@ using statuslistener = void (*)(const char* text, void* context);
 // is loaded.
 using bookprobe = bool (*)(const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log);
 
+// Brings the whole engine up (instance, log, databases, book, table,
+// evaluation tables), writing progress into the text of size bytes; true
+// when the engine can search. The driver runs it when it is called before
+// the engine is initialised. Installed by the host interface.
+using initialiser = bool (*)(char* progress, size_t size);
+
 struct searchstate {
     hashtable table;
     gamehistoryentry gamehistory[GAMEHISTORYSIZE];
@@ -37,6 +43,7 @@ struct searchstate {
     statuslistener listener;
     void* listenercontext;
     bookprobe book;
+    initialiser initialise;
 };
 
 extern searchstate engine;

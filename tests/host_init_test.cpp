@@ -2,12 +2,14 @@
 // parts behind the hooks and a few of them watched.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hostenv.h"
+#include "board/moves.h"
 #include "interface/analyze.h"
 #include "interface/getmove.h"
 #include "interface/hostboard.h"
@@ -68,6 +70,30 @@ TEST_F(HostInit, FirstGetmoveShowsItsProgressBeforeTheSearchLines) {
     positiontoboard(startposition(), board);
     getmovebody(board, BLACK, 0.02, status, &flag, 1);
     EXPECT_TRUE(seen.empty());
+}
+
+// A flag raised while the first call initialises is not lost: the search
+// that follows moves at once, however long its budget.
+int32_t* raisedflag = nullptr;
+
+TEST_F(HostInit, PlayNowDuringTheInitialisationMovesAtOnce) {
+    hooks.bookload = [] { std::atomic_ref<int32_t>(*raisedflag).store(1); };
+    hostboard board{};
+    positiontoboard(startposition(), board);
+    char status[STATUSTEXTSIZE];
+    int32_t flag = 1;  // left raised by the host before the call: no effect
+    raisedflag = &flag;
+    getmovebody(board, BLACK, 2, status, &flag, 0);
+    EXPECT_EQ(std::string(status).rfind("interrupt: best ", 0), 0u) << status;
+    position after{};
+    boardtoposition(board, after);
+    after.color = WHITE;
+    movelist list;
+    const int n = legalmoves(startposition(), list);
+    bool legal = false;
+    for (int i = 0; i < n; ++i) legal |= after == aftermove(startposition(), list.moves[i]);
+    EXPECT_TRUE(legal) << positiontext(after);
+    raisedflag = nullptr;
 }
 
 TEST_F(HostInit, FailedTableLeavesTheBoardAndSaysSo) {

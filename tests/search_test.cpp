@@ -83,12 +83,29 @@ protected:
     char status[STATUSTEXTSIZE] = "";
 };
 
-TEST_F(Search, DriverWithoutATableLeavesThePosition) {
+// Called before the engine is initialised, the driver initialises it and
+// searches; with nothing to initialise through it refuses.
+TEST_F(Search, DriverInitialisesTheEngineWhenItMustAndRefusesWithoutAWay) {
     freesearch();
+    const initialiser installed = engine.initialise;
+    ASSERT_NE(installed, nullptr);
+    engine.initialise = nullptr;
     position p = startposition();
     EXPECT_EQ(drive(p, 0.1), CLAIM_NONE);
     EXPECT_EQ(p, startposition());
     EXPECT_STREQ(status, "Vorn is not initialized");
+
+    engine.initialise = [](char* progress, size_t size) {
+        std::snprintf(progress, size, "initialised here");
+        return initsearch(size_t{1} << 16) != 0;
+    };
+    ::testing::internal::CaptureStdout();
+    drive(p, 0.01);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    engine.initialise = installed;
+    EXPECT_EQ(out.rfind("\ninitializing Vorn", 0), 0u) << out;
+    EXPECT_NE(p, startposition());
+    EXPECT_EQ(std::string(status).rfind("depth ", 0), 0u) << status;
 }
 
 // The host's information bits: the hard limit is 2.5 times the budget, the
@@ -613,6 +630,26 @@ TEST_F(Search, InterruptPlaysThePreviousIterationsMove) {
     move played{};
     ASSERT_TRUE(parsemove(startposition(), pvmove.substr(pvmove[0] == ' ' ? 1 : 0), played));
     EXPECT_EQ(p, aftermove(startposition(), played));
+}
+
+// A flag raised once an iteration is over, as it ends with a decided
+// value: the driver plays the previous iteration's move, and so must report
+// and claim that iteration's value, not the win found by the one it dropped.
+// Here depth 1 prefers 2-7, depth 3 finds the win 2-6.
+TEST_F(Search, AnInterruptKeepsTheMoveAndTheValueOfOneIteration) {
+    position p = at("B:W14:BK2");
+    log.raiseflag = &flag;
+    log.raiseon = "value=19";
+    const int result = drive(p, 200);
+    std::string last1;
+    for (const std::string& line : log.lines) {
+        if (line.rfind("depth 1/", 0) == 0) last1 = line;
+    }
+    ASSERT_NE(last1.find("value=28 "), std::string::npos) << last1;
+    ASSERT_NE(last1.find("pv  2- 7 "), std::string::npos) << last1;
+    EXPECT_EQ(positiontext(p), "W:W14:BK7");
+    EXPECT_STREQ(status, "interrupt: best  2- 7 value 28");
+    EXPECT_EQ(result, CLAIM_NONE);
 }
 
 TEST_F(Search, InterruptInTheFirstIterationStillPlaysALegalMove) {
