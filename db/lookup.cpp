@@ -1,16 +1,67 @@
-// Endgame database lookup. No databases are loaded yet, so every position is
-// beyond their size and unknown.
+// Endgame database lookup: the stored orientation, the slice, the index of
+// the position, the block that holds it (by bisection over the slice's block
+// starts), the cache and the byte code.
 #include "db/lookup.h"
+
+#include "db/blockcache.h"
+#include "db/blockcode.h"
 
 namespace vorn {
 
-databasestate database = {};
+int dbprobe(const position& p, int cacheonly, const piececount& counts, dbprobeinfo& info) {
+    const databasestate& db = database;
+    if (counts.bm + counts.bk + counts.wm + counts.wk > db.maxpieces || counts.bm + counts.bk > db.maxperside ||
+        counts.wm + counts.wk > db.maxperside) {
+        return DB_UNKNOWN;
+    }
+    // The key comes from the position itself, so that counts that do not
+    // match it cannot name a slice outside the table.
+    const canonicalposition c = canonicalise(p, countpieces(p));
+    if (!isslicekeyinrange(c.key)) return DB_UNKNOWN;
+    info.key = c.key;
+    info.slice = slicenumber(c.key);
+    info.mirrored = c.mirrored;
+    const dbslice& s = db.table.slices[info.slice];
+    if (s.inuse == 0 || !db.files[s.filenumber].blocks) return DB_UNKNOWN;
+    if (s.singlevalue != 0) {
+        info.singlevalue = true;
+        return s.singlevalue;
+    }
+
+    const uint32_t index = positionindex(c.p, c.key);
+    info.index = index;
+    const uint32_t* starts = blockstartsof(db.table, s);
+    int32_t lo = 0, hi = s.nblockstarts;
+    while (lo + 1 < hi) {
+        const int32_t mid = (lo + hi) / 2;
+        if (starts[mid] > index) {
+            hi = mid;
+        } else {
+            lo = mid;
+        }
+    }
+    const int64_t block = s.filebase + s.startblock + lo;
+    info.block = block;
+    if (block >= db.maxblocks) return DB_UNKNOWN;
+    const blockspan span{starts[lo], lo == 0 ? s.startoffset : 0, lo + 1 < s.nblockstarts ? int64_t{starts[lo + 1]} : -1};
+
+    databasestate& cache = database;
+    const platform::criticalscope held(cache.lock);
+    const uint8_t* bytes = nullptr;
+    switch (fetchblock(cache, block, s.filenumber, int64_t{s.startblock} + lo, cacheonly != 0, bytes)) {
+        case fetchresult::notcached:
+            return DB_NOTCACHED;
+        case fetchresult::failed:
+            return DB_UNKNOWN;
+        case fetchresult::cached:
+            break;
+    }
+    return decodeblockvalue(bytes, span, index);
+}
 
 int dblookup(const position& p, int cacheonly, const piececount& counts) {
-    (void)p;
-    (void)cacheonly;
-    if (counts.bm + counts.bk + counts.wm + counts.wk > database.maxpieces) return DB_UNKNOWN;
-    return DB_UNKNOWN;
+    dbprobeinfo info;
+    return dbprobe(p, cacheonly, counts, info);
 }
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 // The engine's parts behind the initialisation's hooks.
 #include <cstdio>
 
+#include "db/databases.h"
 #include "interface/init.h"
 #include "log/log.h"
 #include "search/hashtable.h"
@@ -38,6 +39,14 @@ enginehooks connectedhooks() {
         closelog(initlogfile);
         initlogfile = nullptr;
     };
+    h.dbinit = [](int32_t cachemb, const char* folder, char* progress, size_t size) {
+        return dbinit(cachemb, folder != nullptr ? folder : "", progress, size,
+                      [](const char* text) { logwrite(initlogfile, text); });
+    };
+    h.dbfree = dbfree;
+    h.dbleave = dbleave;
+    h.dbcachemb = dbcachemb;
+    h.dbdetails = dbdetails;
     h.allocatetable = allocatesearchtable;
     return h;
 }

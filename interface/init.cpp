@@ -151,6 +151,13 @@ bool initialiseondemand(char* progress, size_t size) {
 }
 
 void unloadengine() {
+    if (platform::processexiting() && enginestate.databasesloaded && hooks.dbleave != nullptr) {
+        // Another thread may have been stopped inside a lookup, holding the
+        // databases' lock: the system takes their memory and files back.
+        hooks.dbleave();
+        enginestate.databasesloaded = false;
+        database.maxpieces = 0;
+    }
     freememory();
     // A host may load the library again later in the same process: the
     // table would be lost memory then, and the reloaded engine would find its

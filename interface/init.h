@@ -38,6 +38,9 @@ struct enginehooks {
     // since the last dbfree.
     int (*dbinit)(int32_t cachemb, const char* folder, char* progress, size_t size) = nullptr;
     void (*dbfree)() = nullptr;
+    // At the end of the process, instead of dbfree: forgets the databases
+    // without taking their lock, leaving memory and files to the system.
+    void (*dbleave)() = nullptr;
     int (*dbcachemb)() = nullptr;             // size of the cache actually allocated, in MB
     const char* (*dbdetails)() = nullptr;     // the database details of the about text
 
@@ -58,9 +61,9 @@ struct enginehooks {
 extern enginehooks hooks;
 
 // The engine's own parts behind the hooks: the log of this instance, the
-// search's transposition table. The databases and the book are not part of
-// the engine yet, so their hooks stay empty (maxpieces 0, no book). The hash
-// keys are constant tables read in place; there is nothing to install.
+// endgame databases, the search's transposition table. The book is not part
+// of the engine yet, so its hooks stay empty (no book). The hash keys are
+// constant tables read in place; there is nothing to install.
 enginehooks connectedhooks();
 
 // Brings the engine to a state in which it can search: instance number (taken
@@ -81,8 +84,9 @@ int freememory();
 // "exit"). True when the engine can search.
 bool initialiseondemand(char* progress, size_t size);
 
-// The teardown of the library's unload: the databases as for "exit", the
-// transposition table and the instance number.
+// The teardown of the library's unload: the databases as for "exit" (at the
+// end of the process they are left to the system), the transposition table
+// and the instance number.
 void unloadengine();
 
 // "set hashsize": clamps the MB to HASHSIZEMIN..HASHSIZEMAX, stores them in

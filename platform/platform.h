@@ -142,4 +142,11 @@ private:
 // entry calls it; the engine above the platform defines it.
 void libraryunloading();
 
+// True while the library entry runs the unload because the process ends:
+// other threads may then have been stopped anywhere, holding locks, and the
+// system takes back memory and files by itself. The entries set it before
+// calling libraryunloading.
+bool processexiting();
+void setprocessexiting(bool exiting);
+
 }  // namespace vorn::platform

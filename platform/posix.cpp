@@ -496,4 +496,12 @@ criticalsection::~criticalsection() { pthread_mutex_destroy(reinterpret_cast<pth
 void criticalsection::enter() { pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(storage_)); }
 void criticalsection::leave() { pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(storage_)); }
 
+
+namespace {
+bool exiting = false;
+}  // namespace
+
+bool processexiting() { return exiting; }
+void setprocessexiting(bool value) { exiting = value; }
+
 }  // namespace vorn::platform

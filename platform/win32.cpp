@@ -236,4 +236,12 @@ criticalsection::~criticalsection() { DeleteCriticalSection(reinterpret_cast<CRI
 void criticalsection::enter() { EnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
 void criticalsection::leave() { LeaveCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
 
+
+namespace {
+bool exiting = false;
+}  // namespace
+
+bool processexiting() { return exiting; }
+void setprocessexiting(bool value) { exiting = value; }
+
 }  // namespace vorn::platform

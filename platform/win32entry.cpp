@@ -5,7 +5,12 @@
 
 #include "platform/platform.h"
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_DETACH) vorn::platform::libraryunloading();
+// A detach with lpReserved set is the end of the process; without it the host
+// called FreeLibrary.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH) {
+        vorn::platform::setprocessexiting(reserved != nullptr);
+        vorn::platform::libraryunloading();
+    }
     return TRUE;
 }

@@ -1,0 +1,73 @@
+// The block cache and its least-recently-used list.
+#include "db/blockcache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "db/blockcode.h"
+
+namespace vorn {
+namespace {
+
+// Reads a block of a file into the buffer, padding a short last block with
+// the byte that is no code. False when the file gives less than it holds.
+bool readblock(dbfile& f, int64_t fileblock, uint8_t* buffer) {
+    const int64_t offset = fileblock * DBBLOCKSIZE;
+    if (!f.blocks || offset >= f.filebytes) return false;
+    const std::streamsize expected = static_cast<std::streamsize>(std::min<int64_t>(DBBLOCKSIZE, f.filebytes - offset));
+    std::ifstream& in = *f.blocks;
+    in.clear();
+    in.seekg(offset);
+    if (!in) return false;
+    in.read(reinterpret_cast<char*>(buffer), expected);
+    if (in.gcount() != expected) {
+        in.clear();
+        return false;
+    }
+    std::memset(buffer + expected, NOCODE, static_cast<size_t>(DBBLOCKSIZE - expected));
+    return true;
+}
+
+}  // namespace
+
+void touchslot(databasestate& db, int32_t slot) {
+    if (slot == db.head) return;
+    lruentry& e = db.lru[slot];
+    db.lru[e.prev].next = e.next;
+    if (e.next >= 0) {
+        db.lru[e.next].prev = e.prev;
+    } else {
+        db.tail = e.prev;
+    }
+    e.prev = -1;
+    e.next = db.head;
+    db.lru[db.head].prev = slot;
+    db.head = slot;
+}
+
+fetchresult fetchblock(databasestate& db, int64_t block, int file, int64_t fileblock, bool cacheonly,
+                       const uint8_t*& bytes) {
+    const int32_t held = db.blockslot[block];
+    if (held != 0) {
+        touchslot(db, held - 1);
+        bytes = db.cache + int64_t{held - 1} * DBBLOCKSIZE;
+        return fetchresult::cached;
+    }
+    if (cacheonly) return fetchresult::notcached;
+
+    uint8_t buffer[DBBLOCKSIZE];
+    ++db.blockreads;
+    if (!readblock(db.files[file], fileblock, buffer)) return fetchresult::failed;
+    const int32_t slot = db.tail;
+    lruentry& e = db.lru[slot];
+    if (e.block >= 0) db.blockslot[e.block] = 0;
+    touchslot(db, slot);
+    e.block = static_cast<int32_t>(block);
+    db.blockslot[block] = slot + 1;
+    uint8_t* into = db.cache + int64_t{slot} * DBBLOCKSIZE;
+    std::memcpy(into, buffer, DBBLOCKSIZE);
+    bytes = into;
+    return fetchresult::cached;
+}
+
+}  // namespace vorn

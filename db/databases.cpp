@@ -1,0 +1,358 @@
+// Setting up the endgame databases: which files are there, their index
+// files, the global block numbers, the cache and its lists, the preload and
+// the open block files.
+//
+// Every database file has a fixed slot (db2..db7 are 0..5, the eight-piece
+// splits 6..20), and its blocks get global numbers after those of the files
+// before it that are in use, so that a missing or damaged file never shifts
+// another file's blocks or handle.
+#include "db/databases.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "db/blockcode.h"
+#include "db/databasestate.h"
+#include "db/indexfile.h"
+#include "platform/platform.h"
+
+namespace vorn {
+
+databasestate database;
+
+namespace {
+
+// The fifteen splits of eight pieces, four a side, white never with more
+// kings than black: (bm, bk, wm, wk).
+constexpr std::array<std::array<int, 4>, 15> SPLITS = [] {
+    std::array<std::array<int, 4>, 15> s{};
+    int n = 0;
+    for (int bk = 0; bk <= 4; ++bk) {
+        for (int wk = 0; wk <= bk; ++wk) s[n++] = {4 - bk, bk, 4 - wk, wk};
+    }
+    return s;
+}();
+
+constexpr int64_t MINCACHEBLOCKS = 2000;
+// Slots are numbered in 31 bits.
+constexpr int64_t MAXCACHEBLOCKS = int64_t{1} << 30;
+
+struct initcontext {
+    dblogfunction log;
+    char* progress;
+    size_t size;
+
+    void write(const std::string& text) const {
+        if (log != nullptr) log(text.c_str());
+    }
+    template <typename... A>
+    void status(const char* format, A... args) const {
+        if (progress != nullptr && size > 0) std::snprintf(progress, size, format, args...);
+    }
+};
+
+void console(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+bool exists(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
+
+std::string filepath(const std::string& folder, int slot, const char* extension) {
+    return platform::joinpath(folder, dbfilename(slot, extension));
+}
+
+bool holdsdatabases(const std::string& folder) {
+    if (exists(filepath(folder, 0, "idx"))) return true;
+    for (int slot = 6; slot < DBFILECOUNT; ++slot) {
+        if (exists(filepath(folder, slot, "cpr"))) return true;
+    }
+    return false;
+}
+
+// The largest size whose index files from db2 on are all there; 8 when any
+// eight-piece block file is.
+int largestsize(const std::string& folder) {
+    int largest = 0;
+    for (int n = 2; n <= 7 && exists(filepath(folder, n - 2, "idx")); ++n) largest = n;
+    for (int slot = 6; slot < DBFILECOUNT; ++slot) {
+        if (exists(filepath(folder, slot, "cpr"))) return 8;
+    }
+    return largest;
+}
+
+void releaseregions(databasestate& db) {
+    platform::releasememory(db.cache, db.cachebytes);
+    platform::releasememory(db.blockslot, db.blockslotbytes);
+    platform::releasememory(db.lru, db.lrubytes);
+    db.cache = nullptr;
+    db.blockslot = nullptr;
+    db.lru = nullptr;
+    db.cachebytes = db.blockslotbytes = db.lrubytes = 0;
+    db.head = db.tail = -1;
+}
+
+void resetrecord(databasestate& db) {
+    for (dbfile& f : db.files) f = dbfile{};
+    clearslices(db.table);
+    db.maxpieces = db.maxperside = db.largest = 0;
+    db.maxidx = 0;
+    db.maxblocks = db.cachesize = 0;
+    db.folder.clear();
+    db.details.clear();
+    db.indexingbytes = db.totalblocks = db.preloaded = 0;
+    db.blockreads = 0;
+    db.loaded = false;
+}
+
+// Drops the slices of a file, or those that reach beyond its first `blocks`
+// blocks; returns how many.
+int dropslices(databasestate& db, int slot, int64_t blocks) {
+    int dropped = 0;
+    for (dbslice& s : db.table.slices) {
+        if (s.inuse == 0 || s.filenumber != slot) continue;
+        if (blocks >= 0 && (s.singlevalue != 0 || s.startblock + int64_t{s.nblockstarts} <= blocks)) continue;
+        s = dbslice{};
+        ++dropped;
+    }
+    return dropped;
+}
+
+// Reads one index file; true when its database is in use.
+void parsefile(databasestate& db, int slot, const initcontext& ctx) {
+    dbfile& f = db.files[slot];
+    f.indexpath = filepath(db.folder, slot, "idx");
+    f.blockpath = filepath(db.folder, slot, "cpr");
+    ctx.status("parsing %s", f.indexpath.c_str());
+    if (slot >= 6) {
+        ctx.write("trying to parse:");
+        ctx.write(f.indexpath);
+    }
+    indexnotes notes;
+    const int32_t result = parseindexfile(f.indexpath, db.totalblocks, slot, db.maxidx, db.table, notes);
+    if (result == INDEXNOFILE) {
+        ctx.write("could not find the expected index file!");
+        return;
+    }
+    if (db.details.size() + f.indexpath.size() + 1 < DBDETAILSMAX) db.details += f.indexpath + "\n";
+    ctx.write("found an index file:");
+    ctx.write(ctx.progress != nullptr ? ctx.progress : f.indexpath.c_str());
+    for (const std::string& line : notes.lines) ctx.write(f.indexpath + ": " + line);
+    if (notes.dropped > static_cast<int>(notes.lines.size())) {
+        ctx.write(f.indexpath + ": " + std::to_string(notes.dropped - static_cast<int>(notes.lines.size())) +
+                  " more lines dropped");
+    }
+    if (result == INDEXFORMATERROR) {
+        ctx.write(f.indexpath + ": format error; the slices after it are not read");
+    } else if (notes.stoppedatbody) {
+        ctx.write(f.indexpath + ": a line with neither a value nor a block description; the slices after it are "
+                                "not read");
+    }
+    db.indexingbytes += notes.startbytes;
+    f.indexblocks = notes.blocks;
+
+    // The block file: present, long enough, and within the block pointer array.
+    auto blocks = std::make_unique<std::ifstream>();
+    blocks->rdbuf()->pubsetbuf(nullptr, 0);  // blocks are read whole, at random places
+    blocks->open(f.blockpath, std::ios::binary);
+    if (!*blocks) {
+        char line[600];
+        std::snprintf(line, sizeof line, "\ndbfp[%i] is null! (%s)", slot, f.blockpath.c_str());
+        ctx.write(line);
+        if (slot >= 6) console("\n" + f.blockpath + ": dbfp[" + std::to_string(slot) + "] is null!");
+        dropslices(db, slot, -1);
+        return;
+    }
+    blocks->seekg(0, std::ios::end);
+    f.filebytes = std::max<std::streamoff>(0, blocks->tellg());
+    blocks->seekg(0);
+    const int64_t fileblocks = (f.filebytes + DBBLOCKSIZE - 1) / DBBLOCKSIZE;
+    if (db.totalblocks + f.indexblocks > db.maxblocks) {
+        ctx.write(f.indexpath + ": " + std::to_string(f.indexblocks) + " blocks, more than the " +
+                  std::to_string(db.maxblocks) + " the databases of this size may have in all; left out");
+        dropslices(db, slot, -1);
+        return;
+    }
+    if (fileblocks < f.indexblocks) {
+        const int dropped = dropslices(db, slot, fileblocks);
+        ctx.write(f.blockpath + " holds " + std::to_string(fileblocks) + " blocks, its index file names " +
+                  std::to_string(f.indexblocks) + ": " + std::to_string(dropped) +
+                  " slices beyond the end are left out");
+    }
+    f.blocks = std::move(blocks);
+    f.filebase = db.totalblocks;
+    db.totalblocks += f.indexblocks;
+    char line[64];
+    std::snprintf(line, sizeof line, "  %" PRId64 " blocks", db.totalblocks);
+    ctx.write(line);
+    ctx.write("database found:");
+    ctx.write(f.blockpath);
+}
+
+// The cache, the block pointer array and the LRU list; the cache is halved
+// while the memory is not there. False when not even the smallest one fits.
+bool allocatecache(databasestate& db, const initcontext& ctx) {
+    int64_t slots = std::clamp(db.cachesize, int64_t{1}, MAXCACHEBLOCKS);
+    for (;;) {
+        db.cachebytes = static_cast<size_t>(slots) * DBBLOCKSIZE;
+        db.lrubytes = static_cast<size_t>(slots) * sizeof(lruentry);
+        db.cache = static_cast<uint8_t*>(platform::reservememory(db.cachebytes));
+        db.lru = static_cast<lruentry*>(platform::reservememory(db.lrubytes));
+        if (db.cache != nullptr && db.lru != nullptr) break;
+        releaseregions(db);
+        char line[96];
+        std::snprintf(line, sizeof line, "\ncould not allocate DB cache (%" PRId64 " KB)", slots);
+        ctx.write(line);
+        if (slots <= MINCACHEBLOCKS) return false;
+        slots = std::max(MINCACHEBLOCKS, slots / 2);
+    }
+    db.cachesize = slots;
+    char line[96];
+    std::snprintf(line, sizeof line, "\nallocated %" PRId64 " KB for DB cache ", slots);
+    ctx.write(line);
+    if (db.maxblocks > 0) {
+        db.blockslotbytes = static_cast<size_t>(db.maxblocks) * sizeof(int32_t);
+        db.blockslot = static_cast<int32_t*>(platform::reservememory(db.blockslotbytes));
+        if (db.blockslot == nullptr) {
+            std::snprintf(line, sizeof line, "\ncould not allocate blockpointer array (%" PRId64 " blocks)",
+                          db.maxblocks);
+            ctx.write(line);
+            return false;
+        }
+    }
+    std::snprintf(line, sizeof line, "\nallocated %zu KB for block pointer array", db.blockslotbytes / 1024);
+    ctx.write(line);
+    std::snprintf(line, sizeof line, "\nallocated %zu KB for LRU linked list", db.lrubytes / 1024);
+    ctx.write(line);
+    return true;
+}
+
+// Fills the cache with the first global blocks, file after file.
+void preload(databasestate& db, const initcontext& ctx) {
+    for (int slot = 0; slot < DBFILECOUNT; ++slot) {
+        dbfile& f = db.files[slot];
+        if (!f.blocks || f.filebase >= db.cachesize) continue;
+        std::ifstream file(f.blockpath, std::ios::binary);
+        if (!file) continue;
+        console(slot < 6 ? "\npreloading " + std::to_string(slot + 2) + "-piece db" : "\npreloading " + f.blockpath);
+        const int64_t available = (f.filebytes + DBBLOCKSIZE - 1) / DBBLOCKSIZE;
+        const int64_t count = std::min({f.indexblocks, available, db.cachesize - f.filebase});
+        for (int64_t j = 0; j < count; ++j) {
+            const int64_t b = f.filebase + j;
+            if (b % 1024 == 0 || slot >= 6) ctx.status("preload block %" PRId64 " in %s", b, f.blockpath.c_str());
+            if (b % 1024 == 0) console("\nreading block " + std::to_string(b));
+            uint8_t* into = db.cache + b * DBBLOCKSIZE;
+            file.read(reinterpret_cast<char*>(into), DBBLOCKSIZE);
+            const std::streamsize got = file.gcount();
+            if (got <= 0) break;
+            // The last block of a file may be short; what it lacks is no code.
+            std::memset(into + got, NOCODE, static_cast<size_t>(DBBLOCKSIZE - got));
+            db.blockslot[b] = static_cast<int32_t>(b + 1);
+            ++db.preloaded;
+            if (got < DBBLOCKSIZE) break;
+        }
+    }
+}
+
+void linklru(databasestate& db) {
+    const int32_t n = static_cast<int32_t>(db.cachesize);
+    for (int32_t s = 0; s < n; ++s) {
+        const bool held = s < db.maxblocks && db.blockslot[s] == s + 1;
+        db.lru[s] = lruentry{held ? s : -1, s + 1 < n ? s + 1 : -1, s - 1};
+    }
+    db.head = 0;
+    db.tail = n - 1;
+}
+
+}  // namespace
+
+std::string dbfilename(int slot, const char* extension) {
+    char name[32] = "";
+    if (slot >= 0 && slot < 6) {
+        std::snprintf(name, sizeof name, "db%i.%s", slot + 2, extension);
+    } else if (slot >= 6 && slot < DBFILECOUNT) {
+        const auto& s = SPLITS[slot - 6];
+        std::snprintf(name, sizeof name, "db8_%i%i%i%i.%s", s[0], s[1], s[2], s[3], extension);
+    }
+    return name;
+}
+
+dblimits limitsforsize(int largest, int64_t cachemb) {
+    const int64_t large = std::max<int64_t>(65536, cachemb * 1024);
+    if (largest <= 1) return {0, 0, 0, 0, MINCACHEBLOCKS};
+    if (largest <= 4) return {4, 3, 100, 250, 2000};
+    if (largest == 5) return {5, 3, 500, 2000, 2000};
+    if (largest == 6) return {6, 3, 1000, 42000, 42000};
+    if (largest == 7) return {7, 4, 31000, 400000, large};
+    return {8, 4, 44000, 4600000, large};
+}
+
+int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t size, dblogfunction log) {
+    dbfree();
+    databasestate& db = database;
+    const initcontext ctx{log, progress, size};
+
+    // The named folder, else the working directory, else the folder shipped
+    // beside the engine.
+    db.folder = folder;
+    if (folder.empty() && !holdsdatabases("")) {
+        const std::string library = platform::libraryfolder();
+        if (!library.empty() && holdsdatabases(platform::joinpath(library, "db"))) {
+            db.folder = platform::joinpath(library, "db");
+        }
+    }
+    ctx.write("db search path is:");
+    ctx.write(db.folder.empty() ? platform::currentdirectory() + " (the working directory)" : db.folder);
+
+    db.largest = largestsize(db.folder);
+    const dblimits limits = limitsforsize(db.largest, cachemb);
+    db.maxpieces = limits.maxpieces;
+    db.maxperside = limits.maxperside;
+    db.maxidx = limits.maxidx;
+    db.maxblocks = limits.maxblocks;
+    db.cachesize = limits.cacheblocks;
+
+    for (int n = 2; n <= std::min(db.largest, 7); ++n) parsefile(db, n - 2, ctx);
+    if (db.largest == 8) {
+        for (int slot = 6; slot < DBFILECOUNT; ++slot) parsefile(db, slot, ctx);
+    }
+    ctx.write("index files parsed");
+    char line[96];
+    std::snprintf(line, sizeof line, "allocated %" PRId64 " KB for indexing", db.indexingbytes / 1024);
+    ctx.write(line);
+
+    if (!allocatecache(db, ctx)) {
+        ctx.write("the databases are not used");
+        dbfree();
+        return 0;
+    }
+    db.loaded = true;
+    preload(db, ctx);
+    linklru(db);
+    std::snprintf(line, sizeof line, "%" PRId64 " of %" PRId64 " blocks preloaded", db.preloaded, db.totalblocks);
+    ctx.write(line);
+    return db.maxpieces;
+}
+
+void dbfree() {
+    databasestate& db = database;
+    {
+        const platform::criticalscope held(db.lock);
+        releaseregions(db);
+        for (dbfile& f : db.files) f.blocks.reset();
+    }
+    resetrecord(db);
+}
+
+void dbleave() {
+    database.maxpieces = 0;
+    database.loaded = false;
+}
+
+int dbcachemb() { return database.loaded ? static_cast<int>(database.cachesize / 1024) : 0; }
+
+const char* dbdetails() { return database.details.c_str(); }
+
+}  // namespace vorn

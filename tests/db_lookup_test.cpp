@@ -1,0 +1,313 @@
+// The lookup in database files the tests write: every position of the
+// written slices decodes to its value in both colours, the worked example's
+// slice and index, the limits of a set, and damaged, missing and hostile
+// files (a log line and DB_UNKNOWN, never a read outside a table).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/databases.h"
+#include "db/lookup.h"
+#include "dbtestset.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::testslice;
+
+std::vector<std::string> loglines;
+void capturelog(const char* text) { loglines.emplace_back(text); }
+
+class Databases : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vorn-db-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        loglines.clear();
+    }
+    void TearDown() override {
+        dbfree();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    int init(int64_t cachemb = 1536, const std::string& path = "") {
+        loglines.clear();
+        return dbinit(cachemb, path.empty() ? folder.string() : path, progress, sizeof progress, capturelog);
+    }
+
+    static bool logged(const std::string& part) {
+        for (const std::string& line : loglines) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    fs::path folder;
+    char progress[1024] = "";
+};
+
+int lookup(const position& p, int cacheonly = 0) { return dblookup(p, cacheonly, countpieces(p)); }
+
+// Looks up every position of a written slice, and its colour-exchanged twin;
+// returns the number of positions checked.
+int expectslice(const testslice& s, int expected = -1) {
+    int checked = 0;
+    for (uint32_t i = 0; i < slicesize(s.key); ++i) {
+        position p;
+        if (!positionfromindex(s.key, i, p)) continue;
+        const int value = expected >= 0 ? expected : s.single != 0 ? s.single : s.digit(i) + 1;
+        if (lookup(p) != value || lookup(mirrored(p)) != value) {
+            ADD_FAILURE() << "slice " << slicenumber(s.key) << " index " << i << ": " << lookup(p) << " and "
+                          << lookup(mirrored(p)) << ", expected " << value;
+            return checked;
+        }
+        ++checked;
+    }
+    return checked;
+}
+
+TEST_F(Databases, EveryPositionDecodesToItsValueInBothColours) {
+    testing::writetestset(folder);
+    ASSERT_EQ(init(), 4);
+    int checked = 0;
+    for (const auto& file : testing::testsetslices()) {
+        for (const testslice& s : file) checked += expectslice(s);
+    }
+    EXPECT_GT(checked, 200000);
+    // Everything was preloaded: no lookup read a block.
+    EXPECT_EQ(database.blockreads, 0u);
+    EXPECT_EQ(database.preloaded, database.totalblocks);
+    EXPECT_GT(database.totalblocks, 20);
+}
+
+TEST_F(Databases, WorkedExampleIsIndex121OfSlice2945) {
+    testing::writetestset(folder);
+    ASSERT_EQ(init(), 4);
+    const position p{1u << 9, 0, 0, 1u << 0, BLACK};
+    dbprobeinfo info;
+    EXPECT_EQ(dbprobe(p, 0, countpieces(p), info), testing::steppeddigit(121) + 1);
+    EXPECT_EQ(info.slice, 2945);
+    EXPECT_EQ(info.index, 121u);
+    EXPECT_TRUE(info.mirrored);
+    EXPECT_EQ(info.block, 0);
+}
+
+TEST_F(Databases, LimitsCacheAndLogOfASmallSet) {
+    testing::writetestset(folder);
+    ASSERT_EQ(init(), 4);
+    EXPECT_EQ(database.maxperside, 3);
+    EXPECT_EQ(database.cachesize, 2000);
+    EXPECT_EQ(dbcachemb(), 1);
+    const std::string f = folder.string() + "/";
+    EXPECT_EQ(std::string(dbdetails()), f + "db2.idx\n" + f + "db3.idx\n" + f + "db4.idx\n");
+    EXPECT_TRUE(logged("db search path is:"));
+    EXPECT_TRUE(logged(folder.string()));
+    EXPECT_TRUE(logged("allocated 1 KB for indexing") || logged("allocated 0 KB for indexing"));
+    EXPECT_TRUE(logged("\nallocated 2000 KB for DB cache "));
+
+    // Five pieces, four on one side: beyond the set, unknown at once.
+    EXPECT_EQ(lookup(position{0x1u, 0x20000u, 0, 0x300000u, BLACK} ), DB_UNKNOWN);
+    EXPECT_EQ(lookup(position{0, 0xf0u, 0, 0x1u << 30, BLACK}), DB_UNKNOWN);
+    // Counts that do not match the position cannot lead outside the table.
+    const position twelve = startposition();
+    EXPECT_EQ(dblookup(twelve, 0, piececount{1, 0, 1, 0}), DB_UNKNOWN);
+    // A slice no file describes.
+    EXPECT_EQ(lookup(position{1u << 5, 0, 1u << 26, 1u << 1, BLACK}), DB_UNKNOWN);
+    dbfree();
+    EXPECT_EQ(dbcachemb(), 0);
+    EXPECT_EQ(database.maxpieces, 0);
+    EXPECT_EQ(lookup(position{0, 1u << 5, 0, 1u << 20, BLACK}), DB_UNKNOWN);
+}
+
+TEST_F(Databases, SingleValueSlicesAnswerWithoutTheCache) {
+    testing::writetestset(folder);
+    ASSERT_EQ(init(), 4);
+    const int32_t head = database.head;
+    const auto files = testing::testsetslices();
+    EXPECT_GT(expectslice(files[0][2]), 0);
+    EXPECT_GT(expectslice(files[1][3]), 0);
+    EXPECT_EQ(database.head, head);
+}
+
+TEST_F(Databases, NoDatabasesGiveNoPiecesAndASmallCache) {
+    EXPECT_EQ(init(), 0);
+    EXPECT_EQ(dbcachemb(), 1);
+    EXPECT_EQ(std::string(dbdetails()), "");
+    EXPECT_EQ(lookup(position{0, 1u, 0, 1u << 20, BLACK}), DB_UNKNOWN);
+}
+
+TEST_F(Databases, AMissingBlockFileLeavesItsSlicesUnknown) {
+    testing::writetestset(folder);
+    fs::remove(folder / "db3.cpr");
+    ASSERT_EQ(init(), 4);
+    EXPECT_TRUE(logged("\ndbfp[1] is null! (" + (folder / "db3.cpr").string() + ")"));
+    const auto files = testing::testsetslices();
+    EXPECT_GT(expectslice(files[1][0], DB_UNKNOWN), 0);
+    EXPECT_GT(expectslice(files[1][3], DB_UNKNOWN), 0);
+    // The files after it keep their own blocks.
+    EXPECT_GT(expectslice(files[2][0]), 0);
+    EXPECT_GT(expectslice(files[0][0]), 0);
+}
+
+TEST_F(Databases, AMissingIndexFileEndsTheSetBelowIt) {
+    testing::writetestset(folder);
+    fs::remove(folder / "db3.idx");
+    EXPECT_EQ(init(), 4);  // two pieces still count as the smallest set
+    EXPECT_EQ(database.largest, 2);
+    const auto files = testing::testsetslices();
+    EXPECT_GT(expectslice(files[0][0]), 0);
+    EXPECT_GT(expectslice(files[2][0], DB_UNKNOWN), 0);
+}
+
+TEST_F(Databases, ABlockFileShorterThanItsIndexLeavesOutTheSlicesBeyondIt) {
+    testing::writetestset(folder);
+    fs::resize_file(folder / "db4.cpr", 10 * DBBLOCKSIZE);
+    ASSERT_EQ(init(), 4);
+    EXPECT_TRUE(logged("slices beyond the end are left out"));
+    const auto files = testing::testsetslices();
+    EXPECT_GT(expectslice(files[2][1], DB_UNKNOWN), 0);
+    EXPECT_GT(expectslice(files[1][0]), 0);
+}
+
+TEST_F(Databases, DamagedBytesGiveUnknown) {
+    testing::writetestset(folder);
+    // Every byte of db3 from the third block on is no code.
+    std::vector<uint8_t> bytes = testing::buildtestdatabase(testing::testsetslices()[1]).blocks;
+    ASSERT_GT(bytes.size(), size_t{3 * DBBLOCKSIZE});
+    std::fill(bytes.begin() + 2 * DBBLOCKSIZE, bytes.end(), NOCODE);
+    testing::writefile(folder / "db3.cpr", bytes);
+    ASSERT_EQ(init(), 4);
+    const testslice s = testing::testsetslices()[1][1];  // blocks 1 to 5
+    int good = 0, unknown = 0;
+    for (uint32_t i = 0; i < slicesize(s.key); ++i) {
+        position p;
+        if (!positionfromindex(s.key, i, p)) continue;
+        const int value = lookup(p);
+        if (value == DB_UNKNOWN) {
+            ++unknown;
+        } else {
+            ASSERT_EQ(value, s.digit(i) + 1) << i;
+            ++good;
+        }
+    }
+    EXPECT_EQ(good, 660);  // all of block 1
+    EXPECT_GT(unknown, 1000);
+}
+
+TEST_F(Databases, MoreBlocksThanTheSizeAllowsLeaveTheFileOut) {
+    testing::writetestset(folder);
+    // 251 blocks, one more than the databases of up to four pieces may have.
+    std::string index = "BASE0,2,0,2,0,0,b:250/0\n";
+    testing::writefile(folder / "db4.idx", index);
+    testing::writefile(folder / "db4.cpr", std::vector<uint8_t>(251 * DBBLOCKSIZE, 81));
+    ASSERT_EQ(init(), 4);
+    EXPECT_TRUE(logged("more than the 250"));
+    EXPECT_EQ(lookup(position{0, 0x3u, 0, 0x3u << 28, BLACK}), DB_UNKNOWN);
+    EXPECT_GT(expectslice(testing::testsetslices()[1][0]), 0);
+}
+
+TEST_F(Databases, GarbledIndexFilesKeepWhatWasReadBeforeTheDamage) {
+    testing::writetestset(folder);
+    const auto files = testing::testsetslices();
+    const testing::testdatabase db3 = testing::buildtestdatabase(files[1]);
+    struct garbledcase {
+        const char* what;
+        std::string index;
+    };
+    const garbledcase cases[] = {
+        {"truncated in a head", db3.index + "BASE1,1"},
+        {"junk", db3.index + "\x01\x02garbage\xff"},
+        {"a bad value", db3.index + "BASE0,3,0,0,0,0,b:x"},
+        {"a second copy shifted", db3.index + "BASE0,2,0,1,0,0,b:0/1023 1 2 3 4"},
+    };
+    for (const garbledcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::writefile(folder / "db3.idx", c.index);
+        ASSERT_EQ(init(), 4);
+        EXPECT_GT(expectslice(files[2][0]), 0);
+        if (std::string(c.what) != "a second copy shifted") {
+            EXPECT_GT(expectslice(files[1][0]), 0);
+        } else {
+            // The slice now points at the wrong bytes: wrong values perhaps,
+            // but never a read outside a block.
+            for (uint32_t i = 0; i < slicesize(files[1][0].key); i += 7) {
+                position p;
+                if (positionfromindex(files[1][0].key, i, p)) {
+                    const int v = lookup(p);
+                    EXPECT_TRUE(v >= DB_UNKNOWN && v <= DB_DRAW);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Databases, EmptyAndRelativeFoldersAreReadWithoutChangingDirectory) {
+    testing::writetestset(folder / "sets" / "small");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(init(1536, "sets/small"), 4);
+    EXPECT_EQ(fs::current_path(), folder);
+    EXPECT_GT(expectslice(testing::testsetslices()[0][0]), 0);
+    EXPECT_EQ(std::string(dbdetails()).substr(0, 18), "sets/small/db2.idx");
+
+    fs::current_path(folder / "sets" / "small");
+    loglines.clear();
+    EXPECT_EQ(dbinit(1536, "", progress, sizeof progress, capturelog), 4);
+    EXPECT_TRUE(logged("(the working directory)"));
+    EXPECT_EQ(std::string(dbdetails()).substr(0, 8), "db2.idx\n");
+    EXPECT_GT(expectslice(testing::testsetslices()[2][1]), 0);
+    fs::current_path(before);
+}
+
+TEST_F(Databases, RepeatedInitialisationAndTeardown) {
+    testing::writetestset(folder);
+    ASSERT_EQ(init(), 4);
+    ASSERT_EQ(init(), 4);
+    EXPECT_GT(expectslice(testing::testsetslices()[1][0]), 0);
+    dbfree();
+    dbfree();
+    EXPECT_EQ(lookup(position{0, 1u, 0, 1u << 20, BLACK}), DB_UNKNOWN);
+    ASSERT_EQ(init(), 4);
+    dbleave();
+    EXPECT_EQ(database.maxpieces, 0);
+    EXPECT_EQ(dbcachemb(), 0);
+}
+
+TEST(DatabaseLimits, CacheSizesAreComputedIn64Bits) {
+    struct limitcase {
+        int largest;
+        int64_t mb;
+        int maxpieces;
+        int64_t blocks;
+    };
+    const limitcase cases[] = {
+        {0, 1536, 0, 2000},          {2, 1536, 4, 2000},        {4, 1536, 4, 2000},
+        {5, 1536, 5, 2000},          {6, 1536, 6, 42000},       {7, 20, 7, 65536},
+        {8, 1536, 8, 1572864},       {8, 2048, 8, 2097152},     {8, 4096, 8, 4194304},
+        {8, INT32_MAX, 8, int64_t{INT32_MAX} * 1024},           {7, -5, 7, 65536},
+    };
+    for (const limitcase& c : cases) {
+        const dblimits l = limitsforsize(c.largest, c.mb);
+        EXPECT_EQ(l.maxpieces, c.maxpieces) << c.largest;
+        EXPECT_EQ(l.cacheblocks, c.blocks) << c.largest << " " << c.mb;
+    }
+}
+
+TEST_F(Databases, EightPieceFilesAloneMakeTheLargestSizeEight) {
+    testing::writefile(folder / "db8_2222.cpr", std::vector<uint8_t>(DBBLOCKSIZE, 81));
+    EXPECT_EQ(init(20), 8);
+    EXPECT_EQ(database.cachesize, 65536);
+    EXPECT_EQ(dbcachemb(), 64);
+    EXPECT_TRUE(logged("could not find the expected index file!"));
+    EXPECT_TRUE(logged("trying to parse:"));
+}
+
+}  // namespace
+}  // namespace vorn
