@@ -41,6 +41,9 @@ constexpr subcommand SUBCOMMANDS[] = {
     {"analyze", analyzecommand, "analyze FEN [--depth D | --time S | --solve] [--hash MB]\n"
                                 "                         the searched value and the static evaluation"},
     {"eval", evalcommand, "eval FEN               the terms of the static evaluation"},
+    {"db", dbcommand, "db FEN [--dbpath DIR]  the endgame databases' value for the side to move, with its slice and index\n"
+                      "  vorn db --info [--dbpath DIR]\n"
+                      "                         what the databases' set-up found: files, blocks, cache"},
     {"command", commandcommand, "command TEXT           one engine command, e.g. \"set hashsize 256\":\n"
                                 "                         its reply and result (settings persist)"},
     {"about", aboutcommand, "about                  the engine's about text"},

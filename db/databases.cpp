@@ -41,8 +41,13 @@ constexpr int64_t MAXCACHEBLOCKS = int64_t{1} << 30;
 
 struct initcontext {
     dblogfunction log;
+    dblogfunction consoleline;
     char* progress;
     size_t size;
+
+    void console(const std::string& text) const {
+        if (consoleline != nullptr) consoleline(text.c_str());
+    }
 
     void write(const std::string& text) const {
         if (log != nullptr) log(text.c_str());
@@ -52,11 +57,6 @@ struct initcontext {
         if (progress != nullptr && size > 0) std::snprintf(progress, size, format, args...);
     }
 };
-
-void console(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-}
 
 bool exists(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
 
@@ -161,7 +161,7 @@ void parsefile(databasestate& db, int slot, const initcontext& ctx) {
         char line[600];
         std::snprintf(line, sizeof line, "\ndbfp[%i] is null! (%s)", slot, f.blockpath.c_str());
         ctx.write(line);
-        if (slot >= 6) console("\n" + f.blockpath + ": dbfp[" + std::to_string(slot) + "] is null!");
+        if (slot >= 6) ctx.console("\n" + f.blockpath + ": dbfp[" + std::to_string(slot) + "] is null!");
         dropslices(db, slot, -1);
         return;
     }
@@ -236,13 +236,13 @@ void preload(databasestate& db, const initcontext& ctx) {
         if (!f.blocks || f.filebase >= db.cachesize) continue;
         std::ifstream file(f.blockpath, std::ios::binary);
         if (!file) continue;
-        console(slot < 6 ? "\npreloading " + std::to_string(slot + 2) + "-piece db" : "\npreloading " + f.blockpath);
+        ctx.console(slot < 6 ? "\npreloading " + std::to_string(slot + 2) + "-piece db" : "\npreloading " + f.blockpath);
         const int64_t available = (f.filebytes + DBBLOCKSIZE - 1) / DBBLOCKSIZE;
         const int64_t count = std::min({f.indexblocks, available, db.cachesize - f.filebase});
         for (int64_t j = 0; j < count; ++j) {
             const int64_t b = f.filebase + j;
             if (b % 1024 == 0 || slot >= 6) ctx.status("preload block %" PRId64 " in %s", b, f.blockpath.c_str());
-            if (b % 1024 == 0) console("\nreading block " + std::to_string(b));
+            if (b % 1024 == 0) ctx.console("\nreading block " + std::to_string(b));
             uint8_t* into = db.cache + b * DBBLOCKSIZE;
             file.read(reinterpret_cast<char*>(into), DBBLOCKSIZE);
             const std::streamsize got = file.gcount();
@@ -289,10 +289,16 @@ dblimits limitsforsize(int largest, int64_t cachemb) {
     return {8, 4, 44000, 4600000, large};
 }
 
-int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t size, dblogfunction log) {
+void dbconsole(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t size, dblogfunction log,
+           dblogfunction console) {
     dbfree();
     databasestate& db = database;
-    const initcontext ctx{log, progress, size};
+    const initcontext ctx{log, console, progress, size};
 
     // The named folder, else the working directory, else the folder shipped
     // beside the engine.

@@ -25,9 +25,12 @@ dblimits limitsforsize(int largest, int64_t cachemb);
 // their index files, sets up a cache of cachemb MB (only the 7- and 8-piece
 // databases use the setting), fills it with the first blocks and opens the
 // block files. An earlier set-up is released first. Progress goes into the
-// text of the given size, log lines to log (when not null). Returns the
-// largest number of pieces covered, 0 for none.
-int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t size, dblogfunction log);
+// text of the given size, log lines to log and the preload's progress lines
+// to console (each when not null; the standard output by default). Returns
+// the largest number of pieces covered, 0 for none.
+void dbconsole(const char* text);
+int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t size, dblogfunction log,
+           dblogfunction console = dbconsole);
 
 // Releases the cache memory and closes the block files, under the cache's
 // lock; nothing happens when nothing is set up.

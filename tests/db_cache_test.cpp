@@ -28,7 +28,7 @@ protected:
         // Block b is all bytes b, the last block half as long.
         std::vector<uint8_t> bytes;
         for (int b = 0; b < BLOCKS; ++b) bytes.insert(bytes.end(), b + 1 < BLOCKS ? DBBLOCKSIZE : DBBLOCKSIZE / 2, static_cast<uint8_t>(b));
-        testing::writefile(folder / "db2.cpr", bytes);
+        testing::writedbfile(folder / "db2.cpr", bytes);
 
         db = std::make_unique<databasestate>();
         cache.assign(SLOTS * DBBLOCKSIZE, 0);

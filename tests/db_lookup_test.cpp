@@ -39,7 +39,7 @@ protected:
 
     int init(int64_t cachemb = 1536, const std::string& path = "") {
         loglines.clear();
-        return dbinit(cachemb, path.empty() ? folder.string() : path, progress, sizeof progress, capturelog);
+        return dbinit(cachemb, path.empty() ? folder.string() : path, progress, sizeof progress, capturelog, nullptr);
     }
 
     static bool logged(const std::string& part) {
@@ -182,7 +182,7 @@ TEST_F(Databases, DamagedBytesGiveUnknown) {
     std::vector<uint8_t> bytes = testing::buildtestdatabase(testing::testsetslices()[1]).blocks;
     ASSERT_GT(bytes.size(), size_t{3 * DBBLOCKSIZE});
     std::fill(bytes.begin() + 2 * DBBLOCKSIZE, bytes.end(), NOCODE);
-    testing::writefile(folder / "db3.cpr", bytes);
+    testing::writedbfile(folder / "db3.cpr", bytes);
     ASSERT_EQ(init(), 4);
     const testslice s = testing::testsetslices()[1][1];  // blocks 1 to 5
     int good = 0, unknown = 0;
@@ -205,8 +205,8 @@ TEST_F(Databases, MoreBlocksThanTheSizeAllowsLeaveTheFileOut) {
     testing::writetestset(folder);
     // 251 blocks, one more than the databases of up to four pieces may have.
     std::string index = "BASE0,2,0,2,0,0,b:250/0\n";
-    testing::writefile(folder / "db4.idx", index);
-    testing::writefile(folder / "db4.cpr", std::vector<uint8_t>(251 * DBBLOCKSIZE, 81));
+    testing::writedbfile(folder / "db4.idx", index);
+    testing::writedbfile(folder / "db4.cpr", std::vector<uint8_t>(251 * DBBLOCKSIZE, 81));
     ASSERT_EQ(init(), 4);
     EXPECT_TRUE(logged("more than the 250"));
     EXPECT_EQ(lookup(position{0, 0x3u, 0, 0x3u << 28, BLACK}), DB_UNKNOWN);
@@ -229,7 +229,7 @@ TEST_F(Databases, GarbledIndexFilesKeepWhatWasReadBeforeTheDamage) {
     };
     for (const garbledcase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::writefile(folder / "db3.idx", c.index);
+        testing::writedbfile(folder / "db3.idx", c.index);
         ASSERT_EQ(init(), 4);
         EXPECT_GT(expectslice(files[2][0]), 0);
         if (std::string(c.what) != "a second copy shifted") {
@@ -259,7 +259,7 @@ TEST_F(Databases, EmptyAndRelativeFoldersAreReadWithoutChangingDirectory) {
 
     fs::current_path(folder / "sets" / "small");
     loglines.clear();
-    EXPECT_EQ(dbinit(1536, "", progress, sizeof progress, capturelog), 4);
+    EXPECT_EQ(dbinit(1536, "", progress, sizeof progress, capturelog, nullptr), 4);
     EXPECT_TRUE(logged("(the working directory)"));
     EXPECT_EQ(std::string(dbdetails()).substr(0, 8), "db2.idx\n");
     EXPECT_GT(expectslice(testing::testsetslices()[2][1]), 0);
@@ -301,7 +301,7 @@ TEST(DatabaseLimits, CacheSizesAreComputedIn64Bits) {
 }
 
 TEST_F(Databases, EightPieceFilesAloneMakeTheLargestSizeEight) {
-    testing::writefile(folder / "db8_2222.cpr", std::vector<uint8_t>(DBBLOCKSIZE, 81));
+    testing::writedbfile(folder / "db8_2222.cpr", std::vector<uint8_t>(DBBLOCKSIZE, 81));
     EXPECT_EQ(init(20), 8);
     EXPECT_EQ(database.cachesize, 65536);
     EXPECT_EQ(dbcachemb(), 64);

@@ -90,11 +90,11 @@ inline testdatabase buildtestdatabase(const std::vector<testslice>& slices, size
     return db;
 }
 
-inline void writefile(const std::filesystem::path& path, const std::string& text) {
+inline void writedbfile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline void writefile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+inline void writedbfile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<std::streamsize>(bytes.size()));
 }
@@ -102,8 +102,8 @@ inline void writefile(const std::filesystem::path& path, const std::vector<uint8
 // Writes name.idx and name.cpr into the folder.
 inline void writetestdatabase(const std::filesystem::path& folder, const std::string& name, const testdatabase& db) {
     std::filesystem::create_directories(folder);
-    writefile(folder / (name + ".idx"), db.index);
-    writefile(folder / (name + ".cpr"), db.blocks);
+    writedbfile(folder / (name + ".idx"), db.index);
+    writedbfile(folder / (name + ".cpr"), db.blocks);
 }
 
 // A digit that changes often (four-position bytes) in some stretches and

@@ -220,8 +220,9 @@ TEST_F(HostInterface, AboutTellsWhetherGetmoveHasRun) {
     EXPECT_EQ(lines[0], commandline(1, head + "\\n\\nEngine not initialized yet!"));
     EXPECT_EQ(lines[1], commandline(1, "vorn is initialized"));
     EXPECT_EQ(lines[2], commandline(1, head + "\\n\\nEngine not initialized yet!"));
+    // Without databases the cache still has its 2000 blocks, 1 MB.
     EXPECT_EQ(lines[4], commandline(1, head +
-                                           "\\n\\nUsing 0 MB for database cache\\nUsing 1 MB for the hashtable"
+                                           "\\n\\nUsing 1 MB for database cache\\nUsing 1 MB for the hashtable"
                                            "\\n\\nCompile options:\\n    - ETC\\n    - MTD\\n    - IID\\n    - XPV"
                                            "\\n    - QS\\n\\noptimized with 5570k 4248p\\n\\n0 moves in opening book"
                                            "\\n\\nUsing 0-piece databases\\nDatabase Details:\\n"));

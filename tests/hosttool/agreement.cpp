@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     command("set hashsize 16");
+    // No databases on either side: a database beside one of the libraries
+    // would change its answers.
+    command("set dbpath no-databases-here");
     // The evaluation's tables are built by the initialisation.
     command("initvorn");
 

@@ -1,0 +1,78 @@
+// vorn db: the answer with its slice and index, what the set-up found, and
+// the folder beside the program that holds the databases shipped with it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dbtestset.h"
+#include "tests/runprogram.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runprogram;
+using testing::runvorn;
+
+class DbCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vorn-dbcli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        testing::writetestset(folder / "set");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path folder;
+};
+
+TEST_F(DbCommand, TheWorkedExampleAndItsColourExchangedTwin) {
+    const std::string expected = "slice 2945 (0,1,1,0,0,2,w) index 121 block 0";
+    const std::string value = testing::steppeddigit(121) == 0 ? "win" : testing::steppeddigit(121) == 1 ? "loss" : "draw";
+    // A black man on square 11 (bit 9) and a white king on square 4 (bit 0).
+    const testing::programoutput a = runvorn("db B:WK4:B11 --dbpath " + (folder / "set").string(), true);
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.out, value + " " + expected + " mirrored\n");
+    const testing::programoutput b = runvorn("db W:W22:BK29 --dbpath " + (folder / "set").string(), true);
+    EXPECT_EQ(b.out, value + " " + expected + "\n");
+}
+
+TEST_F(DbCommand, InfoAndRefusals) {
+    const testing::programoutput info = runvorn("db --info --dbpath " + (folder / "set").string(), true);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("largest database: 4 pieces"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("db3.idx      in use, 6 blocks from global block 1"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("cache: 2000 blocks, 1 MB"), std::string::npos) << info.out;
+
+    EXPECT_EQ(runvorn("db").status, 2);
+    EXPECT_EQ(runvorn("db start --info").status, 2);
+    EXPECT_EQ(runvorn("db B:W99:B1").status, 2);
+    EXPECT_EQ(runvorn("db B:WK4:B11 --dbpath " + (folder / "none").string(), true).out, "unknown (no databases)\n");
+    EXPECT_EQ(runvorn("db start --dbpath " + (folder / "set").string(), true).out, "unknown (beyond the databases)\n");
+}
+
+TEST_F(DbCommand, AnEmptyFolderSettingReadsTheWorkingDirectoryThenTheFolderBesideTheProgram) {
+    // A copy of the program with the set beside it, run from a folder
+    // without databases.
+    fs::create_directories(folder / "bin");
+    fs::copy_file(VORN_CLI_PATH, folder / "bin" / "vorn");
+    fs::rename(folder / "set", folder / "bin" / "db");
+    fs::create_directories(folder / "work");
+    const std::string run = "cd " + (folder / "work").string() + " && " + (folder / "bin" / "vorn").string();
+    const testing::programoutput beside = runprogram(run, "db --info", true);
+    EXPECT_NE(beside.out.find("folder: " + (folder / "bin" / "db").string()), std::string::npos) << beside.out;
+    EXPECT_NE(beside.out.find("largest database: 4 pieces"), std::string::npos) << beside.out;
+
+    // Databases in the working directory come first.
+    testing::writetestset(folder / "work");
+    const testing::programoutput here = runprogram(run, "db --info", true);
+    EXPECT_NE(here.out.find("folder: (the working directory)"), std::string::npos) << here.out;
+}
+
+}  // namespace
+}  // namespace vorn
