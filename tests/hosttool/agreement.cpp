@@ -2,8 +2,9 @@
 // elsewhere) and prints, one line each, answers that depend on nothing but
 // the positions asked about: perft counts, static evaluations, and searches
 // to a fixed depth of positions from seeded random play and of every move's
-// successor. The Linux library and the Windows DLL must print the same
-// lines; the Windows tests compare them.
+// successor; then the answers of a small database set it writes. The Linux
+// library and the Windows DLL must print the same lines; the Windows tests
+// compare them.
 //
 //   agreement LIBRARY
 //
@@ -17,10 +18,12 @@
 #endif
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "interface/hostboard.h"
+#include "tests/dbtestset.h"
 #include "interface/vorn.h"
 #include "tests/hosttool/playout.h"
 
@@ -109,6 +112,25 @@ int main(int argc, char** argv) {
             say("  " + vorn::positiontext(q) + " depth 7: " + searched(q, 7));
         }
     }
+
+    // The same database files on both sides, written here: their values
+    // through the static evaluation's database line.
+    const std::string folder = "agreement-databases";
+    vorn::testing::writetestset(folder);
+    command("set dbpath " + folder);
+    command("initvorn");
+    for (const auto& file : vorn::testing::testsetslices()) {
+        for (const vorn::testing::testslice& s : file) {
+            for (uint32_t i = 0; i < vorn::slicesize(s.key); i += 541) {
+                vorn::position p{};
+                if (vorn::positionfromindex(s.key, i, p)) command("staticevaluation " + vorn::positiontext(p));
+            }
+        }
+    }
+    command("exit");
+    command("set dbpath");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     say("end");
     return 0;
 }
