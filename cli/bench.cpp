@@ -6,6 +6,7 @@
 
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "db/databases.h"
 #include "interface/hostboard.h"
 #include "platform/platform.h"
 #include "search/driver.h"
@@ -34,9 +35,28 @@ constexpr const char* BENCHPOSITIONS[] = {
 
 int benchcommand(const arguments& args) {
     int depth = BENCHDEPTH;
-    if (args.size() > 1 || (args.size() == 1 && ((depth = std::atoi(args[0].c_str())) < 1 || depth > 60))) {
-        std::fprintf(stderr, "usage: vorn bench [DEPTH]   (DEPTH in plies, 1..60)\n");
+    // Without --dbpath the bench uses no databases, so that its node count
+    // stays a signature of the search alone.
+    std::string dbpath;
+    bool depthgiven = false, bad = false;
+    for (size_t i = 0; i < args.size() && !bad; ++i) {
+        if (args[i] == "--dbpath" && i + 1 < args.size()) {
+            dbpath = args[++i];
+        } else if (!depthgiven) {
+            depthgiven = true;
+            bad = !readint(args[i], 1, 60, depth);
+        } else {
+            bad = true;
+        }
+    }
+    if (bad || (args.size() > 0 && args.back() == "--dbpath")) {
+        std::fprintf(stderr, "usage: vorn bench [DEPTH] [--dbpath DIR]   (DEPTH in plies, 1..60)\n");
         return 2;
+    }
+    if (!dbpath.empty()) {
+        char progress[1024] = "";
+        const int pieces = dbinit(1536, dbpath, progress, sizeof progress, nullptr, nullptr);
+        std::printf("databases: %d pieces from %s\n", pieces, dbpath.c_str());
     }
     if (initsearch(BENCHENTRIES) == 0) {
         std::fprintf(stderr, "vorn: no memory for the table\n");
@@ -64,6 +84,7 @@ int benchcommand(const arguments& args) {
     std::printf("depth %d: %llu nodes in %.3f s, %.0f nodes/s\n", depth, static_cast<unsigned long long>(total), seconds,
                 seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
     freesearch();
+    dbfree();
     return 0;
 }
 
