@@ -46,6 +46,8 @@ constexpr subcommand SUBCOMMANDS[] = {
                       "                         what the databases' set-up found: files, blocks, cache"},
     {"command", commandcommand, "command TEXT           one engine command, e.g. \"set hashsize 256\":\n"
                                 "                         its reply and result (settings persist)"},
+    {"serve", servecommand, "serve [--port 8123] [--bind 127.0.0.1]\n"
+                            "                         a board in the browser: play against the engine or watch it analyse"},
     {"about", aboutcommand, "about                  the engine's about text"},
 };
 

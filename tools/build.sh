@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 . tools/packages.sh
-ensurepackages g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev
+ensurepackages g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+    libcpp-httplib-dev nlohmann-json3-dev libcli11-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null

@@ -1,0 +1,383 @@
+// The JSON API of vorn serve.
+#include "serve/api.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "board/notation.h"
+#include "interface/hostboard.h"
+#include "serve/enginesession.h"
+#include "serve/gamerules.h"
+#include "serve/webfiles.h"
+
+namespace vorn::serve {
+namespace {
+
+using nlohmann::json;
+
+// How long a stop waits for the engine to become idle.
+constexpr int STOPWAITMS = 5000;
+
+// The body as a JSON object, or the answer that says why it is not one.
+bool readobject(const std::string& body, json& j, answer& refused) {
+    if (body.size() > BODYLIMIT) {
+        refused = failure(400, "the request body is larger than " + std::to_string(BODYLIMIT) + " bytes");
+        return false;
+    }
+    j = json::parse(body, nullptr, false);
+    if (j.is_discarded()) {
+        refused = failure(400, "the request body is not valid JSON");
+        return false;
+    }
+    if (!j.is_object()) {
+        refused = failure(400, "the request body must be a JSON object");
+        return false;
+    }
+    return true;
+}
+
+// Refuses members that the request does not know.
+bool knownmembers(const json& j, std::initializer_list<const char*> names, answer& refused) {
+    for (const auto& item : j.items()) {
+        bool known = false;
+        for (const char* n : names) known = known || item.key() == n;
+        if (!known) {
+            refused = failure(400, "unknown member \"" + item.key() + "\"");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readposition(const json& j, const char* name, position& p, answer& refused) {
+    if (!j.contains(name)) {
+        refused = failure(400, std::string("the member \"") + name + "\" (a position text) is missing");
+        return false;
+    }
+    if (!j[name].is_string()) {
+        refused = failure(400, std::string("\"") + name + "\" must be a position text");
+        return false;
+    }
+    std::string error;
+    if (!readfen(j[name].get<std::string>(), p, error)) {
+        refused = failure(400, std::string("\"") + name + "\": " + error);
+        return false;
+    }
+    return true;
+}
+
+// The game: the positions of "history" (oldest first, when given) and then
+// the one of "fen", each following the one before by a legal move. A history
+// that already ends with the current position is taken as it is.
+bool readgame(const json& j, std::vector<position>& game, answer& refused) {
+    position now;
+    if (!readposition(j, "fen", now, refused)) return false;
+    game.clear();
+    if (j.contains("history")) {
+        const json& h = j["history"];
+        if (!h.is_array()) {
+            refused = failure(400, "\"history\" must be a list of position texts");
+            return false;
+        }
+        if (h.size() > GAMELIMIT) {
+            refused = failure(400, "\"history\" holds more than " + std::to_string(GAMELIMIT) + " positions");
+            return false;
+        }
+        for (size_t i = 0; i < h.size(); ++i) {
+            std::string error;
+            position p;
+            if (!h[i].is_string() || !readfen(h[i].get<std::string>(), p, error)) {
+                refused = failure(400, "\"history\" item " + std::to_string(i) + ": " +
+                                           (h[i].is_string() ? error : "not a position text"));
+                return false;
+            }
+            game.push_back(p);
+        }
+    }
+    if (game.empty() || !(game.back() == now) || game.back().color != now.color) game.push_back(now);
+    std::string error;
+    if (!checkgame(game, error)) {
+        refused = failure(400, "\"history\": " + error);
+        return false;
+    }
+    return true;
+}
+
+json pathjson(const std::vector<int>& path) {
+    json a = json::array();
+    for (int s : path) a.push_back(s);
+    return a;
+}
+
+void addresult(json& body, const gameend& end) {
+    if (!end.over) return;
+    body["result"] = end.result;
+    body["reason"] = end.reason;
+}
+
+const char* sidename(int color) { return color == BLACK ? "black" : "white"; }
+
+const char* claimname(int claim) {
+    switch (claim) {
+        case VORN_DRAW: return "draw";
+        case VORN_WIN: return "win";
+        case VORN_LOSS: return "loss";
+        default: return nullptr;
+    }
+}
+
+answer busy(const std::string& holder) {
+    return failure(409, "the engine is busy with " + holder + "; stop it or wait");
+}
+
+// A stored setting: its command word and the numbers the engine takes.
+struct settingrange {
+    const char* name;
+    int low;
+    int high;
+};
+constexpr settingrange SETTINGS[] = {
+    {"hashsize", 1, 16384},  // MB of the transposition table
+    {"dbmbytes", 1, 16384},  // MB of the database cache, from the next start
+    {"book", 0, 3},          // 0 no book, 1 and 2 a random good book move, 3 the stored one
+    {"allscores", 0, 1},     // 1: every move of the root gets an exact value
+};
+
+// The stored settings as the engine reports them; the caller holds the engine.
+void readsettings(json& body) {
+    for (const settingrange& s : SETTINGS) {
+        std::string reply;
+        enginecommand(std::string("get ") + s.name, reply);
+        body[s.name] = std::atoi(reply.c_str());
+    }
+    std::string path;
+    enginecommand("get dbpath", path);
+    body["dbpath"] = path;
+}
+
+}  // namespace
+
+answer failure(int status, const std::string& message) {
+    answer a;
+    a.status = status;
+    a.body["error"] = message;
+    return a;
+}
+
+std::string jsontext(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+json statusjson(const statusline& s) {
+    json j;
+    j["text"] = s.text;
+    j["depth"] = s.depth ? json(*s.depth) : json(nullptr);
+    j["time"] = s.seconds ? json(*s.seconds) : json(nullptr);
+    j["value"] = s.value ? json(*s.value) : json(nullptr);
+    j["bound"] = s.bound ? json(std::string(1, s.bound)) : json(nullptr);
+    j["nodes"] = s.nodes ? json(*s.nodes) : json(nullptr);
+    j["pv"] = s.pv;
+    return j;
+}
+
+answer movesrequest(const std::string& body) {
+    answer a;
+    json j;
+    std::vector<position> game;
+    if (!readobject(body, j, a) || !knownmembers(j, {"fen", "history"}, a) || !readgame(j, game, a)) return a;
+    const position& p = game.back();
+    json moves = json::array();
+    bool captures = false;
+    for (const legalmove& l : legalmovelist(p)) {
+        captures = iscapture(l.m, p.color);
+        moves.push_back({{"text", l.text}, {"path", pathjson(l.path)}, {"fen", positiontext(l.after)}});
+    }
+    a.body["fen"] = positiontext(p);
+    a.body["side"] = sidename(p.color);
+    a.body["captures"] = captures;
+    a.body["moves"] = moves;
+    addresult(a.body, gameresult(game));
+    return a;
+}
+
+answer moverequest(const std::string& body) {
+    answer a;
+    json j;
+    std::vector<position> game;
+    if (!readobject(body, j, a) || !knownmembers(j, {"fen", "history", "time"}, a) || !readgame(j, game, a)) return a;
+    double seconds = 1;
+    if (j.contains("time")) {
+        if (!j["time"].is_number()) return failure(400, "\"time\" must be a number of seconds");
+        seconds = j["time"].get<double>();
+        if (!std::isfinite(seconds) || seconds < MOVETIMEMIN || seconds > MOVETIMEMAX) {
+            std::ostringstream text;
+            text << "\"time\" must be from " << MOVETIMEMIN << " to " << MOVETIMEMAX << " seconds";
+            return failure(400, text.str());
+        }
+    }
+    const position before = game.back();
+    if (legalmovelist(before).empty()) return failure(400, std::string("the side to move (") + sidename(before.color) + ") has no move");
+    std::string holder;
+    if (!begintask("a move", holder)) return busy(holder);
+    const enginereply r = enginemove(game, seconds);
+    endtask();
+    legalmove played;
+    if (!findmove(before, r.after, played)) {
+        return failure(500, "the engine gave no legal move: " + r.status);
+    }
+    const statusline s = readstatus(r.status);
+    a.body["move"] = played.text;
+    a.body["path"] = pathjson(played.path);
+    a.body["fen"] = positiontext(r.after);
+    a.body["value"] = s.value ? json(*s.value) : json(nullptr);
+    const char* claim = claimname(r.claim);
+    a.body["claim"] = claim ? json(claim) : json(nullptr);
+    a.body["status"] = r.status;
+    a.body["line"] = statusjson(s);
+    a.body["searchms"] = 1000 * r.searchseconds;
+    game.push_back(r.after);
+    addresult(a.body, gameresult(game));
+    return a;
+}
+
+answer replayrequest(const std::string& body) {
+    answer a;
+    json j;
+    position p;
+    if (!readobject(body, j, a) || !knownmembers(j, {"fen", "moves"}, a) || !readposition(j, "fen", p, a)) return a;
+    if (!j.contains("moves") || !j["moves"].is_array()) return failure(400, "\"moves\" must be a list of move texts");
+    const json& list = j["moves"];
+    if (list.size() > GAMELIMIT) return failure(400, "\"moves\" holds more than " + std::to_string(GAMELIMIT) + " moves");
+    json positions = json::array({positiontext(p)});
+    json moves = json::array();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_string()) return failure(400, "move " + std::to_string(i + 1) + " is not a move text");
+        const std::string text = list[i].get<std::string>();
+        move m{};
+        if (text.size() > 64 || !parsemove(p, text, m)) {
+            return failure(400, "move " + std::to_string(i + 1) + " \"" + text.substr(0, 64) + "\" is not legal in " +
+                                    positiontext(p));
+        }
+        legalmove played;
+        findmove(p, aftermove(p, m), played);
+        moves.push_back({{"text", played.text}, {"path", pathjson(played.path)}});
+        p = aftermove(p, m);
+        positions.push_back(positiontext(p));
+    }
+    a.body["positions"] = positions;
+    a.body["moves"] = moves;
+    return a;
+}
+
+answer openingsrequest() {
+    answer a;
+    json openings = json::array();
+    const webfile* f = findwebfile("/openings.txt");
+    if (f != nullptr) {
+        std::istringstream lines{std::string(filetext(*f))};
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            position p = startposition();
+            json moves = json::array();
+            json positions = json::array({positiontext(p)});
+            std::istringstream words(line);
+            bool sound = true;
+            for (std::string text; sound && words >> text;) {
+                move m{};
+                sound = parsemove(p, text, m);
+                if (!sound) break;
+                legalmove played;
+                findmove(p, aftermove(p, m), played);
+                moves.push_back(played.text);
+                p = aftermove(p, m);
+                positions.push_back(positiontext(p));
+            }
+            if (sound && !moves.empty()) openings.push_back({{"text", line}, {"moves", moves}, {"positions", positions}});
+        }
+    }
+    a.body["openings"] = openings;
+    return a;
+}
+
+answer settingsrequest() {
+    std::string holder;
+    if (!begintask("a command", holder)) return busy(holder);
+    answer a;
+    readsettings(a.body);
+    endtask();
+    return a;
+}
+
+answer changesettingsrequest(const std::string& body) {
+    answer a;
+    json j;
+    if (!readobject(body, j, a)) return a;
+    // Every value is checked before any is set: a bad request changes nothing.
+    std::vector<std::pair<const settingrange*, int>> changes;
+    for (const auto& item : j.items()) {
+        if (item.key() == "dbpath") {
+            return failure(400, "\"dbpath\" names a folder and is not set through the server; use vorn command "
+                                "\"set dbpath PATH\"");
+        }
+        const settingrange* found = nullptr;
+        for (const settingrange& s : SETTINGS) {
+            if (item.key() == s.name) found = &s;
+        }
+        if (found == nullptr) return failure(400, "unknown setting \"" + item.key() + "\"");
+        const json& v = item.value();
+        if (!v.is_number_integer() || v.get<long long>() < found->low || v.get<long long>() > found->high) {
+            return failure(400, "\"" + item.key() + "\" must be a whole number from " + std::to_string(found->low) +
+                                    " to " + std::to_string(found->high));
+        }
+        changes.emplace_back(found, static_cast<int>(v.get<long long>()));
+    }
+    if (changes.empty()) return failure(400, "no setting given (hashsize, dbmbytes, book, allscores)");
+    std::string holder;
+    if (!begintask("a command", holder)) return busy(holder);
+    json replies = json::array();
+    for (const auto& [s, value] : changes) {
+        std::string reply;
+        enginecommand(std::string("set ") + s->name + " " + std::to_string(value), reply);
+        replies.push_back(reply);
+        if (reply.find("Cannot access") != std::string::npos || reply.find("Not enough memory") != std::string::npos) {
+            endtask();
+            return failure(500, std::string("setting ") + s->name + " failed: " + reply);
+        }
+    }
+    readsettings(a.body);
+    endtask();
+    a.body["replies"] = replies;
+    return a;
+}
+
+answer stoprequest() {
+    double waited = 0;
+    bool idle = false;
+    answer a;
+    a.body["stopped"] = stopsearch(STOPWAITMS, waited, idle);
+    a.body["idle"] = idle;
+    a.body["ms"] = waited;
+    return a;
+}
+
+answer statusrequest() {
+    answer a;
+    const std::string task = currenttask();
+    a.body["busy"] = !task.empty();
+    a.body["task"] = task;
+    a.body["line"] = statusjson(readstatus(livestatus()));
+    return a;
+}
+
+answer beginanalysisrequest(const std::string& fen) {
+    position p;
+    std::string error;
+    if (!readfen(fen, p, error)) return failure(400, "\"fen\": " + error);
+    if (legalmovelist(p).empty()) return failure(400, std::string("the side to move (") + sidename(p.color) + ") has no move");
+    std::string holder;
+    if (!begintask("an analysis", holder)) return busy(holder);
+    startanalysis(p);
+    answer a;
+    a.body["fen"] = positiontext(p);
+    return a;
+}
+
+}  // namespace vorn::serve

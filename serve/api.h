@@ -1,0 +1,56 @@
+// The JSON API of vorn serve: each request's body in, an answer out (an HTTP
+// status and a JSON object). Bad requests get 400 and {"error": "..."} naming
+// what was wrong; a request that needs the engine while it works gets 409.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "board/position.h"
+#include "serve/statusline.h"
+
+namespace vorn::serve {
+
+// The largest request body read; larger ones are refused.
+constexpr size_t BODYLIMIT = 256 * 1024;
+// The time a move may take, in seconds.
+constexpr double MOVETIMEMIN = 0.01;
+constexpr double MOVETIMEMAX = 60;
+
+struct answer {
+    int status = 200;
+    nlohmann::json body = nlohmann::json::object();
+};
+
+answer failure(int status, const std::string& message);
+
+// The JSON text of a value; bytes that are not UTF-8 become replacement
+// characters, so that an echoed input never breaks the answer.
+std::string jsontext(const nlohmann::json& value);
+
+// POST /api/moves {"fen": F, "history": [F0, ...]}: the legal moves, and the
+// result when the game is over.
+answer movesrequest(const std::string& body);
+// POST /api/move {"fen": F, "history": [F0, ...], "time": S}: the engine's move.
+answer moverequest(const std::string& body);
+// POST /api/replay {"fen": F, "moves": ["11-15", ...]}: the positions of a
+// game given by its moves, each checked.
+answer replayrequest(const std::string& body);
+// GET /api/openings: the three-move openings with their moves and positions.
+answer openingsrequest();
+// GET and POST /api/settings: the stored settings, all checked before any is set.
+answer settingsrequest();
+answer changesettingsrequest(const std::string& body);
+// POST /api/stop: the engine moves (or ends its analysis) at once.
+answer stoprequest();
+// GET /api/status: what the engine does and its last status line.
+answer statusrequest();
+// GET /api/analyze?fen=F: checks the position and claims the engine for the
+// analysis; status 200 when it has started.
+answer beginanalysisrequest(const std::string& fen);
+
+// A status line as JSON: text, depth, time, value, bound, nodes, pv.
+nlohmann::json statusjson(const statusline& s);
+
+}  // namespace vorn::serve

@@ -1,0 +1,183 @@
+// The one engine of the process, driven through its C interface.
+#include "serve/enginesession.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "interface/hostboard.h"
+
+namespace vorn::serve {
+namespace {
+
+// The record lives for the whole process: the analysis thread may still
+// read it while static objects are destroyed.
+sessionstate& makesession() {
+    static sessionstate* s = new sessionstate;
+    return *s;
+}
+
+void setplaynow(int value) { std::atomic_ref<int>(session.playnow).store(value, std::memory_order_relaxed); }
+
+double secondssince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Whether game goes on from the game the engine last played in: that game
+// is where game begins.
+bool continues(const std::vector<position>& game) {
+    const std::vector<position>& last = session.lastgame;
+    if (last.empty() || last.size() > game.size()) return false;
+    for (size_t i = 0; i < last.size(); ++i) {
+        if (!(last[i] == game[i]) || last[i].color != game[i].color) return false;
+    }
+    return true;
+}
+
+void joinanalysis() {
+    if (session.analysis.joinable()) session.analysis.join();
+}
+
+}  // namespace
+
+sessionstate& session = makesession();
+
+void initsession(const engineapi& api) {
+    resetsession();
+    session.api = api;
+}
+
+void resetsession() {
+    double waited = 0;
+    bool idle = false;
+    stopsearch(60000, waited, idle);
+    joinanalysis();
+    std::lock_guard<std::mutex> hold(session.lock);
+    session.lastgame.clear();
+    session.analysisdone = false;
+    session.analysisresult.clear();
+    session.status[0] = '\0';
+    session.playnow = 0;
+}
+
+bool begintask(const char* task, std::string& holder) {
+    std::lock_guard<std::mutex> hold(session.lock);
+    if (session.task != nullptr) {
+        holder = session.task;
+        return false;
+    }
+    session.task = task;
+    return true;
+}
+
+void endtask() {
+    {
+        std::lock_guard<std::mutex> hold(session.lock);
+        session.task = nullptr;
+    }
+    session.changed.notify_all();
+}
+
+std::string currenttask() {
+    std::lock_guard<std::mutex> hold(session.lock);
+    return session.task ? session.task : "";
+}
+
+std::string livestatus() {
+    char first[VORN_STATUSTEXTSIZE];
+    char second[VORN_STATUSTEXTSIZE];
+    auto copy = [](char* to) {
+        for (size_t i = 0; i < VORN_STATUSTEXTSIZE; ++i) {
+            to[i] = std::atomic_ref<char>(session.status[i]).load(std::memory_order_relaxed);
+            if (to[i] == '\0') break;
+        }
+        to[VORN_STATUSTEXTSIZE - 1] = '\0';
+    };
+    copy(first);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        copy(second);
+        if (std::strcmp(first, second) == 0) break;
+        std::memcpy(first, second, sizeof first);
+    }
+    return first;
+}
+
+enginereply enginemove(const std::vector<position>& game, double seconds) {
+    enginereply r;
+    const position& p = game.back();
+    int board[8][8] = {};
+    positiontoboard(p, board);
+    const int info = continues(game) ? 0 : 1;  // 1: a new game begins
+    session.status[0] = '\0';
+    const auto start = std::chrono::steady_clock::now();
+    r.claim = session.api.getmove(board, p.color, seconds, session.status, &session.playnow, info);
+    r.searchseconds = secondssince(start);
+    boardtoposition(board, r.after);
+    r.after.color = p.color ^ 3;
+    r.status = livestatus();
+    session.lastgame = game;
+    session.lastgame.push_back(r.after);
+    return r;
+}
+
+void startanalysis(const position& p) {
+    joinanalysis();
+    session.analysisdone = false;
+    session.analysisresult.clear();
+    session.status[0] = '\0';
+    // The analysis plays a move on a board of its own; the game the engine
+    // remembers is no longer the page's.
+    session.lastgame.clear();
+    session.analysis = std::thread([p] {
+        const vorn_position q{p.blackmen, p.blackkings, p.whitemen, p.whitekings, p.color};
+        int evaluation = 0;
+        session.api.analyze(&q, nullptr, VORN_ANALYZE_DEPTH, 1, 0, &evaluation);
+        int board[8][8] = {};
+        positiontoboard(p, board);
+        std::atomic_ref<char>(session.status[0]).store('\0');
+        session.api.getmove(board, p.color, ANALYSISSECONDS, session.status, &session.playnow, 1);
+        const std::string result = livestatus();
+        {
+            std::lock_guard<std::mutex> hold(session.lock);
+            session.staticevaluation = evaluation;
+            session.analysisresult = result;
+            session.analysisdone = true;
+            session.task = nullptr;
+        }
+        session.changed.notify_all();
+    });
+}
+
+bool analysisended(std::string& result) {
+    std::lock_guard<std::mutex> hold(session.lock);
+    if (!session.analysisdone) return false;
+    result = session.analysisresult;
+    return true;
+}
+
+bool stopsearch(int waitmilliseconds, double& waitedmilliseconds, bool& idle) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(waitmilliseconds);
+    std::unique_lock<std::mutex> hold(session.lock);
+    const bool searching = session.task != nullptr;
+    // The engine clears the flag when a search begins: it is raised again
+    // until the engine is idle, so that a stop just before a search starts
+    // is not lost.
+    while (session.task != nullptr && std::chrono::steady_clock::now() < deadline) {
+        setplaynow(1);
+        session.changed.wait_for(hold, std::chrono::milliseconds(2));
+    }
+    idle = session.task == nullptr;
+    waitedmilliseconds = 1000 * secondssince(start);
+    return searching;
+}
+
+int enginecommand(const std::string& command, std::string& reply) {
+    char text[VORN_REPLYSIZE] = "";
+    const int result = session.api.enginecommand(command.c_str(), text);
+    text[VORN_REPLYSIZE - 1] = '\0';
+    reply = text;
+    return result;
+}
+
+}  // namespace vorn::serve
