@@ -1,0 +1,285 @@
+// The API of vorn serve over HTTP: the server runs on a free port of the
+// loopback address with the engine linked in, and the tests talk to it as
+// the page does.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "interface/vorn.h"
+#include "serve/api.h"
+#include "serve/enginesession.h"
+#include "serve/server.h"
+
+namespace vorn::serve {
+namespace {
+
+using nlohmann::json;
+using clock = std::chrono::steady_clock;
+
+class ServeApi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initsession(engineapi{::getmove, ::enginecommand, ::analyze});
+        std::mutex m;
+        std::condition_variable ready;
+        int found = 0;
+        server = std::thread([&] {
+            std::string error;
+            serveroptions options;
+            options.port = 0;
+            runserver(
+                options,
+                [&](int p) {
+                    std::lock_guard<std::mutex> hold(m);
+                    found = p;
+                    ready.notify_all();
+                },
+                error);
+        });
+        std::unique_lock<std::mutex> hold(m);
+        ready.wait_for(hold, std::chrono::seconds(20), [&] { return found != 0; });
+        port = found;
+    }
+    static void TearDownTestSuite() {
+        stopserver();
+        server.join();
+        resetsession();
+    }
+
+    static httplib::Client client() {
+        httplib::Client c("127.0.0.1", port);
+        c.set_read_timeout(120, 0);
+        return c;
+    }
+
+    // A POST of a JSON body; the answer's status and its JSON.
+    static std::pair<int, json> post(const std::string& path, const std::string& body,
+                                     const char* type = "application/json") {
+        httplib::Client c = client();
+        auto res = c.Post(path.c_str(), body, type);
+        if (!res) return {0, json()};
+        return {res->status, json::parse(res->body, nullptr, false)};
+    }
+    static std::pair<int, json> get(const std::string& path) {
+        httplib::Client c = client();
+        auto res = c.Get(path.c_str());
+        if (!res) return {0, json()};
+        return {res->status, json::parse(res->body, nullptr, false)};
+    }
+
+    static inline std::thread server;
+    static inline int port = 0;
+};
+
+TEST_F(ServeApi, TheMovesOfAPositionInGenerationOrderWithTheirPaths) {
+    ASSERT_NE(port, 0) << "the server did not start";
+    auto [status, body] = post("/api/moves", R"({"fen": "start"})");
+    ASSERT_EQ(status, 200);
+    ASSERT_EQ(body["moves"].size(), 7u);
+    EXPECT_EQ(body["moves"][0]["text"], "11-16");
+    EXPECT_EQ(body["moves"][4]["text"], "11-15");
+    EXPECT_EQ(body["moves"][4]["path"], json({11, 15}));
+    EXPECT_EQ(body["side"], "black");
+    EXPECT_FALSE(body["captures"].get<bool>());
+    EXPECT_FALSE(body.contains("result"));
+
+    // A double jump lists every square it lands on; two captures with the
+    // same start and end are told apart by their landing squares.
+    std::tie(status, body) = post("/api/moves", R"({"fen": "B:W14,23:B9"})");
+    ASSERT_EQ(status, 200);
+    ASSERT_EQ(body["moves"].size(), 1u);
+    EXPECT_EQ(body["moves"][0]["path"], json({9, 18, 27}));
+    EXPECT_EQ(body["moves"][0]["text"], "9x27");
+    EXPECT_TRUE(body["captures"].get<bool>());
+    std::tie(status, body) = post("/api/moves", R"({"fen": "B:W14,15,22,23:B10"})");
+    ASSERT_EQ(status, 200);
+    ASSERT_EQ(body["moves"].size(), 2u);
+    const std::set<std::string> texts = {body["moves"][0]["text"], body["moves"][1]["text"]};
+    EXPECT_EQ(texts, (std::set<std::string>{"10x17x26", "10x19x26"}));
+
+    // The side to move has none: the game is over.
+    std::tie(status, body) = post("/api/moves", R"({"fen": "W:W:B27"})");
+    ASSERT_EQ(status, 200);
+    EXPECT_TRUE(body["moves"].empty());
+    EXPECT_EQ(body["result"], "1-0");
+    EXPECT_EQ(body["reason"], "white cannot move");
+}
+
+TEST_F(ServeApi, DrawsByRuleFromTheGamesHistory) {
+    // Two kings each walk to and fro: the start comes back a third time.
+    const char* a = "B:WK32:BK1";
+    const char* b = "W:WK32:BK6";
+    const char* c = "B:WK27:BK6";
+    const char* d = "W:WK27:BK1";
+    const json history = {a, b, c, d, a, b, c, d};
+    auto [status, body] = post("/api/moves", json{{"fen", a}, {"history", history}}.dump());
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(body["result"], "1/2-1/2");
+    EXPECT_EQ(body["reason"], "threefold repetition");
+    // Twice is not yet a draw.
+    std::tie(status, body) = post("/api/moves", json{{"fen", a}, {"history", {a, b, c, d}}}.dump());
+    ASSERT_EQ(status, 200);
+    EXPECT_FALSE(body.contains("result"));
+}
+
+TEST_F(ServeApi, TheEnginesMoveIsLegalAndNamedWithItsPosition) {
+    auto [status, moves] = post("/api/moves", R"({"fen": "start"})");
+    ASSERT_EQ(status, 200);
+    auto [mstatus, body] = post("/api/move", R"({"fen": "start", "history": [], "time": 0.05})");
+    ASSERT_EQ(mstatus, 200) << body.dump();
+    bool found = false;
+    for (const json& m : moves["moves"]) found = found || (m["text"] == body["move"] && m["fen"] == body["fen"]);
+    EXPECT_TRUE(found) << body.dump();
+    EXPECT_TRUE(body["value"].is_number_integer());
+    EXPECT_TRUE(body["claim"].is_null());
+    EXPECT_FALSE(body["status"].get<std::string>().empty());
+
+    // The game goes on from the engine's move.
+    const json next = post("/api/moves", json{{"fen", body["fen"]}}.dump()).second;
+    const json game = {"start", body["fen"], next["moves"][0]["fen"]};
+    std::tie(mstatus, body) = post("/api/move", json{{"fen", game[2]}, {"history", game}, {"time", 0.05}}.dump());
+    EXPECT_EQ(mstatus, 200) << body.dump();
+}
+
+TEST_F(ServeApi, BadRequestsAreRefusedWithAMessageAndTheServerServesOn) {
+    struct badrequest {
+        const char* name;
+        const char* path;
+        std::string body;
+        const char* type;
+        const char* message;  // a part of the error text
+    };
+    const badrequest cases[] = {
+        {"bad JSON", "/api/moves", R"({"fen": "start")", "application/json", "not valid JSON"},
+        {"not an object", "/api/move", R"(["start"])", "application/json", "JSON object"},
+        {"no position", "/api/moves", R"({})", "application/json", "\"fen\""},
+        {"a position of numbers", "/api/moves", R"({"fen": 17})", "application/json", "position text"},
+        {"an illegal position", "/api/moves", R"({"fen": "B:W1-13:B20"})", "application/json", "not valid"},
+        {"a crowned man", "/api/move", R"({"fen": "W:W2:B9"})", "application/json", "not valid"},
+        {"a move that is not legal", "/api/move", R"({"fen": "W:W21-32:B1-11,17", "history": ["start"]})",
+         "application/json", "legal move"},
+        {"a replayed move that is not legal", "/api/replay", R"({"fen": "start", "moves": ["11-15", "11-15"]})",
+         "application/json", "move 2"},
+        {"too little time", "/api/move", R"({"fen": "start", "time": 0.001})", "application/json", "\"time\""},
+        {"too much time", "/api/move", R"({"fen": "start", "time": 61})", "application/json", "\"time\""},
+        {"time as text", "/api/move", R"({"fen": "start", "time": "1"})", "application/json", "\"time\""},
+        {"an unknown member", "/api/move", R"({"fen": "start", "depth": 9})", "application/json", "depth"},
+        {"an oversized body", "/api/moves", "{\"fen\": \"" + std::string(BODYLIMIT, ' ') + "\"}", "application/json",
+         "larger than"},
+        {"a far oversized body", "/api/move", std::string(8 * BODYLIMIT, '['), "application/json", "larger than"},
+        {"a body that is not sent as JSON", "/api/move", R"({"fen": "start"})", "text/plain", "application/json"},
+        {"a setting out of range", "/api/settings", R"({"hashsize": 0})", "application/json", "hashsize"},
+        {"a setting that is not a whole number", "/api/settings", R"({"book": 1.5})", "application/json", "book"},
+        {"an unknown setting", "/api/settings", R"({"colour": 1})", "application/json", "colour"},
+        {"a folder", "/api/settings", R"({"dbpath": "/etc"})", "application/json", "dbpath"},
+    };
+    for (const badrequest& c : cases) {
+        auto [status, body] = post(c.path, c.body, c.type);
+        EXPECT_EQ(status, 400) << c.name;
+        ASSERT_TRUE(body.is_object() && body["error"].is_string()) << c.name;
+        EXPECT_NE(body["error"].get<std::string>().find(c.message), std::string::npos)
+            << c.name << ": " << body["error"];
+    }
+    auto [status, body] = get("/api/analyze?fen=B:W33:B1");
+    EXPECT_EQ(status, 400);
+    EXPECT_TRUE(body["error"].is_string());
+    // Still serving.
+    std::tie(status, body) = post("/api/moves", R"({"fen": "start"})");
+    EXPECT_EQ(status, 200);
+}
+
+TEST_F(ServeApi, ARefusedSettingsRequestChangesNoSetting) {
+    auto [status, before] = get("/api/settings");
+    ASSERT_EQ(status, 200);
+    const int book = before["book"].get<int>() == 2 ? 1 : 2;
+    // The good value comes first; the bad one refuses the whole request.
+    auto [bad, refusal] = post("/api/settings", json{{"book", book}, {"hashsize", 100000}}.dump());
+    EXPECT_EQ(bad, 400);
+    EXPECT_EQ(get("/api/settings").second["book"], before["book"]);
+
+    auto [good, after] = post("/api/settings", json{{"book", book}, {"hashsize", 16}}.dump());
+    ASSERT_EQ(good, 200) << after.dump();
+    EXPECT_EQ(after["book"], book);
+    EXPECT_EQ(after["hashsize"], 16);
+    post("/api/settings", json{{"book", before["book"]}, {"hashsize", before["hashsize"]}}.dump());
+}
+
+TEST_F(ServeApi, AnAnalysisStreamsStatusLinesHoldsTheEngineAndStopsAtOnce) {
+    std::mutex m;
+    std::string events;
+    std::atomic<bool> finished{false};
+    std::thread listener([&] {
+        httplib::Client c = client();
+        c.Get("/api/analyze?fen=start", [&](const char* data, size_t size) {
+            std::lock_guard<std::mutex> hold(m);
+            events.append(data, size);
+            return true;
+        });
+        finished = true;
+    });
+    auto seen = [&](const char* what) {
+        std::lock_guard<std::mutex> hold(m);
+        return events.find(what) != std::string::npos;
+    };
+    const auto start = clock::now();
+    while (!seen("event: status") && clock::now() - start < std::chrono::seconds(20)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(seen("event: status"));
+
+    // A second search while one runs is refused, and so is a command.
+    auto [status, body] = post("/api/move", R"({"fen": "start", "time": 0.1})");
+    EXPECT_EQ(status, 409);
+    EXPECT_NE(body["error"].get<std::string>().find("busy"), std::string::npos);
+    EXPECT_EQ(get("/api/analyze?fen=start").first, 409);
+    EXPECT_EQ(post("/api/settings", R"({"book": 1})").first, 409);
+    auto [sstatus, live] = get("/api/status");
+    EXPECT_TRUE(live["busy"].get<bool>());
+    EXPECT_EQ(live["task"], "an analysis");
+
+    const auto stopping = clock::now();
+    std::tie(status, body) = post("/api/stop", "{}");
+    const double ms = std::chrono::duration<double, std::milli>(clock::now() - stopping).count();
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(body["stopped"].get<bool>());
+    EXPECT_TRUE(body["idle"].get<bool>());
+    EXPECT_LT(ms, 100.0);
+    listener.join();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(seen("event: done"));
+    // The engine is free again.
+    EXPECT_EQ(post("/api/move", R"({"fen": "start", "time": 0.02})").first, 200);
+}
+
+TEST_F(ServeApi, ThePageTheOpeningsAndForeignHostsAndPaths) {
+    httplib::Client c = client();
+    auto page = c.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
+    EXPECT_EQ(c.Get("/../etc/passwd")->status, 404);
+    EXPECT_EQ(c.Get("/api/nothing")->status, 404);
+
+    auto [status, body] = get("/api/openings");
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(body["openings"].size(), 156u);
+    EXPECT_EQ(body["openings"][0]["moves"], json({"9-13", "21-17", "5-9"}));
+    EXPECT_EQ(body["openings"][0]["positions"].size(), 4u);
+
+    // A name that some other site points at this machine is not ours.
+    httplib::Headers foreign = {{"Host", "vorn.example:8123"}};
+    auto refused = c.Get("/api/status", foreign);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+}
+
+}  // namespace
+}  // namespace vorn::serve
