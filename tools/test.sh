@@ -9,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/build.sh
+# The browser test of vorn serve's page drives Debian's Chromium.
+. tools/packages.sh
+ensurepackages chromium chromium-driver python3-selenium
 jobs=$(nproc 2>/dev/null || echo 2)
 exclude=(-LE slow)
 [ "${VORN_SLOW:-0}" = 1 ] && exclude=()

@@ -1,0 +1,379 @@
+// The page: a game against Vorn or an analysis, through the server's API.
+import { board, readposition } from './board.js';
+import { gamerecord, movenumbers, pdntext, readpdn, STARTFEN } from './game.js';
+
+const $ = (id) => document.getElementById(id);
+
+const state = {
+  game: new gamerecord(STARTFEN),
+  legal: [],        // the legal moves of the current position, from the server
+  captures: false,  // they are captures
+  selected: [],     // the squares of the move being entered
+  thinking: false,  // the engine is choosing a move
+  analysis: null,   // the event source of a running analysis
+  generation: 0,    // counts changes of the game, so that a late answer is dropped
+  openings: [],
+};
+
+class apierror extends Error {
+  constructor(status, message) {
+    super(message);
+    this.status = status;
+  }
+}
+
+async function api(path, body) {
+  const options = body === undefined ? {} : {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
+  };
+  let response;
+  try {
+    response = await fetch(path, options);
+  } catch (e) {
+    throw new apierror(0, 'the server cannot be reached');
+  }
+  let answer = {};
+  try { answer = await response.json(); } catch (_) { /* not JSON */ }
+  if (!response.ok) {
+    const busy = response.status === 409 ? 'The engine is busy: ' : '';
+    throw new apierror(response.status, busy + (answer.error || `HTTP ${response.status}`));
+  }
+  return answer;
+}
+
+function message(text) { $('message').textContent = text || ''; }
+
+function sideof(fen) { return readposition(fen).side; }
+
+function humanturn() {
+  const human = $('humanside').value;
+  return human === 'both' || human === sideof(state.game.current);
+}
+
+function setbusy() {
+  document.body.dataset.state = state.game.result ? 'over' : state.thinking ? 'thinking'
+    : state.analysis ? 'analysing' : 'ready';
+  $('movenow').disabled = !state.thinking;
+  $('stop').disabled = !state.analysis && !state.thinking;
+  $('takeback').disabled = state.thinking || state.game.moves.length === 0;
+}
+
+const RESULTS = { '1-0': 'Black wins', '0-1': 'White wins', '1/2-1/2': 'Draw' };
+
+function showresult() {
+  const r = state.game.result;
+  const box = $('result');
+  box.hidden = !r;
+  box.textContent = r ? `${RESULTS[r.result]}: ${r.reason}` : '';
+}
+
+function showmoves() {
+  const list = $('moves');
+  list.textContent = '';
+  for (const item of movenumbers(state.game)) {
+    const li = document.createElement('li');
+    li.value = item.number;
+    li.textContent = `${item.black} ${item.white}`.trim();
+    list.appendChild(li);
+  }
+  if (list.lastChild) {
+    list.lastChild.classList.add('current');
+    list.scrollTop = list.scrollHeight;
+  }
+}
+
+function showline(line) {
+  if (!line) return;
+  if (line.depth !== null && line.depth !== undefined) $('depth').textContent = line.depth;
+  if (line.value !== null && line.value !== undefined) {
+    const bound = line.bound && line.bound !== '=' ? (line.bound === '<' ? ' (at most)' : ' (at least)') : '';
+    $('value').textContent = `${line.value > 0 ? '+' : ''}${line.value}${bound}`;
+  }
+  if (line.pv && line.pv.length) $('pv').textContent = line.pv.join(' ');
+  else if (line.text && line.depth === null) $('pv').textContent = line.text;
+}
+
+function draw() {
+  const position = readposition(state.game.current);
+  const sel = state.selected;
+  let targets = [];
+  if (sel.length) {
+    for (const m of state.legal) {
+      if (sel.every((s, i) => m.path[i] === s) && m.path.length > sel.length) targets.push(m.path[sel.length]);
+    }
+  }
+  const must = state.captures && humanturn() && !state.game.result ? [...new Set(state.legal.map((m) => m.path[0]))] : [];
+  const lastmove = state.game.moves[state.game.moves.length - 1];
+  view.draw({ position, selected: sel, targets, must, last: lastmove ? lastmove.path : [] });
+  const side = position.side === 'black' ? 'Black' : 'White';
+  $('turn').textContent = state.game.result ? 'Game over' : `${side} to move`;
+  $('fen').placeholder = state.game.current;
+  showmoves();
+  showresult();
+  setbusy();
+  // For whoever watches the page (and its tests): the game's state.
+  document.body.dataset.fen = state.game.current;
+  document.body.dataset.plies = String(state.game.moves.length);
+  if (!document.body.dataset.drawnms) document.body.dataset.drawnms = performance.now().toFixed(1);
+}
+
+// After every change of the game: the legal moves and the result by the
+// rules from the server, then the engine's move when it is its turn.
+async function refresh() {
+  const generation = ++state.generation;
+  state.selected = [];
+  try {
+    const answer = await api('/api/moves', { fen: state.game.current, history: state.game.history() });
+    if (generation !== state.generation) return;
+    state.legal = answer.moves;
+    state.captures = answer.captures;
+    if (answer.result && !state.game.result) state.game.result = { result: answer.result, reason: answer.reason };
+  } catch (e) {
+    message(e.message);
+  }
+  draw();
+  if (!state.game.result && !humanturn() && !state.analysis) enginemove();
+}
+
+async function enginemove() {
+  if (state.thinking) return;
+  const generation = state.generation;
+  state.thinking = true;
+  setbusy();
+  message('');
+  const seconds = Math.min(60, Math.max(0.01, parseFloat($('movetime').value) || 1));
+  const poll = setInterval(async () => {
+    try {
+      const s = await api('/api/status');
+      if (state.thinking) showline(s.line);
+    } catch (_) { /* the next poll tries again */ }
+  }, 200);
+  try {
+    const mover = sideof(state.game.current);
+    const answer = await api('/api/move', { fen: state.game.current, history: state.game.history(), time: seconds });
+    if (generation !== state.generation) return;
+    state.game.play({ text: answer.move, path: answer.path }, answer.fen);
+    showline(answer.line);
+    if (answer.claim) {
+      const engine = mover === 'black' ? 'Black' : 'White';
+      const winner = answer.claim === 'draw' ? null : (answer.claim === 'win') === (mover === 'black') ? '1-0' : '0-1';
+      state.game.result = { result: winner || '1/2-1/2', reason: `Vorn (${engine}) claims a ${answer.claim}` };
+    } else if (answer.result) {
+      state.game.result = { result: answer.result, reason: answer.reason };
+    }
+  } catch (e) {
+    message(e.message);
+  } finally {
+    clearInterval(poll);
+    state.thinking = false;
+  }
+  if (generation === state.generation) refresh();
+  else setbusy();
+}
+
+// A square clicked or a piece dropped: the move being entered grows by a
+// square, and is played when it names one legal move.
+function onsquare(square) {
+  if (state.game.result) return message('The game is over: take back or start a new one.');
+  if (state.thinking) return message('Vorn is thinking.');
+  if (!humanturn()) return;
+  const sel = state.selected;
+  const startsat = (m, prefix) => prefix.every((s, i) => m.path[i] === s);
+  if (sel.length && square === sel[0] && sel.length === 1) {
+    state.selected = [];
+    return draw();
+  }
+  if (sel.length) {
+    const prefix = [...sel, square];
+    const along = state.legal.filter((m) => startsat(m, prefix));
+    // The end square alone is enough when it names one move.
+    const toend = state.legal.filter((m) => startsat(m, sel) && m.path[m.path.length - 1] === square);
+    const complete = along.filter((m) => m.path.length === prefix.length);
+    if (complete.length === 1 && along.length === 1) return playhuman(complete[0]);
+    if (along.length) {
+      state.selected = prefix;
+      message('');
+      return draw();
+    }
+    if (toend.length === 1) return playhuman(toend[0]);
+    if (sel.length > 1) return message('The jump must go on: click its next square.');
+  }
+  if (state.legal.some((m) => m.path[0] === square)) {
+    state.selected = [square];
+    message('');
+    return draw();
+  }
+  const piece = readposition(state.game.current).pieces.get(square);
+  if (piece && piece.color === sideof(state.game.current)) {
+    message(state.captures ? 'A capture is compulsory.' : 'That piece cannot move.');
+  }
+  state.selected = [];
+  draw();
+}
+
+async function stopanalysis() {
+  if (!state.analysis) return;
+  state.analysis.close();
+  state.analysis = null;
+  try { await api('/api/stop', {}); } catch (_) { /* nothing ran */ }
+}
+
+async function playhuman(move) {
+  await stopanalysis();
+  state.game.play(move, move.fen);
+  refresh();
+}
+
+async function newgame(first, moves = [], positions = []) {
+  await stopanalysis();
+  if (state.thinking) {
+    try { await api('/api/stop', {}); } catch (_) { /* it ended */ }
+  }
+  state.game = new gamerecord(first);
+  moves.forEach((m, i) => state.game.play(m, positions[i + 1]));
+  message('');
+  $('depth').textContent = $('value').textContent = $('pv').textContent = '–';
+  refresh();
+}
+
+async function takeback() {
+  if (state.thinking) return;
+  await stopanalysis();
+  if (!state.game.takeback()) return;
+  while (!humanturn() && state.game.moves.length) state.game.takeback();
+  refresh();
+}
+
+async function setposition() {
+  const text = $('fen').value.trim();
+  if (!text) return message('Type a position text such as B:W21-32:B1-12.');
+  try {
+    const answer = await api('/api/moves', { fen: text });
+    newgame(answer.fen);
+  } catch (e) {
+    message(e.message);
+  }
+}
+
+function playopening() {
+  const o = state.openings[parseInt($('opening').value, 10)];
+  if (!o) return message('Choose an opening first.');
+  newgame(o.positions[0], o.moves.map((text) => ({ text, path: [] })), o.positions);
+}
+
+async function analyse() {
+  if (state.analysis) return;
+  if (state.thinking) return message('Vorn is thinking.');
+  try {
+    const s = await api('/api/status');
+    if (s.busy) return message(`The engine is busy with ${s.task}.`);
+  } catch (e) {
+    return message(e.message);
+  }
+  const source = new EventSource(`/api/analyze?fen=${encodeURIComponent(state.game.current)}`);
+  state.analysis = source;
+  setbusy();
+  message('Vorn analyses…');
+  source.addEventListener('status', (e) => showline(JSON.parse(e.data)));
+  source.addEventListener('done', (e) => {
+    showline(JSON.parse(e.data));
+    source.close();
+    if (state.analysis === source) state.analysis = null;
+    message('');
+    setbusy();
+  });
+  source.onerror = () => {
+    source.close();
+    if (state.analysis === source) {
+      state.analysis = null;
+      message('The analysis ended.');
+      setbusy();
+    }
+  };
+}
+
+function savepdn() {
+  const human = $('humanside').value;
+  const name = (side) => (human === 'both' || human === side ? 'Player' : 'Vorn');
+  const blob = new Blob([pdntext(state.game, name('black'), name('white'))], { type: 'text/plain' });
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = 'vorn-game.pdn';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+}
+
+async function loadpdn(text) {
+  try {
+    const { fen, moves } = readpdn(text);
+    const answer = await api('/api/replay', { fen, moves });
+    newgame(answer.positions[0], answer.moves, answer.positions);
+  } catch (e) {
+    message(`The PDN game cannot be loaded: ${e.message}`);
+  }
+}
+
+async function loadsettings() {
+  try {
+    const s = await api('/api/settings');
+    $('bookmode').value = String(Math.min(3, Math.max(0, s.book)));
+  } catch (e) {
+    message(e.message);
+  }
+}
+
+async function changebook() {
+  try {
+    const s = await api('/api/settings', { book: parseInt($('bookmode').value, 10) });
+    $('bookmode').value = String(s.book);
+  } catch (e) {
+    message(e.message);
+    loadsettings();
+  }
+}
+
+async function loadopenings() {
+  try {
+    const answer = await api('/api/openings');
+    state.openings = answer.openings;
+    const select = $('opening');
+    answer.openings.forEach((o, i) => {
+      const option = document.createElement('option');
+      option.value = String(i);
+      option.textContent = o.moves.join(' ');
+      select.appendChild(option);
+    });
+  } catch (e) {
+    message(e.message);
+  }
+}
+
+const view = new board($('board'), onsquare);
+$('newgame').addEventListener('click', () => newgame(STARTFEN));
+$('takeback').addEventListener('click', takeback);
+$('flip').addEventListener('click', () => { view.flipped = !view.flipped; draw(); });
+$('movenow').addEventListener('click', () => api('/api/stop', {}).catch((e) => message(e.message)));
+$('loadfen').addEventListener('click', setposition);
+$('loadopening').addEventListener('click', playopening);
+$('analyse').addEventListener('click', analyse);
+$('stop').addEventListener('click', () => {
+  if (state.analysis) stopanalysis().then(setbusy);
+  else api('/api/stop', {}).catch((e) => message(e.message));
+});
+$('humanside').addEventListener('change', () => { if (!state.thinking) refresh(); });
+$('bookmode').addEventListener('change', changebook);
+$('savepdn').addEventListener('click', savepdn);
+$('loadpdn').addEventListener('change', (e) => {
+  const file = e.target.files[0];
+  if (file) file.text().then(loadpdn);
+  e.target.value = '';
+});
+$('pastepdn').addEventListener('click', () => loadpdn($('pdntext').value));
+window.addEventListener('pagehide', () => { if (state.analysis) state.analysis.close(); });
+
+draw();
+refresh();
+loadsettings();
+loadopenings();

@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""vorn serve's page in a real browser: headless Chromium driven through
+WebDriver plays the first moves of a game by clicks (a double jump among
+them), receives Vorn's replies, takes a move back, loads a position text and
+checks the move list and the board. A screenshot is kept in the artefacts
+folder. Exits 77 (skipped) where no browser can run.
+
+With --measure it also reports the time from the page request to the board
+drawn, and the latency the server adds to a move over 100 moves."""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+SKIP = 77
+
+
+def skip(why):
+    print(f"serve_browser: skipped: {why}")
+    sys.exit(SKIP)
+
+
+def startserver(vorn, home):
+    env = dict(os.environ)
+    for variable, folder in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "run"),
+                             ("XDG_DOCUMENTS_DIR", "documents"), ("TMPDIR", "tmp")):
+        path = os.path.join(home, folder)
+        os.makedirs(path, exist_ok=True)
+        env[variable] = path
+    server = subprocess.Popen([vorn, "serve", "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              env=env, text=True)
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        line = server.stdout.readline()
+        if not line:
+            break
+        if "http://" in line:
+            return server, line[line.index("http://"):].split()[0]
+    server.kill()
+    raise SystemExit("serve_browser: vorn serve did not start")
+
+
+def post(url, path, body):
+    request = urllib.request.Request(url.rstrip("/") + path, data=json.dumps(body).encode(),
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=120) as answer:
+        return json.loads(answer.read())
+
+
+def browser(profile):
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+    except ImportError:
+        skip("python3-selenium is not installed")
+    chromium = shutil.which("chromium") or "/usr/bin/chromium"
+    driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+    if not os.path.exists(chromium) or not os.path.exists(driver):
+        skip("chromium and chromium-driver are not installed")
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
+                 "--window-size=1200,900"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    try:
+        return webdriver.Chrome(service=Service(driver), options=options)
+    except Exception as e:  # no display, no shared memory, ...
+        skip(f"chromium cannot start here: {e}")
+
+
+class page:
+    def __init__(self, driver, url):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import WebDriverWait
+        self.d, self.url = driver, url
+        self.By, self.ActionChains, self.Wait = By, ActionChains, WebDriverWait
+
+    def body(self, name):
+        return self.d.find_element(self.By.TAG_NAME, "body").get_attribute(f"data-{name}")
+
+    def wait(self, what, condition, seconds=60):
+        try:
+            self.Wait(self.d, seconds, poll_frequency=0.02).until(lambda _: condition())
+        except Exception:
+            raise AssertionError(f"waited in vain for {what}; the page says: "
+                                 f"{self.d.find_element(self.By.ID, 'message').text!r}")
+
+    def ready(self, plies):
+        self.wait(f"{plies} plies and the page ready",
+                  lambda: self.body("state") in ("ready", "over") and self.body("plies") == str(plies))
+
+    def click(self, square):
+        rect = self.d.find_element(self.By.CSS_SELECTOR, f'rect[data-square="{square}"]')
+        self.ActionChains(self.d).move_to_element(rect).click().perform()
+
+    def pieces(self):
+        found = {}
+        for g in self.d.find_elements(self.By.CSS_SELECTOR, "g[data-piece]"):
+            classes = g.get_attribute("class").split()
+            colour = "black" if "black" in classes else "white"
+            found[int(g.get_attribute("data-piece"))] = colour + (" king" if "king" in classes else "")
+        return found
+
+    def movelist(self):
+        return [li.text for li in self.d.find_elements(self.By.CSS_SELECTOR, "#moves li")]
+
+    def set(self, id, text):
+        field = self.d.find_element(self.By.ID, id)
+        field.clear()
+        field.send_keys(text)
+
+    def press(self, id):
+        self.d.find_element(self.By.ID, id).click()
+
+
+def position(fen):
+    """The pieces of a position text as the page shows them."""
+    found = {}
+    for field in fen.split(":")[1:]:
+        colour = "white" if field[0] == "W" else "black"
+        for item in filter(None, field[1:].split(",")):
+            found[int(item.lstrip("K"))] = colour + (" king" if item.startswith("K") else "")
+    return found
+
+
+def playgame(p, url):
+    p.d.get(url)
+    p.wait("the board", lambda: p.body("drawnms") is not None)
+    p.ready(0)
+    assert len(p.pieces()) == 24, p.pieces()
+    p.set("movetime", "0.1")
+
+    # Black's first move by two clicks; Vorn answers.
+    p.click(11)
+    p.click(15)
+    p.ready(2)
+    first = p.movelist()
+    assert first[0].startswith("11-15 "), first
+
+    # A second move: the first legal one, square by square.
+    legal = post(url, "/api/moves", {"fen": p.body("fen")})["moves"]
+    chosen = legal[0]
+    before = p.body("fen")
+    for square in chosen["path"]:
+        p.click(square)
+    p.ready(4)
+    assert p.movelist()[1].startswith(chosen["text"] + " "), (p.movelist(), chosen)
+
+    # Take back: the second move and Vorn's reply are gone.
+    p.press("takeback")
+    p.ready(2)
+    assert p.body("fen") == before, (p.body("fen"), before)
+    assert position(before) == p.pieces()
+    assert p.movelist() == first, p.movelist()
+
+    # A position text with a double jump for Black, entered square by square.
+    p.set("fen", "B:W14,23,30,31,32:B9,1,2")
+    p.press("loadfen")
+    p.ready(0)
+    assert p.pieces() == position("B:W14,23,30,31,32:B1,2,9"), p.pieces()
+    musts = p.d.find_elements(p.By.CSS_SELECTOR, "g.piece.must")
+    assert [int(g.get_attribute("data-piece")) for g in musts] == [9], "the capture is not marked"
+    p.click(9)
+    p.click(18)
+    # Half way: nothing played yet, the jumped piece dimmed.
+    assert p.body("plies") == "0"
+    assert p.d.find_elements(p.By.CSS_SELECTOR, 'g.piece.taken[data-piece="14"]'), "the jumped man is not marked"
+    p.click(27)
+    p.ready(2)
+    moves = p.movelist()
+    assert moves[0].startswith("9x27 "), moves
+    after = p.pieces()
+    assert 14 not in after and 23 not in after, after
+    assert position(p.body("fen")) == after
+    return moves
+
+
+def measure(p, url):
+    """Page request to board drawn, and the server's share of a move."""
+    drawn = []
+    for _ in range(5):
+        p.d.get(url)
+        p.wait("the board", lambda: p.body("drawnms") is not None)
+        timing = p.d.execute_script(
+            "const n = performance.getEntriesByType('navigation')[0];"
+            "return [n.requestStart, Number(document.body.dataset.drawnms)];")
+        drawn.append(timing[1] - timing[0])
+    print(f"page request to board drawn: {min(drawn):.1f}..{max(drawn):.1f} ms over {len(drawn)} loads")
+    fen, history, added = "start", [], []
+    for _ in range(100):
+        start = time.perf_counter()
+        answer = post(url, "/api/move", {"fen": fen, "history": history, "time": 0.01})
+        total = 1000 * (time.perf_counter() - start)
+        added.append(total - answer["searchms"])
+        if answer.get("result") or answer.get("claim"):
+            fen, history = "start", []
+        else:
+            history.append(fen)
+            fen = answer["fen"]
+    added.sort()
+    print(f"server latency over 100 moves (answer minus search): median {added[50]:.2f} ms, "
+          f"90% {added[90]:.2f} ms, largest {added[-1]:.2f} ms")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vorn", required=True)
+    parser.add_argument("--artefacts", required=True)
+    parser.add_argument("--measure", action="store_true")
+    args = parser.parse_args()
+    os.makedirs(args.artefacts, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="vorn-browser-")
+    server = None
+    driver = None
+    try:
+        server, url = startserver(args.vorn, home)
+        driver = browser(os.path.join(home, "profile"))
+        p = page(driver, url)
+        try:
+            moves = playgame(p, url)
+        finally:
+            driver.save_screenshot(os.path.join(args.artefacts, "serve.png"))
+        print(f"serve_browser: the page played {moves}; screenshot in {args.artefacts}/serve.png")
+        if args.measure:
+            measure(p, url)
+        print("1 passed, 0 failed")
+    finally:
+        if driver is not None:
+            driver.quit()
+        if server is not None:
+            server.terminate()
+            try:
+                server.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                server.kill()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
