@@ -45,6 +45,13 @@ sessionstate& session = makesession();
 void initsession(const engineapi& api) {
     resetsession();
     session.api = api;
+    // The engine initialises on its first getmove, allocating and clearing
+    // its table, and a stop cannot cut that short: the server makes that
+    // first move itself, so that no page waits for it.
+    int board[8][8] = {};
+    positiontoboard(startposition(), board);
+    session.api.getmove(board, BLACK, 0.001, session.status, &session.playnow, 1);
+    session.status[0] = '\0';
 }
 
 void resetsession() {

@@ -39,7 +39,8 @@ struct sessionstate {
 
 extern sessionstate& session;
 
-// Hands the session the engine; the previous engine's work is stopped first.
+// Hands the session the engine and lets it initialise (its first getmove);
+// the previous engine's work is stopped first.
 void initsession(const engineapi& api);
 // Stops what the engine is doing, waits for it and forgets the game.
 void resetsession();

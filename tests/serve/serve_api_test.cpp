@@ -229,11 +229,13 @@ TEST_F(ServeApi, AnAnalysisStreamsStatusLinesHoldsTheEngineAndStopsAtOnce) {
         std::lock_guard<std::mutex> hold(m);
         return events.find(what) != std::string::npos;
     };
+    // Wait for a line of the search itself.
+    const char* searchline = "\"text\":\"depth ";
     const auto start = clock::now();
-    while (!seen("event: status") && clock::now() - start < std::chrono::seconds(20)) {
+    while (!seen(searchline) && clock::now() - start < std::chrono::seconds(20)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(seen("event: status"));
+    ASSERT_TRUE(seen(searchline));
 
     // A second search while one runs is refused, and so is a command.
     auto [status, body] = post("/api/move", R"({"fen": "start", "time": 0.1})");
