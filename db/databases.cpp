@@ -36,6 +36,9 @@ constexpr std::array<std::array<int, 4>, 15> SPLITS = [] {
 }();
 
 constexpr int64_t MINCACHEBLOCKS = 2000;
+// All blocks of all files together (64 GB of block files): far beyond the
+// 4.6 million of the largest set.
+constexpr int64_t MAXTOTALBLOCKS = int64_t{1} << 26;
 // Slots are numbered in 31 bits.
 constexpr int64_t MAXCACHEBLOCKS = int64_t{1} << 30;
 
@@ -169,17 +172,20 @@ void parsefile(databasestate& db, int slot, const initcontext& ctx) {
     f.filebytes = std::max<std::streamoff>(0, blocks->tellg());
     blocks->seekg(0);
     const int64_t fileblocks = (f.filebytes + DBBLOCKSIZE - 1) / DBBLOCKSIZE;
-    if (db.totalblocks + f.indexblocks > db.maxblocks) {
-        ctx.write(f.indexpath + ": " + std::to_string(f.indexblocks) + " blocks, more than the " +
-                  std::to_string(db.maxblocks) + " the databases of this size may have in all; left out");
-        dropslices(db, slot, -1);
-        return;
-    }
     if (fileblocks < f.indexblocks) {
         const int dropped = dropslices(db, slot, fileblocks);
         ctx.write(f.blockpath + " holds " + std::to_string(fileblocks) + " blocks, its index file names " +
                   std::to_string(f.indexblocks) + ": " + std::to_string(dropped) +
                   " slices beyond the end are left out");
+        f.indexblocks = fileblocks;
+    }
+    // The blocks counted are thus on disk; a set larger than any real one
+    // is not taken in.
+    if (db.totalblocks + f.indexblocks > MAXTOTALBLOCKS) {
+        ctx.write(f.indexpath + ": " + std::to_string(f.indexblocks) + " blocks, with those before more than the " +
+                  std::to_string(MAXTOTALBLOCKS) + " of any database set; left out");
+        dropslices(db, slot, -1);
+        return;
     }
     f.blocks = std::move(blocks);
     f.filebase = db.totalblocks;
@@ -325,6 +331,13 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
         for (int slot = 6; slot < DBFILECOUNT; ++slot) parsefile(db, slot, ctx);
     }
     ctx.write("index files parsed");
+    if (db.totalblocks > db.maxblocks) {
+        // The block pointer array is sized to hold them all.
+        ctx.write("the files hold " + std::to_string(db.totalblocks) + " blocks, more than the " +
+                  std::to_string(db.maxblocks) + " usual for " + std::to_string(db.maxpieces) +
+                  " pieces; the block pointer array holds them all");
+        db.maxblocks = db.totalblocks;
+    }
     char line[96];
     std::snprintf(line, sizeof line, "allocated %" PRId64 " KB for indexing", db.indexingbytes / 1024);
     ctx.write(line);

@@ -201,16 +201,30 @@ TEST_F(Databases, DamagedBytesGiveUnknown) {
     EXPECT_GT(unknown, 1000);
 }
 
-TEST_F(Databases, MoreBlocksThanTheSizeAllowsLeaveTheFileOut) {
+TEST_F(Databases, MoreBlocksThanUsualGrowTheBlockPointerArray) {
     testing::writetestset(folder);
-    // 251 blocks, one more than the databases of up to four pieces may have.
-    std::string index = "BASE0,2,0,2,0,0,b:250/0\n";
-    testing::writedbfile(folder / "db4.idx", index);
-    testing::writedbfile(folder / "db4.cpr", std::vector<uint8_t>(251 * DBBLOCKSIZE, 81));
+    // db4 with 301 blocks, more than the 250 usual for up to four pieces: a
+    // slice of wins in its last block.
+    testing::writedbfile(folder / "db4.idx", std::string("BASE0,2,0,2,0,0,b:300/0\n"));
+    testing::writedbfile(folder / "db4.cpr", std::vector<uint8_t>(301 * DBBLOCKSIZE, 138));
     ASSERT_EQ(init(), 4);
-    EXPECT_TRUE(logged("more than the 250"));
-    EXPECT_EQ(lookup(position{0, 0x3u, 0, 0x3u << 28, BLACK}), DB_UNKNOWN);
+    EXPECT_TRUE(logged("the files hold 308 blocks, more than the 250 usual for 4 pieces"));
+    EXPECT_EQ(database.maxblocks, 308);
+    EXPECT_EQ(lookup(position{0, 0x3u, 0, 0x3u << 28, BLACK}), DB_WIN);
     EXPECT_GT(expectslice(testing::testsetslices()[1][0]), 0);
+}
+
+TEST_F(Databases, BlockNumbersBeyondAnyRealSetAreNotTakenIn) {
+    testing::writetestset(folder);
+    // An index that names a block far beyond its small block file.
+    testing::writedbfile(folder / "db4.idx", std::string("BASE0,2,0,2,0,0,b:200000000/0\nBASE1,1,1,1,4,3,b:0/0\n"));
+    testing::writedbfile(folder / "db4.cpr", std::vector<uint8_t>(DBBLOCKSIZE, 138));
+    ASSERT_EQ(init(), 4);
+    EXPECT_TRUE(logged("1 slices beyond the end are left out"));
+    EXPECT_EQ(database.totalblocks, 7 + 1);
+    EXPECT_EQ(lookup(position{0, 0x3u, 0, 0x3u << 28, BLACK}), DB_UNKNOWN);
+    const testing::testslice s = testing::testsetslices()[2][1];
+    EXPECT_GT(expectslice(s, DB_WIN), 0);  // the slice of the one block: every position a win (runs of 10000)
 }
 
 TEST_F(Databases, GarbledIndexFilesKeepWhatWasReadBeforeTheDamage) {
