@@ -213,15 +213,16 @@ TEST_F(HostInterface, CommandsThroughTheExport) {
 
 TEST_F(HostInterface, AboutTellsWhetherGetmoveHasRun) {
     const std::string head = "Vorn 1.88d\\nAugust 2020, by the Vorn developers";
+    // A folder without databases: the set beside the library would be found.
     const std::vector<std::string> lines =
-        runhost({"command", "about", "command", "initvorn", "command", "about", "getmove", START, "0.05", "1", "0",
-                 "command", "about"});
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], commandline(1, head + "\\n\\nEngine not initialized yet!"));
-    EXPECT_EQ(lines[1], commandline(1, "vorn is initialized"));
-    EXPECT_EQ(lines[2], commandline(1, head + "\\n\\nEngine not initialized yet!"));
+        runhost({"command", "set dbpath no-databases-here", "command", "about", "command", "initvorn", "command",
+                 "about", "getmove", START, "0.05", "1", "0", "command", "about"});
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1], commandline(1, head + "\\n\\nEngine not initialized yet!"));
+    EXPECT_EQ(lines[2], commandline(1, "vorn is initialized"));
+    EXPECT_EQ(lines[3], commandline(1, head + "\\n\\nEngine not initialized yet!"));
     // Without databases the cache still has its 2000 blocks, 1 MB.
-    EXPECT_EQ(lines[4], commandline(1, head +
+    EXPECT_EQ(lines[5], commandline(1, head +
                                            "\\n\\nUsing 1 MB for database cache\\nUsing 1 MB for the hashtable"
                                            "\\n\\nCompile options:\\n    - ETC\\n    - MTD\\n    - IID\\n    - XPV"
                                            "\\n    - QS\\n\\noptimized with 5570k 4248p\\n\\n0 moves in opening book"
