@@ -54,14 +54,20 @@ mkdir -p "$graph"
     printf 'after\tbroken,first\ttouch %s/after\n' "$graph"
     printf 'apart\t-\ttouch %s/apart\n' "$graph"
 } >"$graph/plan.jobs"
-if tools/slurm-submit.sh --wait --poll 1 "$graph" >"$graph/report" 2>&1; then
-    cat "$graph/report"
+report=$graph/report
+# The report goes to the test's output only when a check fails.
+checkreport() {
+    grep -q "$1" "$report" && return 0
+    cat "$report" >&2
+    fail "$2"
+}
+if tools/slurm-submit.sh --wait --poll 1 "$graph" >"$report" 2>&1; then
+    cat "$report" >&2
     fail "a graph with a failing job was reported as a success"
 fi
-cat "$graph/report"
-grep -q "broken (job [0-9]*): FAILED" "$graph/report" || fail "the failed job is not named"
-grep -q "after (job [0-9]*): CANCELLED" "$graph/report" || fail "the job after the failed one was not cancelled"
-! grep -q "^  \(first\|apart\) " "$graph/report" || fail "a job that completed is reported as failed"
+checkreport "broken (job [0-9]*): FAILED" "the failed job is not named"
+checkreport "after (job [0-9]*): CANCELLED" "the job after the failed one was not cancelled"
+checkreport "^2 of 4 jobs did not complete" "the jobs that completed are not told from those that did not"
 [ -f "$graph/first" ] && [ -f "$graph/apart" ] || fail "the jobs that do not need the failed one did not run"
 [ ! -e "$graph/after" ] || fail "the job after the failed one ran"
 
