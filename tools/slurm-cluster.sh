@@ -149,6 +149,10 @@ JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 ReturnToService=2
 MinJobAge=600
+MailProg=/bin/true
+# A job whose dependencies have ended starts within a second, not at the
+# scheduler's next pass: the test's graphs are chains of short jobs.
+SchedulerParameters=sched_interval=1
 SlurmctldTimeout=30
 SlurmdTimeout=60
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN
