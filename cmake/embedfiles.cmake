@@ -25,6 +25,12 @@ foreach(i RANGE ${last})
   string(APPEND text "constexpr unsigned char file${i}[] = {\n${bytes}0};\n")
   string(APPEND table "    {\"${name}\", file${i}, ${size}},\n")
 endforeach()
-string(APPEND text "}  // namespace\n\nconst webfile WEBFILES[] = {\n${table}};\nconst size_t WEBFILECOUNT = ${count};\n\n}  // namespace vorn::serve\n")
+string(APPEND text "}  // namespace\n\nconst webfile WEBFILES[] = {\n${table}};\nconst size_t WEBFILECOUNT = ${count};\n\n"
+  "const webfile* findwebfile(std::string_view name) {\n"
+  "    for (size_t i = 0; i < WEBFILECOUNT; ++i) {\n"
+  "        if (name == WEBFILES[i].name) return &WEBFILES[i];\n"
+  "    }\n"
+  "    return nullptr;\n"
+  "}\n\n}  // namespace vorn::serve\n")
 file(WRITE ${OUTPUT}.tmp "${text}")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

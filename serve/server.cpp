@@ -202,13 +202,6 @@ void routes(httplib::Server& svr) {
 
 }  // namespace
 
-const webfile* findwebfile(std::string_view name) {
-    for (size_t i = 0; i < WEBFILECOUNT; ++i) {
-        if (name == WEBFILES[i].name) return &WEBFILES[i];
-    }
-    return nullptr;
-}
-
 bool runserver(const serveroptions& options, const std::function<void(int port)>& onready, std::string& error) {
     httplib::Server svr;
     // Bodies a little beyond the limit are read and refused by the API with

@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 tree=build/fuzz
 
 . tools/packages.sh
-ensurepackages clang libclang-rt-dev llvm cmake make
+ensurepackages clang libclang-rt-dev llvm cmake make nlohmann-json3-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 CC=clang CXX=clang++ cmake -S . -B "$tree" -DVORN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

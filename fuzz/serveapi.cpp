@@ -1,0 +1,122 @@
+// vorn serve's API requests, as a page (or anyone on this machine) sends
+// them: the first byte picks the request, the rest is its body. Every answer
+// is a JSON object with 200 or 400, a refusal names what was wrong, a
+// refused settings request sends the engine no set command, and every move
+// the API names is legal. The engine is a stand-in that plays the first
+// legal move at once, so that only the server's own handling is fuzzed.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/moves.h"
+#include "board/notation.h"
+#include "fuzz/kit/fuzzkit.h"
+#include "interface/hostboard.h"
+#include "serve/api.h"
+#include "serve/enginesession.h"
+#include "serve/gamerules.h"
+
+namespace {
+
+using namespace vorn;
+using nlohmann::json;
+
+std::vector<std::string> commandssent;
+
+int VORN_CALL firstmove(int board[8][8], int color, double, char* status, int*, int) {
+    position p{};
+    boardtoposition(board, p);
+    p.color = color;
+    movelist list;
+    if (legalmoves(p, list) > 0) {
+        makemove(p, list.moves[0]);
+        positiontoboard(p, board);
+    }
+    std::snprintf(status, VORN_STATUSTEXTSIZE, "depth 1/1/1.0  time 0.00s  value=0  nodes 1  1kN/s  db 0%% cut 0%% pv ");
+    return VORN_UNKNOWN;
+}
+
+int VORN_CALL command(const char* text, char* reply) {
+    commandssent.emplace_back(text);
+    std::snprintf(reply, VORN_REPLYSIZE, "%s", std::strncmp(text, "get ", 4) == 0 ? "3" : "done");
+    return 1;
+}
+
+int VORN_CALL novalue(const vorn_position*, void*, int, int, double, int* evaluation) {
+    if (evaluation) *evaluation = 0;
+    return 0;
+}
+
+bool hassetcommand() {
+    for (const std::string& c : commandssent) {
+        if (c.rfind("set ", 0) == 0) return true;
+    }
+    return false;
+}
+
+// The moves an answer names are legal in the position it names.
+void checkmoves(const json& body) {
+    position p;
+    std::string error;
+    FUZZCHECK(body["fen"].is_string() && serve::readfen(body["fen"].get<std::string>(), p, error),
+              "an answer names an unreadable position");
+    const std::vector<serve::legalmove> legal = serve::legalmovelist(p);
+    FUZZCHECK(body["moves"].size() == legal.size(), "%zu moves named, %zu legal", body["moves"].size(), legal.size());
+    for (size_t i = 0; i < legal.size(); ++i) {
+        const json& m = body["moves"][i];
+        move parsed{};
+        FUZZCHECK(parsemove(p, m["text"].get<std::string>(), parsed) && parsed == legal[i].m,
+                  "the move text \"%s\" does not read back as its move", m["text"].get<std::string>().c_str());
+        FUZZCHECK(m["path"].size() >= 2, "a path of %zu squares", m["path"].size());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vorn::fuzz::isolate();
+    serve::initsession(serve::engineapi{firstmove, command, novalue});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return -1;
+    const std::string body = vorn::fuzz::inputtext(data + 1, size - 1);
+    commandssent.clear();
+    serve::answer a;
+    const int request = data[0] % 5;
+    switch (request) {
+        case 0: a = serve::movesrequest(body); break;
+        case 1: a = serve::moverequest(body); break;
+        case 2: a = serve::replayrequest(body); break;
+        case 3: a = serve::changesettingsrequest(body); break;
+        default: {
+            a = serve::beginanalysisrequest(body);
+            // The stand-in ends the analysis at once; wait for the thread.
+            std::string result;
+            while (a.status == 200 && !serve::analysisended(result)) {
+            }
+            break;
+        }
+    }
+    FUZZCHECK(a.status == 200 || a.status == 400, "HTTP %d for request %d", a.status, request);
+    FUZZCHECK(a.body.is_object(), "an answer that is not an object");
+    const std::string text = serve::jsontext(a.body);
+    FUZZCHECK(!json::parse(text, nullptr, false).is_discarded(), "an answer that is not JSON: %s", text.c_str());
+    if (a.status == 400) {
+        FUZZCHECK(a.body["error"].is_string() && !a.body["error"].get<std::string>().empty(), "a refusal without a message");
+        FUZZCHECK(request != 3 || !hassetcommand(), "a refused settings request changed a setting");
+        return 0;
+    }
+    if (request == 0) checkmoves(a.body);
+    if (request == 1) {
+        position before, after;
+        std::string error;
+        const json j = json::parse(body, nullptr, false);
+        FUZZCHECK(serve::readfen(j["fen"].get<std::string>(), before, error), "a move for an unreadable position");
+        FUZZCHECK(serve::readfen(a.body["fen"].get<std::string>(), after, error), "the engine's move names no position");
+        serve::legalmove played;
+        FUZZCHECK(serve::findmove(before, after, played), "the answer's position is no legal move away");
+    }
+    return 0;
+}
