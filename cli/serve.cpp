@@ -40,6 +40,8 @@ int servecommand(const arguments& args) {
     });
 
     serve::initsession(serve::engineapi{getmove, enginecommand, analyze});
+    // The engine reports its initialisation without ending the line.
+    std::printf("\n");
     std::string error;
     const bool served = serve::runserver(
         options,

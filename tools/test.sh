@@ -9,9 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/build.sh
-# The browser test of vorn serve's page drives Debian's Chromium.
+# The browser test of vorn serve's page drives Debian's Chromium; without it
+# that test is skipped, with a message.
 . tools/packages.sh
-ensurepackages chromium chromium-driver python3-selenium
+ensurepackages chromium chromium-driver python3-selenium ||
+    echo "chromium could not be installed: the browser test will be skipped"
 jobs=$(nproc 2>/dev/null || echo 2)
 exclude=(-LE slow)
 [ "${VORN_SLOW:-0}" = 1 ] && exclude=()

@@ -53,7 +53,7 @@ function humanturn() {
 function setbusy() {
   document.body.dataset.state = state.game.result ? 'over' : state.thinking ? 'thinking'
     : state.analysis ? 'analysing' : 'ready';
-  $('movenow').disabled = !state.thinking;
+  $('movenow').disabled = !state.thinking && (!!state.game.result || !!state.analysis);
   $('stop').disabled = !state.analysis && !state.thinking;
   $('takeback').disabled = state.thinking || state.game.moves.length === 0;
 }
@@ -354,7 +354,11 @@ const view = new board($('board'), onsquare);
 $('newgame').addEventListener('click', () => newgame(STARTFEN));
 $('takeback').addEventListener('click', takeback);
 $('flip').addEventListener('click', () => { view.flipped = !view.flipped; draw(); });
-$('movenow').addEventListener('click', () => api('/api/stop', {}).catch((e) => message(e.message)));
+// While Vorn thinks it moves at once; otherwise it moves for the side to move.
+$('movenow').addEventListener('click', () => {
+  if (state.thinking) api('/api/stop', {}).catch((e) => message(e.message));
+  else if (!state.game.result && !state.analysis) enginemove();
+});
 $('loadfen').addEventListener('click', setposition);
 $('loadopening').addEventListener('click', playopening);
 $('analyse').addEventListener('click', analyse);
