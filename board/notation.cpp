@@ -98,6 +98,33 @@ std::string movestring(const move& m, const position& p) {
     return std::to_string(s.from) + (s.capture ? "x" : "-") + std::to_string(s.to);
 }
 
+namespace {
+
+// Whether the squares name the move in full: a step by its two squares, a
+// capture by its start and every landing square, each jump over one of the
+// pieces it takes.
+bool namesinfull(const position& p, const move& m, const squares& s, const std::vector<int>& named) {
+    if (s.from != named.front() || s.to != named.back()) return false;
+    if (!s.capture) return named.size() == 2;
+    const uint32_t taken = p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+    if (static_cast<size_t>(popcount(taken)) != named.size() - 1) return false;
+    uint32_t left = taken;
+    for (size_t k = 0; k + 1 < named.size(); ++k) {
+        const int a = squarebit(named[k]);
+        const int b = squarebit(named[k + 1]);
+        const int ra = a / 4, rb = b / 4;
+        const int ca = 2 * (a % 4) + (ra & 1), cb = 2 * (b % 4) + (rb & 1);
+        if ((ra - rb != 2 && rb - ra != 2) || (ca - cb != 2 && cb - ca != 2)) return false;
+        const int rm = (ra + rb) / 2, cm = (ca + cb) / 2;
+        const uint32_t over = 1u << (4 * rm + (cm - (rm & 1)) / 2);
+        if ((left & over) == 0) return false;
+        left &= ~over;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool parsemove(const position& p, const std::string& text, move& out) {
     // The squares named, in order.
     std::vector<int> named;
@@ -123,39 +150,22 @@ bool parsemove(const position& p, const std::string& text, move& out) {
 
     movelist list;
     const int count = legalmoves(p, list);
+    // A text that names a move in full is that move, even when another
+    // capture has the same start and end (a single jump and a longer loop
+    // that ends where it does). Start and end alone stand for a longer
+    // capture only when no move is named in full by them, and only when
+    // they leave no choice but between identical results.
     int found = -1;
-    for (int i = 0; i < count; ++i) {
-        const move& m = list.moves[i];
-        const squares s = movesquares(m, p);
-        if (s.from != named.front() || s.to != named.back()) continue;
-        if (named.size() > 2) {
-            // Intermediate landing squares must be reachable jump by jump
-            // taking exactly this move's pieces.
-            const uint32_t taken = p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
-            if (static_cast<int>(popcount(taken)) != static_cast<int>(named.size()) - 1) continue;
-            bool ok = true;
-            uint32_t left = taken;
-            for (size_t k = 0; k + 1 < named.size(); ++k) {
-                const int a = squarebit(named[k]);
-                const int b = squarebit(named[k + 1]);
-                const int ra = a / 4, rb = b / 4;
-                const int ca = 2 * (a % 4) + (ra & 1), cb = 2 * (b % 4) + (rb & 1);
-                if ((ra - rb != 2 && rb - ra != 2) || (ca - cb != 2 && cb - ca != 2)) {
-                    ok = false;
-                    break;
-                }
-                const int rm = (ra + rb) / 2, cm = (ca + cb) / 2;
-                const uint32_t over = 1u << (4 * rm + (cm - (rm & 1)) / 2);
-                if ((left & over) == 0) {
-                    ok = false;
-                    break;
-                }
-                left &= ~over;
-            }
-            if (!ok) continue;
+    for (const bool infull : {true, false}) {
+        if (!infull && named.size() > 2) break;
+        for (int i = 0; i < count; ++i) {
+            const move& m = list.moves[i];
+            const squares s = movesquares(m, p);
+            if (infull ? !namesinfull(p, m, s, named) : (s.from != named.front() || s.to != named.back())) continue;
+            if (found >= 0 && !(list.moves[found] == m)) return false;  // ambiguous
+            found = i;
         }
-        if (found >= 0 && !(list.moves[found] == m)) return false;  // ambiguous
-        found = i;
+        if (found >= 0) break;
     }
     if (found < 0) return false;
     out = list.moves[found];

@@ -26,9 +26,11 @@ bool capturepath(const position& p, const move& m, std::vector<int>& path);
 std::string movestring(const move& m, const position& p);
 
 // Finds the legal move of p written in standard notation: "9-14", "22x15",
-// or a multiple capture with its landing squares "1x10x19". A capture given
-// by its start and end only must be unambiguous up to identical results.
-// Returns false when no legal move matches.
+// or a multiple capture with its landing squares "1x10x19". A text that
+// names a move in full (a step, a single jump, every landing square of a
+// longer capture) is that move; a longer capture given by its start and end
+// only must be unambiguous up to identical results. Returns false when no
+// legal move matches.
 bool parsemove(const position& p, const std::string& text, move& out);
 
 }  // namespace vorn

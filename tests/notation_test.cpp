@@ -101,6 +101,62 @@ TEST(Notation, LoopCapturesAreNamedAfterTheirKing) {
     }
 }
 
+// Every legal move has a text that reads back as exactly that move: a step
+// and a single jump by their two squares, a longer capture by its landing
+// squares, and by start and end alone when no other move has them.
+TEST(Notation, EveryMoveReadsBackFromItsFullText) {
+    std::vector<position> positions = testing::randomplacements(3000, 12);
+    position loop{};
+    std::string error;
+    ASSERT_TRUE(parsepositiontext("B:W6,7,8,14,15,16,22,24,26:BK1,K2,K10", loop, error)) << error;
+    positions.push_back(loop);
+    int shared = 0;  // moves whose start and end another move has too
+    for (const position& p : positions) {
+        movelist list;
+        const int n = legalmoves(p, list);
+        for (int i = 0; i < n; ++i) {
+            const move& m = list.moves[i];
+            std::vector<int> path;
+            std::string full = movestring(m, p);
+            if (capturepath(p, m, path)) {
+                full.clear();
+                for (int bit : path) {
+                    if (!full.empty()) full += 'x';
+                    full += std::to_string(squarenumber(bit));
+                }
+            }
+            move back{};
+            ASSERT_TRUE(parsemove(p, full, back)) << full << " in " << positiontext(p);
+            EXPECT_EQ(back, m) << full << " in " << positiontext(p);
+            int same = 0;
+            for (int k = 0; k < n; ++k) same += movestring(list.moves[k], p) == movestring(m, p) && !(list.moves[k] == m);
+            if (same != 0) ++shared;
+        }
+    }
+    EXPECT_GT(shared, 0) << "the positions hold no move whose start and end another move shares";
+}
+
+// In this position the king on 10 has the single jump 10x17 and a loop
+// round four men that ends on 17 as well: the two squares name the jump.
+TEST(Notation, ASingleJumpIsNotTakenForALoopWithItsSquares) {
+    position p{};
+    std::string error;
+    ASSERT_TRUE(parsepositiontext("B:W6,7,8,14,15,16,22,24,26:BK1,K2,K10", p, error)) << error;
+    struct textcase {
+        const char* text;
+        int taken;  // pieces the move read takes, 0 when the text is refused
+    };
+    const textcase cases[] = {{"10x17", 1}, {"10x19x12x3x10x17", 5}, {"10x14x17", 0}, {"10x19x17", 0}};
+    for (const textcase& c : cases) {
+        move m{};
+        const bool read = parsemove(p, c.text, m);
+        EXPECT_EQ(read, c.taken != 0) << c.text;
+        if (read) {
+            EXPECT_EQ(popcount(m.whitemen | m.whitekings), c.taken) << c.text;
+        }
+    }
+}
+
 TEST(Notation, CapturePathsFollowEveryJump) {
     struct pathcase {
         position p;

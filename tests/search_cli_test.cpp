@@ -63,6 +63,21 @@ TEST(SearchCli, SelfPlayGamesLoadBack) {
     std::filesystem::remove(file);
 }
 
+// A king's single jump whose squares a longer loop shares is read as the
+// jump, in a game record and as an opening.
+TEST(SearchCli, ASingleJumpBesideALoopIsPlayable) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("vorn_loopjump_" + std::to_string(getpid()) + ".pdn");
+    std::ofstream out(file);
+    out << "[Result \"1/2-1/2\"]\n[FEN \"B:W6,7,8,14,15,16,22,24,26:BK1,K2,K10\"]\n\n1. 10x17 1/2-1/2\n\n"
+        << "[Result \"1/2-1/2\"]\n[FEN \"B:W6,7,8,14,15,16,22,24,26:BK1,K2,K10\"]\n\n1. 10x19x12x3x10x17 1/2-1/2\n";
+    out.close();
+    const runresult r = run("pdn " + file.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("2 games, 0 bad"), std::string::npos) << r.out;
+    std::filesystem::remove(file);
+}
+
 // A game with an unreadable FEN tag is one bad game, whatever its moves.
 TEST(SearchCli, PdnCountsEachBadGameOnce) {
     const std::filesystem::path file =

@@ -16,7 +16,7 @@ namespace vorn::fuzz {
 // end squares are those of a longer loop capture has no text that reads back
 // (both "10x17" and its landing squares name the loop too). Set this to true
 // when that fix lands; until then such a move is let through.
-constexpr bool SINGLEJUMPSREADBACK = false;
+constexpr bool SINGLEJUMPSREADBACK = true;
 
 inline uint32_t takenpieces(const position& p, const move& m) {
     return p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
