@@ -189,6 +189,15 @@ int getcommand(const commandwords& w, char* reply) {
 }  // namespace
 
 bool impossiblematerial(const position& p, char* text, size_t size) {
+    // A host board holds one code a square; a position handed over as piece
+    // sets may name a square in several of them.
+    const uint32_t shared = (p.blackmen & (p.blackkings | p.whitemen | p.whitekings)) |
+                            (p.blackkings & (p.whitemen | p.whitekings)) | (p.whitemen & p.whitekings);
+    if (shared) {
+        std::snprintf(text, size, "impossible position: square %i holds more than one piece",
+                      squarenumber(bitindex(lowestbit(shared))));
+        return true;
+    }
     const int black = popcount(blackpieces(p));
     const int white = popcount(whitepieces(p));
     if (black <= MAXPIECESASIDE && white <= MAXPIECESASIDE) return false;

@@ -23,8 +23,9 @@ constexpr int MAXPIECESASIDE = 12;
 // the reply untouched.
 int enginecommandtext(const char* command, char* reply);
 
-// More pieces of one colour than a game can have: the evaluation's tables do
-// not reach that far. Writes the message into text (at most size bytes).
+// A position no game can reach as far as the engine's tables go: a square in
+// more than one piece set, or more pieces of one colour than a game has.
+// Writes the message into text (at most size bytes).
 bool impossiblematerial(const position& p, char* text, size_t size);
 
 // The replies of "staticevaluation" and "perft" for a position already

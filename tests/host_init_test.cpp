@@ -157,6 +157,29 @@ TEST_F(HostInit, AnalyzeSearchesDepthThreeAtLeast) {
     EXPECT_EQ(analyzebody(*found, ANALYZE_TIME, 0, 0, nullptr), three);
 }
 
+// Piece sets that share squares are no position: analyze refuses them as
+// getmove refuses impossible boards, with value and evaluation 0.
+TEST_F(HostInit, AnalyzeRefusesPieceSetsThatShareSquares) {
+    struct sharedcase {
+        position p;
+        const char* status;
+    };
+    const uint32_t men = 0x00f00000;
+    const sharedcase cases[] = {
+        {position{0x00000fff, 0, men, men, BLACK}, "impossible position: square 24 holds more than one piece"},
+        {position{men, men, men, men, WHITE}, "impossible position: square 24 holds more than one piece"},
+        {position{1u << 9, 0, 1u << 9 | 1u << 30, 0, BLACK}, "impossible position: square 11 holds more than one piece"},
+        {position{0, 1u << 31, 0, 1u << 31, BLACK}, "impossible position: square 29 holds more than one piece"},
+    };
+    for (const sharedcase& c : cases) {
+        int32_t evaluation = 12345;
+        char status[STATUSTEXTSIZE] = "";
+        EXPECT_EQ(analyzebody(c.p, ANALYZE_TIME, 0, 0.001, &evaluation, status), 0);
+        EXPECT_EQ(evaluation, 0);
+        EXPECT_STREQ(status, c.status);
+    }
+}
+
 TEST_F(HostInit, AnalyzeByDepthIsTheFixedDepthSearch) {
     const char* const texts[] = {"B:W17,21,26,K3:B6,10,14,K27", "W:W19,23,24,27,28,30:B5,7,10,11,14,16",
                                  "B:W21-32:B1-12"};
