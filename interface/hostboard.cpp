@@ -21,20 +21,28 @@ void boardtoposition(const hostboard board, position& p) {
     }
 }
 
+namespace {
+
+int32_t cellcode(const position& p, uint32_t bit) {
+    if (p.blackmen & bit) return CELL_BLACKMAN;
+    if (p.blackkings & bit) return CELL_BLACKKING;
+    if (p.whitemen & bit) return CELL_WHITEMAN;
+    if (p.whitekings & bit) return CELL_WHITEKING;
+    return CELL_EMPTY;
+}
+
+}  // namespace
+
 void positiontoboard(const position& p, hostboard board) {
-    for (int j = 0; j < 32; ++j) {
-        const uint32_t bit = 1u << j;
-        int32_t code = CELL_EMPTY;
-        if (p.blackmen & bit) {
-            code = CELL_BLACKMAN;
-        } else if (p.blackkings & bit) {
-            code = CELL_BLACKKING;
-        } else if (p.whitemen & bit) {
-            code = CELL_WHITEMAN;
-        } else if (p.whitekings & bit) {
-            code = CELL_WHITEKING;
-        }
-        board[cellx(j)][celly(j)] = code;
+    for (int j = 0; j < 32; ++j) board[cellx(j)][celly(j)] = cellcode(p, 1u << j);
+}
+
+void changestoboard(const position& before, const position& after, hostboard board) {
+    uint32_t changed = (before.blackmen ^ after.blackmen) | (before.blackkings ^ after.blackkings) |
+                       (before.whitemen ^ after.whitemen) | (before.whitekings ^ after.whitekings);
+    for (; changed; changed &= changed - 1) {
+        const int j = bitindex(lowestbit(changed));
+        board[cellx(j)][celly(j)] = cellcode(after, 1u << j);
     }
 }
 

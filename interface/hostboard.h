@@ -30,6 +30,11 @@ void boardtoposition(const hostboard board, position& p);
 // Writes the 32 playing cells; the other cells keep what they held.
 void positiontoboard(const position& p, hostboard board);
 
+// Writes only the playing cells whose piece differs between before and
+// after, as a move changes them; every other cell keeps what the host had on
+// it, a code the engine does not know included.
+void changestoboard(const position& before, const position& after, hostboard board);
+
 // The lenient reader of the engine commands: clears the board, fills it from
 // a text such as "W:W21,22,K30:B1,2,K9" and stores the side to move. Only the
 // first 255 characters are read; missing fields give no pieces, an item

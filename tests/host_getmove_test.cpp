@@ -109,6 +109,42 @@ TEST_F(HostGetmove, NoMoveLeavesTheBoardAndClaimsALoss) {
     EXPECT_EQ(after, p);
 }
 
+// A playing cell holding a code the engine does not know counts as empty and
+// keeps its code unless the move lands on it; with no move the board stays
+// exactly as the host passed it.
+TEST_F(HostGetmove, UnknownCellCodesStayWhereTheMoveDoesNotGo) {
+    struct codecase {
+        const char* fen;
+        int x, y;  // the empty playing cell given an unknown code
+    };
+    const codecase cases[] = {{"B:W8,11,K30:BK4", 1, 3}, {"B:W21-32:B1-12", 6, 4}, {"W:W21-32:B1-12", 1, 3}};
+    for (const codecase& c : cases) {
+        position p{};
+        std::string error;
+        ASSERT_TRUE(parsepositiontext(c.fen, p, error)) << error;
+        int board[8][8];
+        fillboard(p, board);
+        ASSERT_EQ(board[c.x][c.y], 0);
+        board[c.x][c.y] = 7;
+        int before[8][8];
+        std::memcpy(before, board, sizeof board);
+        char status[1024];
+        int flag = 0;
+        getmove(board, p.color, 0.01, status, &flag, 0);
+        EXPECT_EQ(board[c.x][c.y], 7) << c.fen;
+        int changed = 0;
+        for (int x = 0; x < 8; ++x) {
+            for (int y = 0; y < 8; ++y) changed += board[x][y] != before[x][y];
+        }
+        movelist list;
+        if (legalmoves(p, list) == 0) {
+            EXPECT_EQ(changed, 0) << c.fen;
+        } else {
+            EXPECT_GE(changed, 2) << c.fen;
+        }
+    }
+}
+
 TEST_F(HostGetmove, BadSideToMoveIsRefused) {
     int board[8][8];
     fillboard(startposition(), board);
