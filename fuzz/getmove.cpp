@@ -19,11 +19,10 @@ namespace {
 
 using namespace vorn;
 
-// Known fault, being mended elsewhere: getmove writes 0 over an unknown cell
-// code on a playing square even when it leaves the board as it is. Set this
-// to true when that fix lands; until then an unchanged board is compared with
-// its unknown codes read as empty.
-constexpr bool UNKNOWNCODESKEPT = false;
+// getmove writes only the squares its move changes: an unknown cell code on
+// any other playing square stays. With this false an unchanged board is
+// compared with its unknown codes read as empty.
+constexpr bool UNKNOWNCODESKEPT = true;
 
 // Input layout: 32 bytes, one per playing square (bit order); then the side,
 // the time budget, the information bits and the play-now flag.
@@ -123,7 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < count && !successor; ++i) {
         int32_t expected[8][8];
         std::memcpy(expected, before, sizeof before);
-        positiontoboard(aftermove(p, list.moves[i]), expected);
+        if (UNKNOWNCODESKEPT) {
+            changestoboard(p, aftermove(p, list.moves[i]), expected);
+        } else {
+            positiontoboard(aftermove(p, list.moves[i]), expected);
+        }
         successor = sameboard(board, expected);
     }
     FUZZCHECK(successor, "the board returned is no legal successor (%s)", positiontext(p).c_str());

@@ -36,10 +36,11 @@ void checkwritten(const position& p, const movelist& list, int count, int i) {
     }
     FUZZCHECK(unpadded == text, "move text \"%s\" and move string \"%s\" differ", padded.bytes, text.c_str());
 
-    // Start and end name this move unless another legal move shares them.
+    // Start and end name this move unless another legal move shares them
+    // (a single jump they name in full wins over a longer capture).
     move back{};
     if (parsemove(p, text, back)) {
-        FUZZCHECK(back == m, "\"%s\" reads back as another move", text.c_str());
+        FUZZCHECK(back == m || movestring(back, p) == text, "\"%s\" reads back as another move", text.c_str());
     } else {
         bool shared = false;
         for (int k = 0; k < count; ++k) {
