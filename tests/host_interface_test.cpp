@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hostenv.h"
+#include "dbtestset.h"
 #include "interface/hostboard.h"
 #include "log/log.h"
 
@@ -227,6 +228,41 @@ TEST_F(HostInterface, AboutTellsWhetherGetmoveHasRun) {
                                            "\\n\\nCompile options:\\n    - ETC\\n    - MTD\\n    - IID\\n    - XPV"
                                            "\\n    - QS\\n\\noptimized with 5570k 4248p\\n\\n0 moves in opening book"
                                            "\\n\\nUsing 0-piece databases\\nDatabase Details:\\n"));
+}
+
+TEST_F(HostInterface, DatabasesThroughTheExports) {
+    const std::filesystem::path folder = env.root() / "databases";
+    testing::writetestset(folder);
+    const std::string f = folder.string() + "/";
+    // A black man on square 11 and a white king on square 4: the worked
+    // example's slice, and its value code on the database line.
+    const std::string code = std::to_string(testing::steppeddigit(121) + 1);
+    const std::vector<std::string> lines = runhost({
+        "command", "set dbpath " + folder.string(),
+        "getmove", START, "0.05", "1", "0",
+        "command", "about",
+        "command", "get dbmbytes",
+        "command", "staticevaluation B:WK4:B11",
+        "command", "exit",
+        "command", "get dbmbytes",
+        "command", "staticevaluation B:WK4:B11",
+        "command", "initvorn",
+        "command", "get dbmbytes",
+        "command", "staticevaluation W:W22:BK29",
+    });
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_NE(lines[2].find("\\n\\nUsing 1 MB for database cache\\n"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("Using 4-piece databases\\nDatabase Details:\\n" + f + "db2.idx\\n" + f + "db3.idx\\n" + f +
+                            "db4.idx\\n"),
+              std::string::npos)
+        << lines[2];
+    EXPECT_EQ(lines[3], commandline(1, "1"));
+    EXPECT_NE(lines[4].find("Database:\t" + code), std::string::npos) << lines[4];
+    EXPECT_EQ(lines[5], commandline(1, "exit!"));
+    EXPECT_EQ(lines[6], commandline(1, "0"));
+    EXPECT_NE(lines[7].find("Database:\t0"), std::string::npos) << lines[7];
+    EXPECT_EQ(lines[9], commandline(1, "1"));
+    EXPECT_NE(lines[10].find("Database:\t" + code), std::string::npos) << lines[10];
 }
 
 TEST_F(HostInterface, StaticEvaluationNeedsNoInitialisation) {
