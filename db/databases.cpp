@@ -123,7 +123,8 @@ int dropslices(databasestate& db, int slot, int64_t blocks) {
     return dropped;
 }
 
-// Reads one index file; true when its database is in use.
+// Reads one index file and opens its block file; a file that cannot be used
+// leaves its slices out.
 void parsefile(databasestate& db, int slot, const initcontext& ctx) {
     dbfile& f = db.files[slot];
     f.indexpath = filepath(db.folder, slot, "idx");
@@ -156,7 +157,8 @@ void parsefile(databasestate& db, int slot, const initcontext& ctx) {
     db.indexingbytes += notes.startbytes;
     f.indexblocks = notes.blocks;
 
-    // The block file: present, long enough, and within the block pointer array.
+    // The block file: present, as long as its index says, and not beyond
+    // any real set.
     auto blocks = std::make_unique<std::ifstream>();
     blocks->rdbuf()->pubsetbuf(nullptr, 0);  // blocks are read whole, at random places
     blocks->open(f.blockpath, std::ios::binary);
