@@ -1,0 +1,121 @@
+// vorn dbgen: generating the endgame databases.
+#include <CLI/CLI.hpp>
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "cli/cli.h"
+#include "db/generate/generator.h"
+#include "db/generate/plan.h"
+#include "platform/platform.h"
+
+namespace vorn::cli {
+namespace {
+
+std::string absolute(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path p = std::filesystem::absolute(path, error);
+    return error ? path : p.lexically_normal().string();
+}
+
+// The program's own path, for the plan's commands.
+std::string programpath() {
+    std::error_code error;
+    const std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) return p.string();
+    return platform::joinpath(platform::libraryfolder(), "vorn");
+}
+
+}  // namespace
+
+int dbgencommand(const arguments& args) {
+    CLI::App app{"Generates the endgame databases by retrograde analysis", "vorn dbgen"};
+    int pieces = 0, plan = 0, assemble = 0, perside = 0, sample = 0;
+    std::string out, verify, materialtext;
+    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    bool noprogress = false;
+    auto* piecesoption = app.add_option("--pieces", pieces, "generate the databases of 2 to N pieces")
+                             ->check(CLI::Range(2, 6));
+    auto* planoption =
+        app.add_option("--plan", plan, "write the job graph for 2 to N pieces: DIR/plan.mk and DIR/plan.jobs")
+            ->check(CLI::Range(2, 8));
+    auto* materialoption =
+        app.add_option("--material", materialtext, "one job of a plan: solve the material BM BK WM WK (as 2111)");
+    auto* assembleoption =
+        app.add_option("--assemble", assemble, "one job of a plan: write the database files of N pieces")
+            ->check(CLI::Range(2, 8));
+    auto* verifyoption = app.add_option("--verify", verify, "check the databases in DIR against their moves");
+    app.add_option("--out", out, "the folder of the databases (default: db beside the vorn program)");
+    app.add_option("--threads", threads, "threads to use")->check(CLI::Range(1, 256));
+    app.add_option("--per-side", perside, "most pieces a side (3, or 4 in a set of 7 or 8 pieces)")
+        ->check(CLI::Range(3, 4));
+    app.add_option("--sample", sample, "with --verify: check this many positions a size, chosen at random")
+        ->check(CLI::Range(1, 2000000000));
+    app.add_flag("--no-progress", noprogress, "no progress bars");
+    const std::vector<CLI::Option*> modes = {piecesoption, planoption, materialoption, assembleoption, verifyoption};
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    int chosen = 0;
+    for (const CLI::Option* o : modes) chosen += o->count() > 0 ? 1 : 0;
+    if (chosen != 1) {
+        std::fprintf(stderr, "vorn dbgen: give one of --pieces, --plan, --material, --assemble, --verify\n%s",
+                     app.help().c_str());
+        return 2;
+    }
+
+    dbgen::generatoroptions options;
+    options.folder = absolute(out.empty() ? platform::joinpath(platform::libraryfolder(), "db") : out);
+    options.threads = threads;
+    options.progress = !noprogress;
+    std::string problem;
+    bool good = true;
+    if (piecesoption->count() > 0) {
+        options.perside = perside != 0 ? perside : dbgen::persidefor(pieces);
+        const double start = platform::milliseconds();
+        good = dbgen::generatedatabases(pieces, options, problem);
+        if (good) {
+            std::printf("databases of 2 to %d pieces in %s (%.1f s, %d threads)\n", pieces, options.folder.c_str(),
+                        (platform::milliseconds() - start) / 1000, threads);
+        }
+    } else if (planoption->count() > 0) {
+        good = dbgen::preparefolder(options.folder, problem) &&
+               dbgen::writeplan(plan, programpath(), options.folder, perside != 0 ? threads : 1, problem);
+        if (good) {
+            std::printf("%s\n%s\n", platform::joinpath(options.folder, "plan.mk").c_str(),
+                        platform::joinpath(options.folder, "plan.jobs").c_str());
+        }
+    } else if (materialoption->count() > 0) {
+        dbgen::material m;
+        if (!dbgen::parsematerial(materialtext, m)) {
+            std::fprintf(stderr,
+                         "vorn dbgen: \"%s\" is not a material: four digits BM BK WM WK, one to four pieces a "
+                         "side, black at least as strong as white\n",
+                         materialtext.c_str());
+            return 2;
+        }
+        good = dbgen::generatematerial(m, options, problem);
+    } else if (assembleoption->count() > 0) {
+        options.perside = perside != 0 ? perside : dbgen::persidefor(assemble);
+        dbgen::databasefigures figures;
+        good = dbgen::assembledatabase(assemble, options, figures, problem);
+        if (good) std::printf("db%d: %" PRIu64 " blocks\n", assemble, figures.blocks);
+    } else {
+        std::fprintf(stderr, "vorn dbgen: --verify is not built yet\n");
+        (void)sample;
+        return 2;
+    }
+    if (!good) {
+        std::fprintf(stderr, "vorn dbgen: %s\n", problem.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace vorn::cli
