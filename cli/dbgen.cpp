@@ -33,8 +33,8 @@ std::string programpath() {
 
 int dbgencommand(const arguments& args) {
     CLI::App app{"Generates the endgame databases by retrograde analysis", "vorn dbgen"};
-    int pieces = 0, plan = 0, assemble = 0, perside = 0, sample = 0;
-    std::string out, verify, materialtext;
+    int pieces = 0, plan = 0, assemble = 0, perside = 0;
+    std::string out, materialtext;
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool noprogress = false;
     auto* piecesoption = app.add_option("--pieces", pieces, "generate the databases of 2 to N pieces")
@@ -47,15 +47,12 @@ int dbgencommand(const arguments& args) {
     auto* assembleoption =
         app.add_option("--assemble", assemble, "one job of a plan: write the database files of N pieces")
             ->check(CLI::Range(2, 8));
-    auto* verifyoption = app.add_option("--verify", verify, "check the databases in DIR against their moves");
     app.add_option("--out", out, "the folder of the databases (default: db beside the vorn program)");
     app.add_option("--threads", threads, "threads to use")->check(CLI::Range(1, 256));
     app.add_option("--per-side", perside, "most pieces a side (3, or 4 in a set of 7 or 8 pieces)")
         ->check(CLI::Range(3, 4));
-    app.add_option("--sample", sample, "with --verify: check this many positions a size, chosen at random")
-        ->check(CLI::Range(1, 2000000000));
     app.add_flag("--no-progress", noprogress, "no progress bars");
-    const std::vector<CLI::Option*> modes = {piecesoption, planoption, materialoption, assembleoption, verifyoption};
+    const std::vector<CLI::Option*> modes = {piecesoption, planoption, materialoption, assembleoption};
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
@@ -65,7 +62,7 @@ int dbgencommand(const arguments& args) {
     int chosen = 0;
     for (const CLI::Option* o : modes) chosen += o->count() > 0 ? 1 : 0;
     if (chosen != 1) {
-        std::fprintf(stderr, "vorn dbgen: give one of --pieces, --plan, --material, --assemble, --verify\n%s",
+        std::fprintf(stderr, "vorn dbgen: give one of --pieces, --plan, --material, --assemble\n%s",
                      app.help().c_str());
         return 2;
     }
@@ -101,15 +98,11 @@ int dbgencommand(const arguments& args) {
             return 2;
         }
         good = dbgen::generatematerial(m, options, problem);
-    } else if (assembleoption->count() > 0) {
+    } else {
         options.perside = perside != 0 ? perside : dbgen::persidefor(assemble);
         dbgen::databasefigures figures;
         good = dbgen::assembledatabase(assemble, options, figures, problem);
         if (good) std::printf("db%d: %" PRIu64 " blocks\n", assemble, figures.blocks);
-    } else {
-        std::fprintf(stderr, "vorn dbgen: --verify is not built yet\n");
-        (void)sample;
-        return 2;
     }
     if (!good) {
         std::fprintf(stderr, "vorn dbgen: %s\n", problem.c_str());

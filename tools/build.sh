@@ -11,3 +11,9 @@ ensurepackages g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 cmake --build build/release -j"$jobs"
+
+# The endgame databases of 2 to 4 pieces beside the program, where the engine
+# looks for them by default (seconds; vorn dbgen --pieces 6 adds the rest).
+if [ ! -f build/release/db/db4.idx ] || [ ! -f build/release/db/db4.cpr ]; then
+    build/release/vorn dbgen --pieces 4 --threads "$jobs" --no-progress >/dev/null
+fi

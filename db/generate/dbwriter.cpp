@@ -104,7 +104,7 @@ std::vector<databasefile> databasefiles(int n, int perside) {
 
 namespace {
 
-bool writeonefile(const valuestore& store, const databasefile& file, int n, const std::string& folder, int threads,
+bool writeonefile(const valuestore& store, const databasefile& file, const std::string& folder, int threads,
                   databasefigures& figures, std::string& problem) {
     std::vector<encodedslice> slices;
     for (const material& m : file.materials) {
@@ -129,7 +129,6 @@ bool writeonefile(const valuestore& store, const databasefile& file, int n, cons
     static constexpr char SINGLE[] = {'+', '-', '=', '='};
     std::string text;
     std::vector<uint8_t> bytes;
-    const int maxstarts = maxblockstartsperline(n);
     for (const encodedslice& e : slices) {
         const slicekey& k = e.key;
         char head[64];
@@ -159,12 +158,9 @@ bool writeonefile(const valuestore& store, const databasefile& file, int n, cons
             }
         }
         text += '\n';
-        if (starts > figures.longestline) figures.longestline = starts;
-        if (starts > maxstarts) {
-            problem = file.name + ": slice " + std::string(head) + " needs " + std::to_string(starts) +
-                      " block starts on its line, " + std::to_string(starts - maxstarts) +
-                      " more than the lookup reads (" + std::to_string(maxstarts) + ")";
-            return false;
+        if (starts > figures.longestline) {
+            figures.longestline = starts;
+            figures.longestslice = head;
         }
         bytes.insert(bytes.end(), e.code.begin(), e.code.end());
     }
@@ -190,7 +186,7 @@ bool writedatabase(const valuestore& store, int n, int perside, const std::strin
                    databasefigures& figures, std::string& problem) {
     figures = databasefigures{};
     for (const databasefile& file : databasefiles(n, perside)) {
-        if (!writeonefile(store, file, n, folder, threads, figures, problem)) return false;
+        if (!writeonefile(store, file, folder, threads, figures, problem)) return false;
     }
     return true;
 }

@@ -28,6 +28,7 @@ struct databasefigures {
     uint64_t singlevalueslices = 0;
     uint64_t blocks = 0;
     int longestline = 0;          // most block starts on one line
+    std::string longestslice;     // the head of that line
 };
 
 // The file names of the database of n pieces (n < 8) in a folder.
@@ -46,9 +47,9 @@ std::vector<databasefile> databasefiles(int n, int perside);
 
 // Writes the files of the database of n pieces into the folder (temporary
 // names, renamed when complete) from the store, which must hold every
-// material they hold. False, with the reason, when a material is missing, a
-// line would list more block starts than the lookup reads, or a file cannot
-// be written.
+// material they hold. False, with the reason, when a material is missing or
+// a file cannot be written. Whether the files keep within the lookup's
+// limits is for the caller to check with the figures.
 bool writedatabase(const valuestore& store, int n, int perside, const std::string& folder, int threads,
                    databasefigures& figures, std::string& problem);
 

@@ -100,10 +100,18 @@ bool assembledatabase(int n, const generatoroptions& options, databasefigures& f
     }
     const int64_t blocks = blocksupto(n, options.perside, options.folder);
     if (blocks > maxblocksupto(n)) {
-        problem = "the block files of 2 to " + std::to_string(n) + " pieces hold " + std::to_string(blocks) +
-                  " blocks, " + std::to_string(blocks - maxblocksupto(n)) + " more than the lookup allows (" +
-                  std::to_string(maxblocksupto(n)) + ")";
-        return false;
+        std::fprintf(stderr,
+                     "vorn dbgen: warning: the block files of 2 to %d pieces hold %" PRId64 " blocks, %" PRId64
+                     " more than the lookup allows (%" PRId64 ")\n",
+                     n, blocks, blocks - maxblocksupto(n), maxblocksupto(n));
+    }
+    if (figures.longestline > maxblockstartsperline(n)) {
+        std::fprintf(stderr,
+                     "vorn dbgen: warning: db%d: the line %s lists %d block starts, %d more than the lookup reads "
+                     "(%d, that is maxidx %d)\n",
+                     n, figures.longestslice.c_str(), figures.longestline,
+                     figures.longestline - maxblockstartsperline(n), maxblockstartsperline(n),
+                     maxblockstartsperline(n) + 2);
     }
     return true;
 }

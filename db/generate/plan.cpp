@@ -11,7 +11,11 @@
 namespace vorn::dbgen {
 namespace {
 
-std::string jobname(const material& m) { return "m" + materialname(m); }
+std::string jobname(const material& m) {
+    std::string name = materialname(m);
+    name.insert(name.begin(), 'm');
+    return name;
+}
 
 // Paths go into Makefile rules and shell lines as they are: only plain
 // characters.
