@@ -60,8 +60,8 @@ void encodeslice(const valuestore& store, encodedslice& e) {
 bool writefile(const std::string& name, const std::string& text, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(name.c_str(), "wb");
     if (f == nullptr) return false;
-    bool good = std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
-                std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool good = (text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size()) &&
+                (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
     return std::fclose(f) == 0 && good;
 }
 
