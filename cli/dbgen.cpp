@@ -9,7 +9,10 @@
 
 #include "cli/cli.h"
 #include "db/generate/generator.h"
+#include "db/databases.h"
 #include "db/generate/plan.h"
+#include "db/generate/verify.h"
+#include "interface/hostboard.h"
 #include "platform/platform.h"
 
 namespace vorn::cli {
@@ -29,12 +32,42 @@ std::string programpath() {
     return platform::joinpath(platform::libraryfolder(), "vorn");
 }
 
+void quiet(const char*) {}
+
+// Checks the databases of every size found in the folder through the
+// lookup; exit status 1 when a value is wrong or missing.
+int verifycommand(const std::string& folder, uint64_t sample, int threads) {
+    char progress[1024] = "";
+    const int largest = dbinit(0, absolute(folder), progress, sizeof progress, quiet, quiet);
+    if (largest == 0) {
+        std::fprintf(stderr, "vorn dbgen: no databases in %s\n", folder.c_str());
+        dbfree();
+        return 1;
+    }
+    bool good = true;
+    for (int n = dbgen::MINPIECES; n <= std::min(largest, 6); ++n) {
+        const double start = platform::milliseconds();
+        const dbgen::verifyfigures f = dbgen::verifysize(n, sample, threads, 1);
+        std::printf("db%d: %" PRIu64 " positions without a capture checked: %" PRIu64 " wins, %" PRIu64
+                    " losses, %" PRIu64 " draws; %" PRIu64 " wrong, %" PRIu64 " unknown (%.1f s)\n",
+                    n, f.checked, f.wins, f.losses, f.draws, f.wrong, f.unknown,
+                    (platform::milliseconds() - start) / 1000);
+        if (f.anywrong) {
+            std::printf("  first: %s\n", positiontext(f.firstwrong).c_str());
+            good = false;
+        }
+        std::fflush(stdout);
+    }
+    dbfree();
+    return good ? 0 : 1;
+}
+
 }  // namespace
 
 int dbgencommand(const arguments& args) {
     CLI::App app{"Generates the endgame databases by retrograde analysis", "vorn dbgen"};
-    int pieces = 0, plan = 0, assemble = 0, perside = 0;
-    std::string out, materialtext;
+    int pieces = 0, plan = 0, assemble = 0, perside = 0, sample = 0;
+    std::string out, materialtext, verify;
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool noprogress = false;
     auto* piecesoption = app.add_option("--pieces", pieces, "generate the databases of 2 to N pieces")
@@ -44,6 +77,9 @@ int dbgencommand(const arguments& args) {
             ->check(CLI::Range(2, 8));
     auto* materialoption =
         app.add_option("--material", materialtext, "one job of a plan: solve the material BM BK WM WK (as 2111)");
+    auto* verifyoption = app.add_option("--verify", verify, "check the databases in DIR against their moves");
+    app.add_option("--sample", sample, "with --verify: check this many positions a size, chosen at random")
+        ->check(CLI::Range(1, 2000000000));
     auto* assembleoption =
         app.add_option("--assemble", assemble, "one job of a plan: write the database files of N pieces")
             ->check(CLI::Range(2, 8));
@@ -52,7 +88,7 @@ int dbgencommand(const arguments& args) {
     app.add_option("--per-side", perside, "most pieces a side (3, or 4 in a set of 7 or 8 pieces)")
         ->check(CLI::Range(3, 4));
     app.add_flag("--no-progress", noprogress, "no progress bars");
-    const std::vector<CLI::Option*> modes = {piecesoption, planoption, materialoption, assembleoption};
+    const std::vector<CLI::Option*> modes = {piecesoption, planoption, materialoption, assembleoption, verifyoption};
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
@@ -62,10 +98,12 @@ int dbgencommand(const arguments& args) {
     int chosen = 0;
     for (const CLI::Option* o : modes) chosen += o->count() > 0 ? 1 : 0;
     if (chosen != 1) {
-        std::fprintf(stderr, "vorn dbgen: give one of --pieces, --plan, --material, --assemble\n%s",
+        std::fprintf(stderr, "vorn dbgen: give one of --pieces, --plan, --material, --assemble, --verify\n%s",
                      app.help().c_str());
         return 2;
     }
+
+    if (verifyoption->count() > 0) return verifycommand(verify, static_cast<uint64_t>(sample), threads);
 
     dbgen::generatoroptions options;
     options.folder = absolute(out.empty() ? platform::joinpath(platform::libraryfolder(), "db") : out);

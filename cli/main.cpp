@@ -49,7 +49,7 @@ constexpr subcommand SUBCOMMANDS[] = {
     {"serve", servecommand, "serve [--port 8123] [--bind 127.0.0.1]\n"
                             "                         a board in the browser: play against the engine or watch it analyse"},
     {"about", aboutcommand, "about                  the engine's about text"},
-    {"dbgen", dbgencommand, "dbgen --pieces N [--out DIR] [--threads T] | --plan N [--out DIR]\n"
+    {"dbgen", dbgencommand, "dbgen --pieces N [--out DIR] [--threads T] | --plan N [--out DIR] | --verify DIR [--sample K]\n"
                             "                         generate the endgame databases (vorn dbgen --help)"},
 };
 

@@ -12,6 +12,7 @@
 
 #include "board/captures.h"
 #include "db/generate/encoder.h"
+#include "db/databases.h"
 #include "db/generate/parallel.h"
 #include "db/lookup.h"
 #include "platform/platform.h"
@@ -67,21 +68,9 @@ bool writefile(const std::string& name, const std::string& text, const std::vect
 
 }  // namespace
 
-int maxblockstartsperline(int n) {
-    if (n <= 4) return 100 - 2;
-    if (n == 5) return 500 - 2;
-    if (n == 6) return 1000 - 2;
-    if (n == 7) return 31000 - 2;
-    return 44000 - 2;
-}
+int maxblockstartsperline(int n) { return limitsforsize(n, 0).maxidx - 2; }
 
-int64_t maxblocksupto(int n) {
-    if (n <= 4) return 250;
-    if (n == 5) return 2000;
-    if (n == 6) return 42000;
-    if (n == 7) return 400000;
-    return 4600000;
-}
+int64_t maxblocksupto(int n) { return limitsforsize(n, 0).maxblocks; }
 
 std::string indexfilename(const std::string& folder, int n) {
     return platform::joinpath(folder, "db" + std::to_string(n) + ".idx");

@@ -1,0 +1,106 @@
+// Checking databases through the lookup.
+#include "db/generate/verify.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <random>
+
+#include "board/captures.h"
+#include "board/moves.h"
+#include "db/generate/materials.h"
+#include "db/generate/parallel.h"
+#include "db/lookup.h"
+#include "db/positionindex.h"
+
+namespace vorn::dbgen {
+namespace {
+
+// The value for the side to move of a position after a move: lost without
+// pieces, resolved through its captures when it has one, else the lookup's.
+int successorvalue(const position& p) {
+    if ((p.color == BLACK ? blackpieces(p) : whitepieces(p)) == 0) return DB_LOSS;
+    if (!hascapture(p)) return dblookup(p, 0, countpieces(p));
+    movelist list;
+    const int n = legalmoves(p, list);
+    bool draw = false;
+    for (int i = 0; i < n; ++i) {
+        const int v = successorvalue(aftermove(p, list.moves[i]));
+        if (v == DB_LOSS) return DB_WIN;
+        if (v == DB_UNKNOWN) return DB_UNKNOWN;
+        if (v == DB_DRAW) draw = true;
+    }
+    return draw ? DB_DRAW : DB_LOSS;
+}
+
+// The best over the moves of a position with no capture to make.
+int bestovermoves(const position& p) {
+    movelist list;
+    const int n = legalmoves(p, list);
+    bool draw = false;
+    for (int i = 0; i < n; ++i) {
+        const int v = successorvalue(aftermove(p, list.moves[i]));
+        if (v == DB_LOSS) return DB_WIN;
+        if (v == DB_UNKNOWN) return DB_UNKNOWN;
+        if (v == DB_DRAW) draw = true;
+    }
+    return draw ? DB_DRAW : DB_LOSS;
+}
+
+}  // namespace
+
+verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed) {
+    std::vector<slicekey> slices;
+    std::vector<uint64_t> firstindex;  // running index of each slice's first position
+    uint64_t total = 0;
+    for (const material& m : materialsofsize(n, 3)) {
+        for (const slicekey& k : storedslices(m)) {
+            slices.push_back(k);
+            firstindex.push_back(total);
+            total += slicesize(k);
+        }
+    }
+    verifyfigures figures;
+    figures.pieces = n;
+    std::mutex lock;
+    if (sample >= total) sample = 0;
+    const uint64_t count = sample > 0 ? sample : total;
+    parallelchunks(threads, count, 4096, [&](uint64_t begin, uint64_t end, int) {
+        verifyfigures local;
+        std::mt19937_64 rng(seed ^ (begin * 0x9e3779b97f4a7c15ull));
+        for (uint64_t g = begin; g < end; ++g) {
+            const uint64_t at = sample > 0 ? rng() % total : g;
+            const size_t s = static_cast<size_t>(std::upper_bound(firstindex.begin(), firstindex.end(), at) -
+                                                 firstindex.begin() - 1);
+            position p;
+            if (!positionfromindex(slices[s], static_cast<uint32_t>(at - firstindex[s]), p) || hascapture(p)) continue;
+            const int stored = dblookup(p, 0, countpieces(p));
+            const int best = bestovermoves(p);
+            ++local.checked;
+            if (stored == DB_WIN) ++local.wins;
+            if (stored == DB_LOSS) ++local.losses;
+            if (stored == DB_DRAW) ++local.draws;
+            const bool unknown = stored == DB_UNKNOWN || best == DB_UNKNOWN;
+            if (unknown) ++local.unknown;
+            if (!unknown && stored != best) ++local.wrong;
+            if ((unknown || stored != best) && !local.anywrong) {
+                local.anywrong = true;
+                local.firstwrong = p;
+            }
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        figures.checked += local.checked;
+        figures.wins += local.wins;
+        figures.losses += local.losses;
+        figures.draws += local.draws;
+        figures.wrong += local.wrong;
+        figures.unknown += local.unknown;
+        if (!figures.anywrong && local.anywrong) {
+            figures.anywrong = true;
+            figures.firstwrong = local.firstwrong;
+        }
+    });
+    return figures;
+}
+
+}  // namespace vorn::dbgen

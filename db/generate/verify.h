@@ -1,0 +1,31 @@
+// Checking databases as the engine reads them: every stored value of a
+// position where the side to move has no capture must be the best over the
+// position's moves, the positions after them read through the lookup (those
+// with a capture to make resolved through their captures, which the
+// databases do not hold).
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+namespace vorn::dbgen {
+
+struct verifyfigures {
+    int pieces = 0;
+    uint64_t checked = 0;
+    uint64_t wins = 0;
+    uint64_t losses = 0;
+    uint64_t draws = 0;
+    uint64_t wrong = 0;    // stored value differs from the best over the moves
+    uint64_t unknown = 0;  // the lookup had no answer for the position or a successor
+    bool anywrong = false;
+    position firstwrong{};  // the first wrong or unknown one
+};
+
+// Checks the databases of n pieces (3 a side at most) that dbinit has set
+// up: all positions of the stored slices, or `sample` of them chosen at
+// random (0 for all).
+verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed);
+
+}  // namespace vorn::dbgen
