@@ -139,8 +139,9 @@ int dbgencommand(const arguments& args) {
     } else {
         options.perside = perside != 0 ? perside : dbgen::persidefor(assemble);
         dbgen::databasefigures figures;
+        const double start = platform::milliseconds();
         good = dbgen::assembledatabase(assemble, options, figures, problem);
-        if (good) std::printf("db%d: %" PRIu64 " blocks\n", assemble, figures.blocks);
+        if (good) dbgen::printfigures(assemble, figures, options, (platform::milliseconds() - start) / 1000);
     }
     if (!good) {
         std::fprintf(stderr, "vorn dbgen: %s\n", problem.c_str());

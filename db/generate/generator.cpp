@@ -52,6 +52,13 @@ bool loaddependencies(const material& m, const generatoroptions& options, std::s
     return true;
 }
 
+bool exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
 void printfigures(int n, const databasefigures& f, const generatoroptions& options, double seconds) {
     std::printf("db%d: %" PRIu64 " positions: %" PRIu64 " wins, %" PRIu64 " losses, %" PRIu64
                 " draws for the side to move (%" PRIu64 " with a capture to make); %" PRIu64 " slices, %" PRIu64
@@ -60,13 +67,6 @@ void printfigures(int n, const databasefigures& f, const generatoroptions& optio
                 blocksupto(n, options.perside, options.folder), n, seconds);
     std::fflush(stdout);
 }
-
-bool exists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
-}  // namespace
 
 int64_t blocksupto(int n, int perside, const std::string& folder) {
     int64_t blocks = 0;

@@ -48,6 +48,9 @@ bool assembledatabase(int n, const generatoroptions& options, databasefigures& f
 // database file that is missing. Prints a line per size with its figures.
 bool generatedatabases(int n, const generatoroptions& options, std::string& problem);
 
+// One line of figures of a database on standard output.
+void printfigures(int n, const databasefigures& f, const generatoroptions& options, double seconds);
+
 // The blocks of the block files of 2..n pieces in the folder (missing files
 // count 0).
 int64_t blocksupto(int n, int perside, const std::string& folder);
