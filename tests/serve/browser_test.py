@@ -180,7 +180,10 @@ def playgame(p, url):
     moves = p.movelist()
     assert moves[0].startswith("9x27 "), moves
     after = p.pieces()
-    assert 14 not in after and 23 not in after, after
+    # Both jumped men are gone; White must take the man on 27 back, with
+    # 31x22 or 32x23, whichever the engine likes (it may read databases).
+    assert 14 not in after and 27 not in after, after
+    assert sorted(c for c in after.values()) == ["black", "black", "white", "white", "white"], after
     assert position(p.body("fen")) == after
     return moves
 
