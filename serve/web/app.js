@@ -13,6 +13,8 @@ const state = {
   analysis: null,   // the event source of a running analysis
   generation: 0,    // counts changes of the game, so that a late answer is dropped
   openings: [],
+  editing: null,    // the position being set up: { pieces, side }
+  rootside: null,   // the side to move where the search shown began
 };
 
 class apierror extends Error {
@@ -87,13 +89,19 @@ function showline(line) {
   if (line.depth !== null && line.depth !== undefined) $('depth').textContent = line.depth;
   if (line.value !== null && line.value !== undefined) {
     const bound = line.bound && line.bound !== '=' ? (line.bound === '<' ? ' (at most)' : ' (at least)') : '';
-    $('value').textContent = `${line.value > 0 ? '+' : ''}${line.value}${bound}`;
+    const side = state.rootside ? ` for ${state.rootside}` : '';
+    $('value').textContent = `${line.value > 0 ? '+' : ''}${line.value}${bound}${side}`;
   }
   if (line.pv && line.pv.length) $('pv').textContent = line.pv.join(' ');
   else if (line.text && line.depth === null) $('pv').textContent = line.text;
 }
 
 function draw() {
+  if (state.editing) {
+    view.draw({ position: { side: state.editing.side, pieces: state.editing.pieces } });
+    $('turn').textContent = 'Setting up a position';
+    return;
+  }
   const position = readposition(state.game.current);
   const sel = state.selected;
   let targets = [];
@@ -132,13 +140,14 @@ async function refresh() {
     message(e.message);
   }
   draw();
-  if (!state.game.result && !humanturn() && !state.analysis) enginemove();
+  if (!state.game.result && !humanturn() && !state.analysis && !state.editing) enginemove();
 }
 
 async function enginemove() {
   if (state.thinking) return;
   const generation = state.generation;
   state.thinking = true;
+  state.rootside = sideof(state.game.current) === 'black' ? 'Black' : 'White';
   setbusy();
   message('');
   const seconds = Math.min(60, Math.max(0.01, parseFloat($('movetime').value) || 1));
@@ -174,6 +183,7 @@ async function enginemove() {
 // A square clicked or a piece dropped: the move being entered grows by a
 // square, and is played when it names one legal move.
 function onsquare(square) {
+  if (state.editing) return editsquare(square);
   if (state.game.result) return message('The game is over: take back or start a new one.');
   if (state.thinking) return message('Vorn is thinking.');
   if (!humanturn()) return;
@@ -270,6 +280,7 @@ async function analyse() {
   } catch (e) {
     return message(e.message);
   }
+  state.rootside = sideof(state.game.current) === 'black' ? 'Black' : 'White';
   const source = new EventSource(`/api/analyze?fen=${encodeURIComponent(state.game.current)}`);
   state.analysis = source;
   setbusy();
@@ -290,6 +301,50 @@ async function analyse() {
       setbusy();
     }
   };
+}
+
+// Setting up a position: each click turns a square to the next piece.
+const EDITCYCLE = [null, { color: 'black', king: false }, { color: 'black', king: true },
+  { color: 'white', king: false }, { color: 'white', king: true }];
+
+function editsquare(square) {
+  const pieces = state.editing.pieces;
+  const now = pieces.get(square);
+  const index = now ? EDITCYCLE.findIndex((p) => p && p.color === now.color && p.king === now.king) : 0;
+  const next = EDITCYCLE[(index + 1) % EDITCYCLE.length];
+  if (next) pieces.set(square, next);
+  else pieces.delete(square);
+  draw();
+}
+
+async function startedit() {
+  if (state.thinking) return message('Vorn is thinking.');
+  await stopanalysis();
+  const position = readposition(state.game.current);
+  state.editing = { pieces: position.pieces, side: position.side };
+  $('editside').value = position.side === 'black' ? 'B' : 'W';
+  $('editor').hidden = false;
+  message('');
+  draw();
+}
+
+function endedit() {
+  state.editing = null;
+  $('editor').hidden = true;
+  draw();
+}
+
+async function finishedit() {
+  const list = (color) => [...state.editing.pieces].filter(([, p]) => p.color === color)
+    .sort(([a], [b]) => a - b).map(([square, p]) => (p.king ? 'K' : '') + square).join(',');
+  const fen = `${$('editside').value}:W${list('white')}:B${list('black')}`;
+  try {
+    const answer = await api('/api/moves', { fen });
+    endedit();
+    newgame(answer.fen);
+  } catch (e) {
+    message(e.message);
+  }
 }
 
 function savepdn() {
@@ -361,6 +416,10 @@ $('movenow').addEventListener('click', () => {
 });
 $('loadfen').addEventListener('click', setposition);
 $('loadopening').addEventListener('click', playopening);
+$('edit').addEventListener('click', startedit);
+$('editclear').addEventListener('click', () => { state.editing.pieces.clear(); draw(); });
+$('editdone').addEventListener('click', finishedit);
+$('editcancel').addEventListener('click', endedit);
 $('analyse').addEventListener('click', analyse);
 $('stop').addEventListener('click', () => {
   if (state.analysis) stopanalysis().then(setbusy);

@@ -133,7 +133,7 @@ def position(fen):
     return found
 
 
-def playgame(p, url):
+def playgame(p, url, screenshot):
     p.d.get(url)
     p.wait("the board", lambda: p.body("drawnms") is not None)
     p.ready(0)
@@ -185,6 +185,27 @@ def playgame(p, url):
     assert 14 not in after and 27 not in after, after
     assert sorted(c for c in after.values()) == ["black", "black", "white", "white", "white"], after
     assert position(p.body("fen")) == after
+    p.d.save_screenshot(screenshot)
+
+    # A position set up square by square: a black king on 1 (two clicks), a
+    # white man on 32 (three clicks).
+    p.press("edit")
+    p.press("editclear")
+    for square, clicks in ((1, 2), (32, 3)):
+        for _ in range(clicks):
+            p.click(square)
+    assert p.pieces() == {1: "black king", 32: "white"}, p.pieces()
+    p.press("editdone")
+    p.wait("the position set up", lambda: p.body("fen") == "B:W32:BK1" and p.body("state") in ("ready", "over"))
+    assert p.pieces() == {1: "black king", 32: "white"}, p.pieces()
+
+    # A PDN game pasted in, both sides played by hand: no engine move follows.
+    from selenium.webdriver.support.ui import Select
+    Select(p.d.find_element(p.By.ID, "humanside")).select_by_value("both")
+    p.set("pdntext", '[Event "test"]\n1. 11-15 23-19 {a comment} 2. 8-11 22-17 *')
+    p.press("pastepdn")
+    p.ready(4)
+    assert p.movelist() == ["11-15 23-19", "8-11 22-17"], p.movelist()
     return moves
 
 
@@ -229,10 +250,12 @@ def main():
         server, url = startserver(args.vorn, home)
         driver = browser(os.path.join(home, "profile"))
         p = page(driver, url)
+        screenshot = os.path.join(args.artefacts, "serve.png")
         try:
-            moves = playgame(p, url)
-        finally:
-            driver.save_screenshot(os.path.join(args.artefacts, "serve.png"))
+            moves = playgame(p, url, screenshot)
+        except BaseException:
+            driver.save_screenshot(screenshot)
+            raise
         print(f"serve_browser: the page played {moves}; screenshot in {args.artefacts}/serve.png")
         if args.measure:
             measure(p, url)

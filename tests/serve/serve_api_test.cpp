@@ -149,6 +149,30 @@ TEST_F(ServeApi, TheEnginesMoveIsLegalAndNamedWithItsPosition) {
     EXPECT_EQ(mstatus, 200) << body.dump();
 }
 
+TEST_F(ServeApi, AGameGivenByItsMovesIsReplayedWithItsPositions) {
+    // A game's moves, a capture written with '-' as the openings list writes them.
+    auto [status, body] = post("/api/replay", R"({"fen": "start", "moves": ["11-15", "22-18", "15-22", "25x18", "8-11"]})");
+    ASSERT_EQ(status, 200) << body.dump();
+    ASSERT_EQ(body["positions"].size(), 6u);
+    ASSERT_EQ(body["moves"].size(), 5u);
+    EXPECT_EQ(body["moves"][2]["text"], "15x22");
+    EXPECT_EQ(body["moves"][2]["path"], json({15, 22}));
+    EXPECT_EQ(body["moves"][3]["text"], "25x18");
+    // Each position is the one the legal moves of the one before lead to.
+    for (size_t i = 0; i + 1 < body["positions"].size(); ++i) {
+        const json moves = post("/api/moves", json{{"fen", body["positions"][i]}}.dump()).second;
+        bool found = false;
+        for (const json& m : moves["moves"]) found = found || m["fen"] == body["positions"][i + 1];
+        EXPECT_TRUE(found) << "ply " << i + 1;
+    }
+    // And the game they make is one the other requests accept as a history.
+    json history = body["positions"];
+    const json last = history.back();
+    history.erase(history.size() - 1);
+    std::tie(status, body) = post("/api/moves", json{{"fen", last}, {"history", history}}.dump());
+    EXPECT_EQ(status, 200) << body.dump();
+}
+
 TEST_F(ServeApi, BadRequestsAreRefusedWithAMessageAndTheServerServesOn) {
     struct badrequest {
         const char* name;
