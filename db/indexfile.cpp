@@ -17,7 +17,7 @@ namespace {
 
 // Index files of the largest databases are a few megabytes; anything much
 // larger is not an index file.
-constexpr std::streamoff MAXINDEXFILEBYTES = std::streamoff{256} << 20;
+constexpr std::streamoff MAXINDEXFILEBYTES = std::streamoff{64} << 20;
 // Numbers are kept up to this size; anything larger is out of every range.
 constexpr int64_t NUMBERCAP = int64_t{1} << 40;
 

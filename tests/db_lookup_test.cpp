@@ -262,6 +262,16 @@ TEST_F(Databases, GarbledIndexFilesKeepWhatWasReadBeforeTheDamage) {
     }
 }
 
+TEST_F(Databases, AnIndexFileLargerThanAnyRealOneIsNotRead) {
+    testing::writetestset(folder);
+    fs::resize_file(folder / "db3.idx", 65 << 20);
+    ASSERT_EQ(init(), 4);
+    EXPECT_TRUE(logged("not read, larger than any index file"));
+    const auto files = testing::testsetslices();
+    EXPECT_GT(expectslice(files[1][0], DB_UNKNOWN), 0);
+    EXPECT_GT(expectslice(files[2][0]), 0);
+}
+
 TEST_F(Databases, EmptyAndRelativeFoldersAreReadWithoutChangingDirectory) {
     testing::writetestset(folder / "sets" / "small");
     const fs::path before = fs::current_path();
