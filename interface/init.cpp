@@ -151,12 +151,15 @@ bool initialiseondemand(char* progress, size_t size) {
 }
 
 void unloadengine() {
-    if (platform::processexiting() && enginestate.databasesloaded && hooks.dbleave != nullptr) {
-        // Another thread may have been stopped inside a lookup, holding the
-        // databases' lock: the system takes their memory and files back.
-        hooks.dbleave();
+    if (platform::processexiting()) {
+        // Other threads of the host may still be searching, or have been
+        // stopped inside a lookup holding the databases' lock: the table,
+        // the databases, their files and the instance number are left to the
+        // system, which takes them back with the process.
+        if (enginestate.databasesloaded && hooks.dbleave != nullptr) hooks.dbleave();
         enginestate.databasesloaded = false;
         database.maxpieces = 0;
+        return;
     }
     freememory();
     // A host may load the library again later in the same process: the

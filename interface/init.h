@@ -84,9 +84,9 @@ int freememory();
 // "exit"). True when the engine can search.
 bool initialiseondemand(char* progress, size_t size);
 
-// The teardown of the library's unload: the databases as for "exit" (at the
-// end of the process they are left to the system), the transposition table
-// and the instance number.
+// The teardown of the library's unload: the databases as for "exit", the
+// transposition table and the instance number. At the end of the process
+// all of them are left to the system: another thread may still be using them.
 void unloadengine();
 
 // "set hashsize": clamps the MB to HASHSIZEMIN..HASHSIZEMAX, stores them in

@@ -143,9 +143,10 @@ private:
 void libraryunloading();
 
 // True while the library entry runs the unload because the process ends:
-// other threads may then have been stopped anywhere, holding locks, and the
-// system takes back memory and files by itself. The entries set it before
-// calling libraryunloading.
+// other threads may then still be running, or have been stopped anywhere,
+// holding locks, and the system takes back memory and files by itself. The
+// Windows entry sets it from the detach's lpReserved; on Linux the platform
+// layer sees the process end begin (once reservememory has been used).
 bool processexiting();
 void setprocessexiting(bool exiting);
 

@@ -471,8 +471,27 @@ std::string libraryfolder() {
 
 constexpr size_t LARGEPAGEBYTES = 2 * 1048576;
 
+namespace {
+
+bool exiting = false;
+
+// Tells the end of the process from the unloading of the library, which run
+// the same library destructor. The watch is armed by the first reservememory,
+// in a call of the running process: the end of the process then destroys it
+// before the libraries are unloaded, while a host's dlclose destroys it only
+// after the library's own teardown has run.
+struct exitwatch {
+    exitwatch() = default;
+    exitwatch(const exitwatch&) = delete;
+    exitwatch& operator=(const exitwatch&) = delete;
+    ~exitwatch() { exiting = true; }
+};
+
+}  // namespace
+
 // Anonymous mappings: the pages are zero and cost nothing until touched.
 void* reservememory(size_t bytes) {
+    static const exitwatch watch;
     if (bytes == 0) return nullptr;
     void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED) return nullptr;
@@ -495,11 +514,6 @@ criticalsection::criticalsection() { new (storage_) pthread_mutex_t(PTHREAD_MUTE
 criticalsection::~criticalsection() { pthread_mutex_destroy(reinterpret_cast<pthread_mutex_t*>(storage_)); }
 void criticalsection::enter() { pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(storage_)); }
 void criticalsection::leave() { pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(storage_)); }
-
-
-namespace {
-bool exiting = false;
-}  // namespace
 
 bool processexiting() { return exiting; }
 void setprocessexiting(bool value) { exiting = value; }

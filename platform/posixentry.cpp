@@ -2,10 +2,7 @@
 // (dlclose, or the end of the host process) runs the teardown.
 #include "platform/platform.h"
 
-// The destructor runs for dlclose and at the end of the process alike and
-// cannot tell them apart, so it counts as the end of the process: what the
-// system takes back by itself is left to it.
-__attribute__((destructor)) static void unloadlibrary() {
-    vorn::platform::setprocessexiting(true);
-    vorn::platform::libraryunloading();
-}
+// The destructor runs for dlclose and at the end of the process alike; the
+// platform layer has watched for the end of the process (processexiting),
+// and then the teardown leaves everything to the system.
+__attribute__((destructor)) static void unloadlibrary() { vorn::platform::libraryunloading(); }

@@ -401,6 +401,19 @@ TEST_F(HostInterface, AnalyzeModes) {
     EXPECT_EQ(a[9].evaluation, 0);
 }
 
+// The process ends while another thread searches: the library's teardown
+// at the end of the process must leave the table to the system, not pull it
+// away under the search.
+TEST_F(HostInterface, TheEndOfTheProcessLeavesTheTableToTheSearch) {
+    for (int run = 0; run < 5; ++run) {
+        host h({"exitwhilesearching", "0.2"});
+        const std::vector<std::string>& lines = h.finish();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "exiting");
+        EXPECT_EQ(h.status(), 0) << "run " << run << "\n" << h.output();
+    }
+}
+
 TEST_F(HostInterface, EveryCallAfterExitAndAfterAReloadWorks) {
     std::filesystem::create_directories(logfolder());
     const std::vector<std::string> lines = runhost({

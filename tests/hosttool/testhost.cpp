@@ -10,6 +10,9 @@
 //   analyze FEN MODE DEPTH SECONDS   @ analyze VALUE STATIC SAMEPOSITION
 //   wait                             @ ready, then waits until standard input ends
 //   reload                           unloads the library and loads it again
+//   exitwhilesearching SECONDS       @ exiting, after a getmove of the start
+//                                    position has run that long on another
+//                                    thread; then ends the process with exit
 //
 // FEN is read leniently (as the engine's commands read positions), so that
 // impossible positions reach the engine. Replies and status texts are
@@ -20,7 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interface/hostboard.h"
@@ -161,6 +166,21 @@ int main(int argc, char** argv) {
             char c;
             while (read(0, &c, 1) > 0) {
             }
+        } else if (step == "exitwhilesearching") {
+            need(1);
+            const double seconds = std::atof(args[i++].c_str());
+            // The search goes on while the process ends around it.
+            std::thread([] {
+                static int board[8][8];
+                static char status[VORN_STATUSTEXTSIZE];
+                static int flag = 0;
+                vorn::positiontoboard(vorn::startposition(), board);
+                hostgetmove(board, VORN_BLACK, 1000, status, &flag, 0);
+            }).detach();
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            std::printf("\n@ exiting\n");
+            std::fflush(stdout);
+            std::exit(failed ? 1 : 0);
         } else if (step == "reload") {
             dlclose(library);
             load(argv[1]);
