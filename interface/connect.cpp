@@ -4,6 +4,7 @@
 #include "db/databases.h"
 #include "interface/init.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "search/hashtable.h"
 #include "search/searchstate.h"
 
@@ -48,6 +49,7 @@ enginehooks connectedhooks() {
     h.dbcachemb = dbcachemb;
     h.dbdetails = dbdetails;
     h.allocatetable = allocatesearchtable;
+    h.physicalmemory = platform::physicalmemory;
     return h;
 }
 

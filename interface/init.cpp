@@ -1,6 +1,7 @@
 // Initialisation and teardown of the engine.
 #include "interface/init.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -175,7 +176,11 @@ int sethashsize(int64_t megabytes, char* reply, size_t size) {
                                                  : megabytes > HASHSIZEMAX ? HASHSIZEMAX
                                                                            : megabytes);
     st.values.hashsize = clamped;
-    uint64_t entries = static_cast<uint64_t>(clamped) * TABLEENTRIESPERMB;
+    uint64_t entries = std::bit_floor(static_cast<uint64_t>(clamped) * TABLEENTRIESPERMB);
+    const uint64_t memory = hooks.physicalmemory != nullptr ? hooks.physicalmemory() : 0;
+    const uint64_t mostentries = std::bit_floor(memory / TABLEMEMORYSHARE / sizeof(uint64_t));
+    const bool bounded = memory != 0 && entries > mostentries && mostentries >= MINTABLEENTRIES;
+    if (bounded) entries = mostentries;
     if (hooks.allocatetable != nullptr) {
         for (;;) {
             std::printf("\ntrying to allocate %" PRIu64 " bytes", tablebytes(entries));
@@ -198,11 +203,16 @@ int sethashsize(int64_t megabytes, char* reply, size_t size) {
         }
     }
     st.tableentries = entries;
+    std::string allocated = sizetext(entries) + " allocated";
+    if (bounded) {
+        allocated += ": at most 1/" + std::to_string(TABLEMEMORYSHARE) + " of the " +
+                     std::to_string(memory / 1048576) + " MB of memory";
+    }
     if (clamped != megabytes) {
-        std::snprintf(reply, size, "hash size set to %i (%" PRId64 " is outside %i..%i; %s allocated)", clamped,
-                      megabytes, HASHSIZEMIN, HASHSIZEMAX, sizetext(entries).c_str());
+        std::snprintf(reply, size, "hash size set to %i (%" PRId64 " is outside %i..%i; %s)", clamped, megabytes,
+                      HASHSIZEMIN, HASHSIZEMAX, allocated.c_str());
     } else {
-        std::snprintf(reply, size, "hash size set to %i (%s allocated)", clamped, sizetext(entries).c_str());
+        std::snprintf(reply, size, "hash size set to %i (%s)", clamped, allocated.c_str());
     }
     return 1;
 }

@@ -19,6 +19,11 @@ constexpr int32_t HASHSIZEMIN = 1;
 constexpr int32_t HASHSIZEMAX = 16384;
 constexpr uint64_t MINTABLEENTRIES = 1024;
 constexpr uint64_t tablebytes(uint64_t entries) { return (entries + 4) * 8 + 64; }
+// The bucket of a position is its key masked with the entry count less one,
+// so only a power of two of entries is reached whole; and the table takes at
+// most this share of the physical memory, so that a failed allocation, not
+// the system running out of memory while the pages are written, limits it.
+constexpr uint64_t TABLEMEMORYSHARE = 2;
 
 // The steps of the start-up and teardown that belong to other parts of the
 // engine. A hook left empty is skipped: no log, no databases (maxpieces 0),
@@ -53,6 +58,9 @@ struct enginehooks {
     // Returns the entries obtained, 0 when the memory is not available (the
     // old table is gone in any case); a 0 is retried at half the entries.
     uint64_t (*allocatetable)(uint64_t entries) = nullptr;
+    // The machine's physical memory in bytes (0: unknown); the table is kept
+    // to at most 1 / TABLEMEMORYSHARE of it.
+    uint64_t (*physicalmemory)() = nullptr;
     // Installs the hash key tables into their working copies.
     void (*installhashkeys)() = nullptr;
 };
@@ -90,8 +98,10 @@ bool initialiseondemand(char* progress, size_t size);
 void unloadengine();
 
 // "set hashsize": clamps the MB to HASHSIZEMIN..HASHSIZEMAX, stores them in
-// the Hashsize setting, rebuilds the table (halving the entries while the
-// allocation fails) and names the size obtained in the reply. The setting is
+// the Hashsize setting, rebuilds the table with the largest power of two of
+// entries within them and within the memory share (halving the entries while
+// the allocation fails) and names the size obtained, and the bound of the
+// memory when it applied, in the reply. The setting is
 // not written to the store here. Returns 1, or 0 when no table at all could
 // be allocated.
 int sethashsize(int64_t megabytes, char* reply, size_t size);

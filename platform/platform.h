@@ -108,6 +108,12 @@ void* reservememory(size_t bytes);
 // null region is ignored.
 void releasememory(void* region, size_t bytes);
 
+// The machine's physical memory in bytes, 0 when the system cannot tell.
+// Linux grants regions beyond it (overcommit) and fails only when their
+// pages are written, by ending some process: large requests are bounded by
+// this first.
+uint64_t physicalmemory();
+
 // A lock between the threads of one process (the database cache is its one
 // user): a critical section on Windows, a mutex elsewhere. Not copyable.
 class criticalsection {

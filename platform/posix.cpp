@@ -508,6 +508,13 @@ void releasememory(void* region, size_t bytes) {
     munmap(region, bytes);
 }
 
+uint64_t physicalmemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pagesize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pagesize <= 0) return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pagesize);
+}
+
 static_assert(sizeof(pthread_mutex_t) <= 64 && alignof(pthread_mutex_t) <= 16);
 
 criticalsection::criticalsection() { new (storage_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER); }

@@ -223,6 +223,13 @@ void* reservememory(size_t bytes) {
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
+uint64_t physicalmemory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return status.ullTotalPhys;
+}
+
 void releasememory(void* region, size_t bytes) {
     if (region == nullptr || bytes == 0) return;
     VirtualFree(region, bytes, MEM_DECOMMIT);

@@ -2,6 +2,7 @@
 // rule.
 #include "search/hashtable.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -11,8 +12,8 @@ namespace vorn {
 
 size_t allocatehashtable(size_t count) {
     freehashtable();
-    count &= ~static_cast<size_t>(3);
-    if (count < 4) count = 4;
+    // The bucket mask reaches a power of two of entries, no more.
+    count = count < 4 ? 4 : std::bit_floor(count);
     for (;;) {
         // Zeroed pages straight from the system, which may back them with
         // large pages: that spares the random probes most address misses.
@@ -26,8 +27,7 @@ size_t allocatehashtable(size_t count) {
             return count;
         }
         if (count == 4) return 0;
-        count = (count / 2) & ~static_cast<size_t>(3);
-        if (count < 4) count = 4;
+        count /= 2;
     }
 }
 

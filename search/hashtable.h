@@ -42,11 +42,11 @@ constexpr size_t DEFAULTHASHENTRIES = 16777216;
 
 struct hashtable {
     hashentry* entries = nullptr;
-    size_t count = 0;  // a multiple of 4; a power of two uses the whole table
+    size_t count = 0;  // a power of two, at least 4
 };
 
 // Allocates an all-empty table of at most `count` entries (rounded down to
-// a multiple of 4, at least 4), halving the count until the allocation
+// a power of two, at least 4), halving the count until the allocation
 // succeeds; the old table is released first. Returns the entry count, 0
 // when not even the smallest table could be had.
 size_t allocatehashtable(size_t count);

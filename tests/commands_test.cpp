@@ -215,6 +215,50 @@ TEST_F(Commands, HashsizeIsClampedAndComputedIn64Bits) {
     EXPECT_NE(readfile(env.settingsfile()).find("Hashsize=16384\n"), std::string::npos);
 }
 
+// The bucket mask reaches a power of two of entries: a size between two
+// powers gets the lower one, and says so. The table takes at most half of
+// the machine's memory, however much the host asks for, so that the halving
+// on a failed allocation decides, not the system running out of memory.
+uint64_t machinememory = 0;
+
+TEST_F(Commands, HashsizeIsAPowerOfTwoWithinHalfTheMemory) {
+    hooks.allocatetable = limitedtable;
+    tablelimit = UINT64_MAX;
+    hooks.physicalmemory = [] { return machinememory; };
+    struct testcase {
+        uint64_t memorymb;
+        const char* command;
+        const char* reply;
+        uint64_t entries;
+    };
+    const testcase cases[] = {
+        {0, "set hashsize 100", "hash size set to 100 (64 MB allocated)", 64 * TABLEENTRIESPERMB},
+        {0, "set hashsize 1023", "hash size set to 1023 (512 MB allocated)", 512 * TABLEENTRIESPERMB},
+        {0, "set hashsize 16384", "hash size set to 16384 (16384 MB allocated)", 16384 * TABLEENTRIESPERMB},
+        {4096, "set hashsize 2048", "hash size set to 2048 (2048 MB allocated)", 2048 * TABLEENTRIESPERMB},
+        {4096, "set hashsize 4096", "hash size set to 4096 (2048 MB allocated: at most 1/2 of the 4096 MB of memory)",
+         2048 * TABLEENTRIESPERMB},
+        {3000, "set hashsize 16384",
+         "hash size set to 16384 (1024 MB allocated: at most 1/2 of the 3000 MB of memory)", 1024 * TABLEENTRIESPERMB},
+        {3000, "set hashsize 99999",
+         "hash size set to 16384 (99999 is outside 1..16384; 1024 MB allocated: at most 1/2 of the 3000 MB of memory)",
+         1024 * TABLEENTRIESPERMB},
+        {3000, "set hashsize 300", "hash size set to 300 (256 MB allocated)", 256 * TABLEENTRIESPERMB},
+    };
+    for (const testcase& c : cases) {
+        SCOPED_TRACE(c.command);
+        machinememory = c.memorymb * 1048576;
+        tablerequests.clear();
+        const outcome o = run(c.command);
+        EXPECT_EQ(o.result, 1);
+        EXPECT_EQ(o.reply, c.reply);
+        EXPECT_EQ(enginestate.tableentries, c.entries);
+        EXPECT_EQ(tablerequests, std::vector<uint64_t>{c.entries});
+    }
+    // The setting keeps what the host asked for.
+    EXPECT_EQ(run("get hashsize").reply, "300");
+}
+
 TEST_F(Commands, HashsizeHalvesUntilTheTableFits) {
     hooks.allocatetable = limitedtable;
     tablelimit = 100 * TABLEENTRIESPERMB;

@@ -82,12 +82,18 @@ protected:
     position black = startposition();
 };
 
-TEST_F(HashTable, SizesAreMultiplesOfTheBucket) {
-    EXPECT_EQ(allocatehashtable(10), 8u);
-    EXPECT_EQ(allocatehashtable(1), 4u);
-    EXPECT_EQ(hashbucket(0xffffffff), engine.table.entries);  // 4 entries: one bucket
-    EXPECT_EQ(allocatehashtable(1000), 1000u);
-    EXPECT_LE(hashbucket(0xffffffff) + 4, engine.table.entries + 1000);
+// The key is masked with the entry count less one: a table is a power of two
+// of entries, every one of which some key reaches.
+TEST_F(HashTable, SizesArePowersOfTwoThatTheKeysReachWhole) {
+    struct sizecase {
+        size_t asked, got;
+    };
+    const sizecase cases[] = {{10, 8}, {1, 4}, {4, 4}, {1000, 512}, {1024, 1024}, {13107200, 8388608}};
+    for (const sizecase& c : cases) {
+        ASSERT_EQ(allocatehashtable(c.asked), c.got) << c.asked;
+        EXPECT_EQ(hashbucket(0xffffffff), engine.table.entries + c.got - 4) << c.asked;  // the last bucket
+        EXPECT_EQ(hashbucket(0), engine.table.entries) << c.asked;
+    }
 }
 
 TEST_F(HashTable, PackedFieldsReadBack) {

@@ -71,6 +71,12 @@ TEST(Platform, SystemMemoryIsZeroFilledAndGivenBack) {
     releasememory(nullptr, BYTES);
 }
 
+TEST(Platform, PhysicalMemoryIsTold) {
+    // Some megabytes and less than a petabyte: a machine's memory.
+    EXPECT_GT(physicalmemory(), uint64_t{64} << 20);
+    EXPECT_LT(physicalmemory(), uint64_t{1} << 50);
+}
+
 TEST(Platform, CriticalSectionExcludesOtherThreads) {
     EXPECT_EQ(testing::countunderlock(4, 200000), int64_t{4} * 200000);
 }

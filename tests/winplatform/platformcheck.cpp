@@ -84,6 +84,8 @@ void memory() {
     check(released, "decommitted and released");
     check(reservememory(0) == nullptr, "no memory for no bytes");
     check(reservememory(SIZE_MAX / 2) == nullptr, "an impossible size is refused");
+    check(physicalmemory() > (uint64_t{64} << 20) && physicalmemory() < (uint64_t{1} << 50),
+          "the physical memory is told");
 }
 
 void lock() {
