@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """vorn serve's page in a real browser: headless Chromium driven through
-WebDriver plays the first moves of a game by clicks (a double jump among
-them), receives Vorn's replies, takes a move back, loads a position text and
+WebDriver plays the first moves of a game by a drag and by clicks (a double
+jump among them), receives Vorn's replies, takes a move back, loads a position text and
 checks the move list and the board. A screenshot is kept in the artefacts
 folder. Exits 77 (skipped) where no browser can run.
 
@@ -103,6 +103,16 @@ class page:
         rect = self.d.find_element(self.By.CSS_SELECTOR, f'rect[data-square="{square}"]')
         self.ActionChains(self.d).move_to_element(rect).click().perform()
 
+    def drag(self, start, end):
+        # The page draws the board anew when the piece is picked up: the
+        # way to the target is measured before.
+        source = self.d.find_element(self.By.CSS_SELECTOR, f'rect[data-square="{start}"]')
+        target = self.d.find_element(self.By.CSS_SELECTOR, f'rect[data-square="{end}"]')
+        dx = target.location["x"] - source.location["x"]
+        dy = target.location["y"] - source.location["y"]
+        chain = self.ActionChains(self.d).move_to_element(source).click_and_hold()
+        chain.move_by_offset(dx // 2, dy // 2).move_by_offset(dx - dx // 2, dy - dy // 2).release().perform()
+
     def pieces(self):
         found = {}
         for g in self.d.find_elements(self.By.CSS_SELECTOR, "g[data-piece]"):
@@ -140,9 +150,8 @@ def playgame(p, url, screenshot):
     assert len(p.pieces()) == 24, p.pieces()
     p.set("movetime", "0.1")
 
-    # Black's first move by two clicks; Vorn answers.
-    p.click(11)
-    p.click(15)
+    # Black's first move by dragging the man; Vorn answers.
+    p.drag(11, 15)
     p.ready(2)
     first = p.movelist()
     assert first[0].startswith("11-15 "), first
