@@ -332,12 +332,26 @@ answer changesettingsrequest(const std::string& body) {
     if (changes.empty()) return failure(400, "no setting given (hashsize, dbmbytes, book, allscores)");
     std::string holder;
     if (!begintask("a command", holder)) return busy(holder);
+    // A failed command (the store cannot be written, no memory for the
+    // table) puts back what the request had already changed.
+    json previous;
+    readsettings(previous);
     json replies = json::array();
-    for (const auto& [s, value] : changes) {
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const settingrange* s = changes[i].first;
         std::string reply;
-        enginecommand(std::string("set ") + s->name + " " + std::to_string(value), reply);
+        enginecommand(std::string("set ") + s->name + " " + std::to_string(changes[i].second), reply);
         replies.push_back(reply);
         if (reply.find("Cannot access") != std::string::npos || reply.find("Not enough memory") != std::string::npos) {
+            for (size_t k = 0; k <= i; ++k) {
+                // The database cache reads back as the size in use, which
+                // is not the stored setting when nothing is allocated.
+                const settingrange* r = changes[k].first;
+                const int old = previous[r->name].get<int>();
+                if (old < r->low || old > r->high) continue;
+                std::string ignored;
+                enginecommand(std::string("set ") + r->name + " " + std::to_string(old), ignored);
+            }
             endtask();
             return failure(500, std::string("setting ") + s->name + " failed: " + reply);
         }
