@@ -55,11 +55,14 @@ runs() {
     echo "${n:-0}"
 }
 
+# The machine is shared: a small quarantine keeps each process near 200 MB.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:malloc_context_size=10}
+
 start() {
     local t=$1 dict=()
     [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
     mkdir -p "$tree/corpus/$t"
-    "$tree/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$tree/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1536 -print_final_stats=1 \
         -artifact_prefix="$tree/crashes/$t-" "${dict[@]}" "$tree/corpus/$t" "fuzz/corpus/$t" \
         >"$tree/logs/$t.log" 2>&1 &
     pids[$t]=$!
@@ -71,6 +74,8 @@ waves=$(( (${#targets[@]} + parallel - 1) / parallel ))
 planned=$(( waves * seconds ))
 began=$(date +%s)
 lastline=0
+ratetime=$began
+ratetotal=0
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; echo; echo "interrupted: the corpora in $tree/corpus are kept" >&2; exit 130' INT TERM
 
 while :; do
@@ -96,7 +101,9 @@ while :; do
     elapsed=$(( now - began ))
     total=0
     for t in "${targets[@]}"; do total=$(( total + $(runs "$t") )); done
-    rate=$(( elapsed > 0 ? total / elapsed : 0 ))
+    # The rate over the last minute or so.
+    rate=$(( now > ratetime ? (total - ratetotal) / (now - ratetime) : 0 ))
+    if [ $((now - ratetime)) -ge 60 ]; then ratetime=$now; ratetotal=$total; fi
     left=$(( planned > elapsed ? planned - elapsed : 0 ))
     done_=$(( elapsed < planned ? elapsed * 30 / planned : 30 ))
     bar=$(printf '%*s' "$done_" '' | tr ' ' '#')$(printf '%*s' $((30 - done_)) '' | tr ' ' '.')
