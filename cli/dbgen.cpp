@@ -84,7 +84,8 @@ int dbgencommand(const arguments& args) {
         app.add_option("--assemble", assemble, "one job of a plan: write the database files of N pieces")
             ->check(CLI::Range(2, 8));
     app.add_option("--out", out, "the folder of the databases (default: db beside the vorn program)");
-    app.add_option("--threads", threads, "threads to use")->check(CLI::Range(1, 256));
+    auto* threadsoption = app.add_option("--threads", threads, "threads to use (for --plan: by each job, 1 by default)")
+                              ->check(CLI::Range(1, 256));
     app.add_option("--per-side", perside, "most pieces a side (3, or 4 in a set of 7 or 8 pieces)")
         ->check(CLI::Range(3, 4));
     app.add_flag("--no-progress", noprogress, "no progress bars");
@@ -121,7 +122,8 @@ int dbgencommand(const arguments& args) {
         }
     } else if (planoption->count() > 0) {
         good = dbgen::preparefolder(options.folder, problem) &&
-               dbgen::writeplan(plan, programpath(), options.folder, perside != 0 ? threads : 1, problem);
+               dbgen::writeplan(plan, programpath(), options.folder, threadsoption->count() > 0 ? threads : 1,
+                                 problem);
         if (good) {
             std::printf("%s\n%s\n", platform::joinpath(options.folder, "plan.mk").c_str(),
                         platform::joinpath(options.folder, "plan.jobs").c_str());

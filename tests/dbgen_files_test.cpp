@@ -67,7 +67,8 @@ TEST(DbgenEncoder, CodesDecodeToTheDigitsOutsideTheFreeOnes) {
             const size_t length = 1 + rng() % 200;
             const int kind = static_cast<int>(rng() % 4);
             for (size_t k = 0; k < length && i < digits.size(); ++k, ++i) {
-                digits[i] = kind == 3 ? static_cast<uint8_t>(rng() % 4) : static_cast<uint8_t>(rng() % 5 == 0 ? F : kind);
+                const bool free = rng() % 5 == 0;
+                digits[i] = kind == 3 ? static_cast<uint8_t>(rng() % 4) : static_cast<uint8_t>(free ? F : kind);
             }
         }
         std::vector<uint8_t> code, decoded;
@@ -202,7 +203,8 @@ TEST(DbgenFiles, EveryPositionWithoutACaptureReadsBackItsValue) {
                 for (uint32_t i = 0; i < slicesize(k); ++i) {
                     position p;
                     if (!positionfromindex(k, i, p) || hascapture(p)) continue;
-                    ASSERT_EQ(readvalue(db, p), valueof(store, p)) << n << " slice " << slicenumber(k) << " index " << i;
+                    ASSERT_EQ(readvalue(db, p), valueof(store, p))
+                        << n << " slice " << slicenumber(k) << " index " << i;
                     ASSERT_EQ(readvalue(db, mirrored(p)), valueof(store, p));
                     ++positions;
                 }
@@ -238,15 +240,18 @@ TEST(DbgenFiles, AnInterruptedRunGoesOnAndWritesTheSameFiles) {
     EXPECT_EQ(readfile(folder / "db4.cpr"), cpr);
 }
 
-TEST(DbgenFiles, ThePlanRunWithMakeWritesTheSameFiles) {
-    if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "no make";
+// Runs the plan of 2..n pieces with make -j and compares its files with
+// those of one vorn dbgen --pieces run.
+void planmatchesdirectrun(int n) {
     const fs::path direct = freshfolder("vorn-dbgen-direct");
     const fs::path planned = freshfolder("vorn-dbgen-planned");
     const std::string vorn = VORN_CLI_PATH;
-    ASSERT_EQ(std::system((vorn + " dbgen --pieces 4 --threads 2 --no-progress --out " + direct.string() +
-                           " >/dev/null").c_str()),
+    const std::string size = std::to_string(n);
+    ASSERT_EQ(std::system((vorn + " dbgen --pieces " + size + " --threads 2 --no-progress --out " + direct.string() +
+                           " >/dev/null")
+                              .c_str()),
               0);
-    ASSERT_EQ(std::system((vorn + " dbgen --plan 4 --out " + planned.string() + " >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((vorn + " dbgen --plan " + size + " --out " + planned.string() + " >/dev/null").c_str()), 0);
     // One line per job: name, dependencies, command.
     std::ifstream jobs(planned / "plan.jobs");
     std::string line;
@@ -257,25 +262,36 @@ TEST(DbgenFiles, ThePlanRunWithMakeWritesTheSameFiles) {
         const size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
         ASSERT_NE(tab2, std::string::npos) << line;
         EXPECT_EQ(line.find('\t', tab2 + 1), std::string::npos) << line;
-        if (line.rfind("db4\t", 0) == 0) {
+        if (line.rfind("db" + size + "\t", 0) == 0) {
             assembles = true;
-            EXPECT_NE(line.find("m2020"), std::string::npos) << line;
+            EXPECT_NE(line.find(n == 4 ? "m2020" : "m3020"), std::string::npos) << line;
         }
         if (line.rfind("m0101\t", 0) == 0) {
             EXPECT_EQ(line.substr(tab1, tab2 - tab1), "\t-") << line;
         }
     }
     EXPECT_TRUE(assembles);
-    EXPECT_EQ(lines, static_cast<int>(materialsupto(4, 3).size()) + 3);
+    EXPECT_EQ(lines, static_cast<int>(materialsupto(n, 3).size()) + n - 1);
     ASSERT_EQ(std::system(("make -s -j4 -f " + (planned / "plan.mk").string() + " >/dev/null 2>&1").c_str()), 0);
-    for (int n = 2; n <= 4; ++n) {
-        const std::string name = "db" + std::to_string(n);
+    for (int k = 2; k <= n; ++k) {
+        const std::string name = "db" + std::to_string(k);
         EXPECT_EQ(readfile(planned / (name + ".idx")), readfile(direct / (name + ".idx"))) << name;
         EXPECT_EQ(readfile(planned / (name + ".cpr")), readfile(direct / (name + ".cpr"))) << name;
     }
     // Run again, every job is done already and nothing changes.
     ASSERT_EQ(std::system(("make -s -j4 -f " + (planned / "plan.mk").string() + " >/dev/null 2>&1").c_str()), 0);
-    EXPECT_EQ(readfile(planned / "db4.cpr"), readfile(direct / "db4.cpr"));
+    const std::string last = "db" + size + ".cpr";
+    EXPECT_EQ(readfile(planned / last), readfile(direct / last));
+}
+
+TEST(DbgenFiles, ThePlanRunWithMakeWritesTheSameFiles) {
+    if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "no make";
+    planmatchesdirectrun(4);
+}
+
+TEST(DbgenFilesSlow, TheFivePiecePlanRunWithMakeWritesTheSameFiles) {
+    if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "no make";
+    planmatchesdirectrun(5);
 }
 
 TEST(DbgenFiles, MaterialsComeAfterEverythingTheirMovesLeadTo) {

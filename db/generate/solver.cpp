@@ -121,7 +121,9 @@ void propagate(unit& u, std::vector<decided>& stack) {
             unitslice& s = u.slices[k.side];
             const uint32_t index = positionindex(r, k);
             if (d.value == DB_LOSS) {
-                if (atomicdecide(s.state[index], DB_WIN)) stack.push_back({index, static_cast<uint8_t>(k.side), DB_WIN});
+                if (atomicdecide(s.state[index], DB_WIN)) {
+                    stack.push_back({index, static_cast<uint8_t>(k.side), DB_WIN});
+                }
                 return;
             }
             if (atomicload(s.state[index]) != OPEN) return;

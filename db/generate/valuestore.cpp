@@ -119,7 +119,8 @@ bool savematerial(const materialvalues& values, const std::string& folder, std::
         return false;
     }
     bool good = std::fwrite(head, 1, HEADSIZE, f) == HEADSIZE &&
-                (values.bytes.empty() || std::fwrite(values.bytes.data(), 1, values.bytes.size(), f) == values.bytes.size());
+                (values.bytes.empty() ||
+                 std::fwrite(values.bytes.data(), 1, values.bytes.size(), f) == values.bytes.size());
     good = std::fclose(f) == 0 && good;
     if (!good || std::rename(temporary.c_str(), name.c_str()) != 0) {
         std::remove(temporary.c_str());
@@ -141,7 +142,8 @@ bool loadmaterial(valuestore& store, const material& m, const std::string& folde
     uint8_t head[HEADSIZE];
     bool good = std::fread(head, 1, HEADSIZE, f) == HEADSIZE && std::memcmp(head, MAGIC, sizeof MAGIC) == 0 &&
                 std::memcmp(head + 8, materialname(m).data(), 4) == 0 && getword(head + 16) == values.bytes.size();
-    good = good && (values.bytes.empty() || std::fread(values.bytes.data(), 1, values.bytes.size(), f) == values.bytes.size());
+    good = good && (values.bytes.empty() ||
+                    std::fread(values.bytes.data(), 1, values.bytes.size(), f) == values.bytes.size());
     good = good && std::fgetc(f) == EOF && getword(head + 24) == checksum(values.bytes);
     std::fclose(f);
     if (!good) {
