@@ -71,36 +71,9 @@ checkreport "^2 of 4 jobs did not complete" "the jobs that completed are not tol
 [ -f "$graph/first" ] && [ -f "$graph/apart" ] || fail "the jobs that do not need the failed one did not run"
 [ ! -e "$graph/after" ] || fail "the job after the failed one ran"
 
-echo "-- a hand-written plan: make -j and Slurm make the same files"
-# Until the generator writes its own plan: jobs in the plan's two forms, each
-# reading what the jobs it needs wrote, so that a wrong order fails.
-handplan() {
-    local out=$1 name deps line
-    mkdir -p "$out"
-    : >"$out/plan.jobs"
-    printf 'all: %s/db4.cpr\n' "$out" >"$out/plan.mk"
-    while read -r name deps; do
-        line="sleep 1; { cat"
-        local mk=""
-        for d in ${deps//,/ }; do
-            [ "$d" = - ] || { line+=" $out/$d.part"; mk+=" $out/$d.part"; }
-        done
-        line+=" /dev/null; echo $name; } > $out/$name.tmp && mv $out/$name.tmp $out/$name.part"
-        printf '%s\t%s\t%s\n' "$name" "$deps" "$line" >>"$out/plan.jobs"
-        printf '%s/%s.part:%s\n\t%s\n' "$out" "$name" "$mk" "$line" >>"$out/plan.mk"
-    done <<'PLAN'
-k1k1 -
-k2k1 k1k1
-m1k1 k1k1,k2k1
-k2k2 k2k1
-m1m1 m1k1,k2k1
-asm k2k2,m1m1,m1k1
-PLAN
-    printf '%s/db4.cpr: %s/asm.part\n\tcp %s/asm.part %s/db4.cpr\n' "$out" "$out" "$out" "$out" >>"$out/plan.mk"
-    printf 'db4\tasm\tcp %s/asm.part %s/db4.cpr\n' "$out" "$out" >>"$out/plan.jobs"
-}
-handplan "$work/make"
-handplan "$work/slurm"
+echo "-- the 4-piece plan: make -j and Slurm make the same files"
+"$vorn" dbgen --plan 4 --out "$work/make" >/dev/null
+"$vorn" dbgen --plan 4 --out "$work/slurm" >/dev/null
 start=$(date +%s)
 make -s -j"$(nproc)" -f "$work/make/plan.mk" >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "make -j of the plan"; }
 echo "make -j: $(($(date +%s) - start)) s"
@@ -115,7 +88,7 @@ for file in "$work"/make/db*.idx "$work"/make/db*.cpr; do
     cmp "$file" "$work/slurm/${file##*/}" || fail "${file##*/} differs between make -j and Slurm"
     compared=$((compared + 1))
 done
-[ "$compared" -ge 1 ] || fail "make -j wrote only $compared database files (db2 to db4, index and blocks, wanted)"
+[ "$compared" -ge 6 ] || fail "make -j wrote only $compared database files (db2 to db4, index and blocks, wanted)"
 for file in "$work"/slurm/db*.idx "$work"/slurm/db*.cpr; do
     [ -f "$work/make/${file##*/}" ] || fail "Slurm wrote ${file##*/}, make -j did not"
 done
