@@ -81,16 +81,20 @@ start=$(date +%s)
 tools/slurm-submit.sh --wait --poll 1 "$work/slurm" || fail "the plan did not complete on Slurm"
 echo "Slurm: $(($(date +%s) - start)) s"
 
-shopt -s nullglob
+# Every file the plan wrote, the solved materials too; the plans themselves
+# name their own folder, and the Slurm logs are Slurm's.
+files() {
+    (cd "$1" && find . -type f ! -name plan.mk ! -name plan.jobs ! -path './slurm-logs/*' | sort)
+}
+[ "$(files "$work/make")" = "$(files "$work/slurm")" ] ||
+    fail "make -j and Slurm wrote different files: $(diff <(files "$work/make") <(files "$work/slurm") | tr '\n' ' ')"
 compared=0
-for file in "$work"/make/db*.idx "$work"/make/db*.cpr; do
-    [ -f "$file" ] || continue
-    cmp "$file" "$work/slurm/${file##*/}" || fail "${file##*/} differs between make -j and Slurm"
+while read -r file; do
+    cmp "$work/make/$file" "$work/slurm/$file" || fail "$file differs between make -j and Slurm"
     compared=$((compared + 1))
+done < <(files "$work/make")
+for size in 2 3 4; do
+    [ -s "$work/make/db$size.idx" ] && [ -s "$work/make/db$size.cpr" ] || fail "the plan wrote no db$size.idx and db$size.cpr"
 done
-[ "$compared" -ge 6 ] || fail "make -j wrote only $compared database files (db2 to db4, index and blocks, wanted)"
-for file in "$work"/slurm/db*.idx "$work"/slurm/db*.cpr; do
-    [ -f "$work/make/${file##*/}" ] || fail "Slurm wrote ${file##*/}, make -j did not"
-done
-echo "$compared database files are the same"
+echo "$compared files are the same"
 echo "Slurm test passed"
