@@ -128,6 +128,12 @@ bool headkey(const int64_t f[6], char side, slicekey& key, std::string& why) {
 
 }  // namespace
 
+int64_t linelimit(const slicekey& key, int32_t maxidx) {
+    // Every block but a slice's first and last is full, and a full block
+    // holds at least four positions a byte.
+    return std::max<int64_t>(maxidx, int64_t{slicesize(key)} / (4 * DBBLOCKSIZE) + 3);
+}
+
 void clearslices(slicetable& table) {
     std::fill(table.slices.begin(), table.slices.end(), dbslice{});
     table.slices.resize(SLICECOUNT);
@@ -166,9 +172,10 @@ int32_t parseindextext(std::string_view text, int64_t filebase, int32_t filenumb
                 keep = false;
             }
             starts.assign(1, 0);
+            const int64_t limit = keep ? linelimit(key, maxidx) : maxidx;
             int64_t start = 0;
             while (c.number(start)) {
-                if (static_cast<int64_t>(starts.size()) + 1 >= maxidx) return INDEXFORMATERROR;
+                if (static_cast<int64_t>(starts.size()) + 1 >= limit) return INDEXFORMATERROR;
                 if (keep && (start <= starts.back() || start >= int64_t{slicesize(key)})) {
                     why = start <= static_cast<int64_t>(starts.back()) ? "block starts that do not rise"
                                                                        : "a block start beyond the slice";

@@ -64,7 +64,8 @@ struct indexnotes {
 };
 
 // Reads the text of an index file into the table. filebase and filenumber go
-// into every slice; a line may list at most maxidx - 2 block starts. Returns
+// into every slice; a line may list at most linelimit(key, maxidx) - 2 block
+// starts. Returns
 // the number of blocks the file's slices occupy (the largest end block of
 // any slice), INDEXFORMATERROR, or 0 when the character after a head's colon
 // is not a value or a digit (the slices read before stay in either case).
@@ -73,6 +74,11 @@ struct indexnotes {
 // beyond the slice, and an incomplete F/S pair drop their line with a note.
 int32_t parseindextext(std::string_view text, int64_t filebase, int32_t filenumber, int32_t maxidx, slicetable& table,
                        indexnotes& notes);
+
+// The bound of a slice's block-start list: maxidx, or, for a slice whose
+// positions can fill more blocks than that, one for every 4096 positions and
+// two more (a list of more block starts cannot describe the slice).
+int64_t linelimit(const slicekey& key, int32_t maxidx);
 
 // The same for a file; INDEXNOFILE when it cannot be read.
 int32_t parseindexfile(const std::string& path, int64_t filebase, int32_t filenumber, int32_t maxidx,

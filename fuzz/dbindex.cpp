@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       n, s.singlevalue, s.nblockstarts);
             continue;
         }
-        FUZZCHECK(s.nblockstarts >= 1 && s.nblockstarts <= maxidx - 1, "slice %d: %d block starts", n, s.nblockstarts);
+        FUZZCHECK(s.nblockstarts >= 1 && s.nblockstarts <= linelimit(k, maxidx) - 1, "slice %d: %d block starts", n,
+                  s.nblockstarts);
         FUZZCHECK(s.firststart + static_cast<uint64_t>(s.nblockstarts) <= table.blockstarts.size(),
                   "slice %d: starts beyond the pool", n);
         FUZZCHECK(s.startoffset >= 0 && s.startoffset < DBBLOCKSIZE, "slice %d: offset %d", n, s.startoffset);

@@ -83,6 +83,28 @@ TEST(IndexFile, TheLongestListIsMaxidxMinusTwoStarts) {
     EXPECT_EQ(parse(line + " 990", u).result, INDEXFORMATERROR);
 }
 
+TEST(IndexFile, ASliceLargeEnoughForMoreBlocksMayListThem) {
+    // Three black and three white kings: 4960 * 3654 positions, room for
+    // 4426 blocks of four positions a byte.
+    const slicekey k{0, 3, 0, 3, 0, 0, 0};
+    ASSERT_EQ(linelimit(k, 1000), 4960 * 3654 / 4096 + 3);
+    std::string line = "BASE0,3,0,3,0,0,b:0/0";
+    for (int i = 1; i <= 1089; ++i) {
+        line += ' ';
+        line += std::to_string(i * 4096);
+    }
+    slicetable t;
+    EXPECT_EQ(parse(line, t, 1000).result, 1090);
+    EXPECT_EQ(sliceof(t, k).nblockstarts, 1090);
+    // More than the slice's positions can fill: refused.
+    for (int i = 1090; i <= 4430; ++i) {
+        line += ' ';
+        line += std::to_string(i * 4096);
+    }
+    slicetable u;
+    EXPECT_EQ(parse(line, u, 1000).result, INDEXFORMATERROR);
+}
+
 // Texts that end the parse or drop a line, and what is left of them.
 TEST(IndexFile, BrokenAndHostileLines) {
     struct brokencase {
