@@ -340,6 +340,11 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
                   " pieces; the block pointer array holds them all");
         db.maxblocks = db.totalblocks;
     }
+    if (db.largest <= 6 && db.totalblocks > db.cachesize) {
+        // Up to six pieces every block is kept in memory.
+        ctx.write("the cache grows to the " + std::to_string(db.totalblocks) + " blocks of the files");
+        db.cachesize = db.totalblocks;
+    }
     char line[96];
     std::snprintf(line, sizeof line, "allocated %" PRId64 " KB for indexing", db.indexingbytes / 1024);
     ctx.write(line);

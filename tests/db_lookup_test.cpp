@@ -214,6 +214,19 @@ TEST_F(Databases, MoreBlocksThanUsualGrowTheBlockPointerArray) {
     EXPECT_GT(expectslice(testing::testsetslices()[1][0]), 0);
 }
 
+TEST_F(Databases, UpToSixPiecesTheCacheHoldsEveryBlock) {
+    testing::writetestset(folder);
+    // A db5 of 2501 blocks, more than the 2000 of the usual cache.
+    testing::writedbfile(folder / "db5.idx", std::string("BASE0,3,0,2,0,0,b:2500/0\n"));
+    testing::writedbfile(folder / "db5.cpr", std::vector<uint8_t>(2501 * DBBLOCKSIZE, 138));
+    ASSERT_EQ(init(), 5);
+    EXPECT_EQ(database.cachesize, 37 + 2501);
+    EXPECT_EQ(database.preloaded, 37 + 2501);
+    EXPECT_EQ(dbcachemb(), 2);
+    EXPECT_EQ(lookup(position{0, 0x7u, 0, 0x3u << 28, BLACK}), DB_WIN);
+    EXPECT_EQ(database.blockreads, 0u);
+}
+
 TEST_F(Databases, BlockNumbersBeyondAnyRealSetAreNotTakenIn) {
     testing::writetestset(folder);
     // An index that names a block far beyond its small block file.
