@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,16 @@ namespace vorn::cli {
 namespace {
 
 int32_t playnowflag = 0;
+// getmove clears the flag when it begins, as a host's flag left raised must
+// not count: an interrupt that comes before is kept here and raised again
+// until the engine has moved.
+std::atomic<bool> interruptasked{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void oninterrupt(int) { std::atomic_ref<int32_t>(playnowflag).store(1, std::memory_order_relaxed); }
+void oninterrupt(int) {
+    interruptasked.store(true, std::memory_order_relaxed);
+    std::atomic_ref<int32_t>(playnowflag).store(1, std::memory_order_relaxed);
+}
 
 void printstatus(const char* text, void*) {
     std::printf("%s\n", text);
@@ -117,9 +126,16 @@ int movecommand(const arguments& args) {
     std::atomic<bool> done{false};
     std::thread watcher([&done] {
         bool open = true;
-        while (open && !done.load()) {
+        while (!done.load()) {
+            if (interruptasked.load(std::memory_order_relaxed)) {
+                std::atomic_ref<int32_t>(playnowflag).store(1, std::memory_order_relaxed);
+            }
+            if (!open) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
             pollfd fd{0, POLLIN, 0};
-            if (poll(&fd, 1, 50) <= 0) continue;
+            if (poll(&fd, 1, 20) <= 0) continue;
             char c;
             const ssize_t got = read(0, &c, 1);
             if (got <= 0) open = false;  // no input: nothing to watch

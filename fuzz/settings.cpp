@@ -19,11 +19,9 @@ namespace {
 
 using namespace vorn;
 
-// Known fault, being mended elsewhere: one damaged line makes the whole file
-// "damaged", so every value falls back to its default. Set this to true when
-// the fix lands; the check then asks that a well-formed Hashsize line is read
-// whatever else the file holds.
-constexpr bool DAMAGEDLINESKEPT = false;
+// One damaged line costs only itself: a well-formed Hashsize line is read
+// whatever else the file holds (with this false, that is not checked).
+constexpr bool DAMAGEDLINESKEPT = true;
 
 std::string settingsfile;
 

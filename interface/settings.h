@@ -32,7 +32,8 @@ struct settings {
 // Loads the settings from the store, or creates the store with the defaults.
 // Runs once per loaded library: later calls do nothing, also after a failed
 // load. Problems become log lines (see takependinglog in interface/state.h);
-// the settings then keep their defaults.
+// a setting whose value is missing or damaged keeps its default, the others
+// are read.
 void loadsettings();
 
 // Writes the one setting of that name (one of the SETTING_ names) into the

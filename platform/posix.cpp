@@ -31,7 +31,9 @@ double milliseconds() {
 // ---------------------------------------------------------------------------
 // Settings store: a text file of "name=value" lines in
 // $XDG_CONFIG_HOME/Quellwright/Vorn/settings (by default below ~/.config).
-// Blank lines and lines starting with '#' are kept as they are. In values, a
+// Blank lines and lines starting with '#' are kept as they are; a line of
+// neither kind is left out when the file is written again, and the file as
+// it was is kept beside it as settings.damaged first. In values, a
 // backslash followed by 'n', 'r' or another backslash stands for a line
 // feed, a carriage return or a backslash; any other backslash is itself.
 
@@ -113,6 +115,8 @@ fileread readwholefile(const std::string& path, std::string& content, std::strin
 
 struct settingsline {
     bool isentry = false;
+    bool damaged = false;  // neither an entry nor a comment: dropped when the file is written
+    int number = 0;        // counted from 1
     std::string name;
     std::string value;  // unescaped
     std::string raw;    // comment and blank lines
@@ -145,15 +149,13 @@ std::string unescapevalue(const std::string& value) {
     return out;
 }
 
-// Splits the file into lines; false, with the reason, when it is no settings file.
+// Splits the file into lines; false, with the reason, when it is no settings
+// file at all. A line that is neither "name=value" nor a comment is marked
+// damaged and costs only itself: the other lines are read as they are.
 bool parsesettings(const std::string& content, std::vector<settingsline>& lines, std::string& problem) {
     lines.clear();
     if (content.size() > SETTINGSFILEMAX) {
         problem = "larger than " + std::to_string(SETTINGSFILEMAX) + " bytes";
-        return false;
-    }
-    if (content.find('\0') != std::string::npos) {
-        problem = "it holds a zero byte";
         return false;
     }
     size_t start = 0;
@@ -166,14 +168,15 @@ bool parsesettings(const std::string& content, std::vector<settingsline>& lines,
         ++number;
         if (!text.empty() && text.back() == '\r') text.pop_back();
         settingsline line;
-        if (text.empty() || text[0] == '#') {
+        line.number = number;
+        const size_t equals = text.find('=');
+        if (text.find('\0') != std::string::npos) {
+            line.damaged = true;
+        } else if (text.empty() || text[0] == '#') {
             line.raw = text;
+        } else if (equals == std::string::npos || equals == 0) {
+            line.damaged = true;
         } else {
-            const size_t equals = text.find('=');
-            if (equals == std::string::npos || equals == 0) {
-                problem = "line " + std::to_string(number) + " is not of the form name=value";
-                return false;
-            }
             line.isentry = true;
             line.name = text.substr(0, equals);
             line.value = unescapevalue(text.substr(equals + 1));
@@ -237,6 +240,19 @@ bool replacefile(int folderfd, const std::string& path, const std::string& conte
     return true;
 }
 
+std::string damagedcopy(const std::string& path) { return path + ".damaged"; }
+
+// Keeps the file as it is beside it, before it is written over: a second
+// name for the same file (the whole of it, also beyond what was read), or a
+// copy of what was read where the file system has no second names.
+void keepdamaged(int folderfd, const std::string& path, const std::string& content) {
+    const std::string copy = damagedcopy(path);
+    unlink(copy.c_str());
+    if (link(path.c_str(), copy.c_str()) == 0) return;
+    std::string ignored;
+    replacefile(folderfd, copy, content, ignored);
+}
+
 }  // namespace
 
 std::string settingslocation() {
@@ -269,8 +285,21 @@ storestate readsettings(std::vector<storedvalue>& values, std::vector<std::strin
     }
     std::vector<settingsline> lines;
     if (!parsesettings(content, lines, problem)) {
-        notes.push_back("settings file " + path + " is damaged: " + problem);
+        notes.push_back("settings file " + path + " is damaged: " + problem + "; it is kept as " +
+                        damagedcopy(path) + " when it is written again");
         return storestate::damaged;
+    }
+    int damaged = 0;
+    int first = 0;
+    for (const settingsline& line : lines) {
+        if (!line.damaged) continue;
+        if (damaged++ == 0) first = line.number;
+    }
+    if (damaged > 0) {
+        const std::string verb = damaged > 1 ? " and " + std::to_string(damaged - 1) + " more are" : " is";
+        notes.push_back("settings file " + path + " is damaged: line " + std::to_string(first) + verb +
+                        " not of the form name=value and left out; the file is kept as " + damagedcopy(path) +
+                        " when it is written again");
     }
     for (storedvalue& v : values) {
         const settingsline* found = nullptr;
@@ -316,9 +345,24 @@ bool writesettings(const std::vector<storedvalue>& values, std::string& problem)
         case fileread::failed:
             ok = false;
             break;
-        case fileread::ok:
-            if (!parsesettings(content, lines, problem)) lines.clear();  // a damaged file is replaced
+        case fileread::ok: {
+            // A damaged file, or a file with damaged lines, is kept beside
+            // the new one; the new one holds every line that reads.
+            std::string damage;
+            const bool whole = parsesettings(content, lines, damage);
+            bool damaged = !whole;
+            if (!whole) lines.clear();
+            for (size_t i = 0; i < lines.size();) {
+                if (lines[i].damaged) {
+                    damaged = true;
+                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                } else {
+                    ++i;
+                }
+            }
+            if (damaged) keepdamaged(folderfd, path, content);
             break;
+        }
     }
     if (ok) {
         if (lines.empty()) {

@@ -29,6 +29,17 @@ TEST(SearchCli, MovePrintsStatusMoveClaimAndPosition) {
     EXPECT_NE(run("move start --time x").status, 0);
 }
 
+// A line on standard input makes vorn move play at once, also when it comes
+// before the engine has begun (or while it initialises).
+TEST(SearchCli, MoveTakesALineAsAnInterruptWhenEverItComes) {
+    for (const char* feed : {"echo", "(sleep 0.01; echo)"}) {
+        const testing::programoutput r =
+            testing::runprogram(std::string(feed) + " | " VORN_CLI_PATH, "move start --time 20 2>&1; true");
+        EXPECT_NE(r.out.find("\ninterrupt: best "), std::string::npos) << feed << "\n" << r.out;
+        EXPECT_NE(r.out.find("\nmove "), std::string::npos) << feed << "\n" << r.out;
+    }
+}
+
 // The bench's node count is a signature of the search: speed work must leave
 // it as it is; a change meant to alter the search updates the number here.
 TEST(SearchCli, BenchSignature) {

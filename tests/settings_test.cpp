@@ -125,27 +125,52 @@ TEST(Settings, VersionIsRewrittenOnEveryLoad) {
     EXPECT_EQ(enginestate.values.hashsize, 64);
 }
 
-TEST(Settings, DamagedFileGivesTheDefaults) {
+// A damaged line costs only itself: every line that reads keeps its value,
+// the file is written again without the damaged lines, and the file as it
+// was is kept beside it first.
+TEST(Settings, DamagedLinesLoseOnlyThemselves) {
     struct testcase {
         const char* name;
         std::string content;
+        const char* logpart;
+        std::string after;  // the file once the version is written back
     };
+    const std::string five = "Hashsize=64\nDBcachesize=100\nUse Book=1\nAll Scores=1\nDBpath=/db\n";
     const testcase cases[] = {
-        {"line without a name", "Hashsize=64\nthis is no setting\n"},
-        {"empty name", "Hashsize=64\n=5\n"},
-        {"zero byte", std::string("Hashsize=64\nDBpath=a\0b\n", 24)},
-        {"binary", std::string("\x7f" "ELF\x01\x02\x03\xff\xfe", 9)},
-        {"oversized", "Hashsize=64\n" + std::string(70000, '#')},
+        {"line without a name", "Hashsize=64\nthis is no setting\nDBcachesize=100\nUse Book=1\nAll Scores=1\nDBpath=/db\n",
+         "line 2 is not of the form name=value and left out", five + "Version=1.88d\n"},
+        {"empty name", five + "=5\n", "line 6 is not", five + "Version=1.88d\n"},
+        {"zero byte", five + std::string("Other=a\0b\n", 10), "line 6 is not", five + "Version=1.88d\n"},
+        {"binary", five + std::string("\x7f" "ELF\x01\x02\x03\xff\xfe\n", 10), "line 6 is not",
+         five + "Version=1.88d\n"},
     };
     for (const testcase& c : cases) {
         SCOPED_TRACE(c.name);
         hostenvironment env;
         writefile(env.settingsfile(), c.content);
-        EXPECT_EQ(command("get hashsize"), "512");
-        EXPECT_TRUE(logged(takependinglog(), "is damaged"));
-        // The damaged file gives way to the defaults.
-        EXPECT_EQ(readfile(env.settingsfile()), DEFAULTFILE);
+        command("name");
+        const settings& s = enginestate.values;
+        EXPECT_EQ(s.hashsize, 64);
+        EXPECT_EQ(s.dbcachesize, 100);
+        EXPECT_EQ(s.usebook, 1);
+        EXPECT_EQ(s.allscores, 1);
+        EXPECT_EQ(s.dbpath, "/db");
+        EXPECT_TRUE(logged(takependinglog(), c.logpart));
+        EXPECT_EQ(readfile(env.settingsfile()), c.after);
+        EXPECT_EQ(readfile(env.settingsfile().string() + ".damaged"), c.content);
     }
+}
+
+// A file that is no settings file at all gives the defaults, and is kept
+// whole beside the new one.
+TEST(Settings, DamagedFileGivesTheDefaultsAndIsKept) {
+    hostenvironment env;
+    const std::string oversized = "Hashsize=64\n" + std::string(70000, '#');
+    writefile(env.settingsfile(), oversized);
+    EXPECT_EQ(command("get hashsize"), "512");
+    EXPECT_TRUE(logged(takependinglog(), "is damaged"));
+    EXPECT_EQ(readfile(env.settingsfile()), DEFAULTFILE);
+    EXPECT_EQ(readfile(env.settingsfile().string() + ".damaged"), oversized);
 }
 
 TEST(Settings, UnusableValueKeepsItsDefault) {
