@@ -87,8 +87,14 @@ start)
         command -v "$program" >/dev/null || { echo "$program is not installed" >&2; exit 1; }
     done
     [ "$(id -u)" -eq 0 ] || { echo "the test cluster runs its daemons as root" >&2; exit 1; }
+    dir=$(realpath -m "$dir")
+    # The daemons' sockets live in DIR, and a socket's path has at most 107
+    # bytes: munge's, and slurmd's for each job step (NODE_JOB.STEP).
+    if [ ${#dir} -gt 64 ]; then
+        echo "$dir is too long for the daemons' sockets: at most 64 characters" >&2
+        exit 1
+    fi
     mkdir -p "$dir"
-    dir=$(realpath "$dir")
     if [ -f "$dir/pids/slurmctld" ]; then
         echo "$dir already holds a running cluster (stop it first)" >&2
         exit 1

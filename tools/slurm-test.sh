@@ -22,7 +22,10 @@ ensurepackages slurmctld slurmd slurm-client munge make
 tools/build.sh
 vorn=$root/build/release/vorn
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-slurm.XXXXXX")
+# A short folder: the cluster's sockets live in it.
+temporary=${TMPDIR:-/tmp}
+[ ${#temporary} -le 32 ] || temporary=/tmp
+work=$(mktemp -d "$temporary/vorn-slurm.XXXXXX")
 cluster=$work/cluster
 finish() {
     local status=$?
