@@ -10,6 +10,7 @@
 #include "interface/hostboard.h"
 #include "platform/platform.h"
 #include "search/driver.h"
+#include "search/helpers.h"
 #include "search/searchstate.h"
 
 namespace vorn::cli {
@@ -36,12 +37,16 @@ constexpr const char* BENCHPOSITIONS[] = {
 int benchcommand(const arguments& args) {
     int depth = BENCHDEPTH;
     // Without --dbpath the bench uses no databases, so that its node count
-    // stays a signature of the search alone.
+    // stays a signature of the search alone. More than one thread searches
+    // differently from run to run: the node count is then no signature.
     std::string dbpath;
+    int threads = 1;
     bool depthgiven = false, bad = false;
     for (size_t i = 0; i < args.size() && !bad; ++i) {
         if (args[i] == "--dbpath" && i + 1 < args.size()) {
             dbpath = args[++i];
+        } else if (args[i] == "--threads" && i + 1 < args.size()) {
+            if (!readthreads(args[++i], threads)) return 2;
         } else if (!depthgiven) {
             depthgiven = true;
             bad = !readint(args[i], 1, 60, depth);
@@ -49,8 +54,8 @@ int benchcommand(const arguments& args) {
             bad = true;
         }
     }
-    if (bad || (args.size() > 0 && args.back() == "--dbpath")) {
-        std::fprintf(stderr, "usage: vorn bench [DEPTH] [--dbpath DIR]   (DEPTH in plies, 1..60)\n");
+    if (bad || (args.size() > 0 && (args.back() == "--dbpath" || args.back() == "--threads"))) {
+        std::fprintf(stderr, "usage: vorn bench [DEPTH] [--dbpath DIR] [--threads N]   (DEPTH in plies, 1..60)\n");
         return 2;
     }
     if (!dbpath.empty()) {
@@ -58,11 +63,13 @@ int benchcommand(const arguments& args) {
         const int pieces = dbinit(1536, dbpath, progress, sizeof progress, nullptr, nullptr);
         std::printf("databases: %d pieces from %s\n", pieces, dbpath.c_str());
     }
+    setsearchthreads(threads);
     if (initsearch(BENCHENTRIES) == 0) {
         std::fprintf(stderr, "vorn: no memory for the table\n");
         return 1;
     }
     uint64_t total = 0;
+    uint64_t calling = 0;
     double seconds = 0;
     for (const char* text : BENCHPOSITIONS) {
         position p;
@@ -74,15 +81,24 @@ int benchcommand(const arguments& args) {
         const double start = platform::milliseconds();
         const int value = fixeddepthsearch(&si, p, depth, best);
         const double elapsed = (platform::milliseconds() - start) / 1000.0;
+        const uint64_t nodes = si.nodes + helpernodes();
         seconds += elapsed;
-        total += si.nodes;
+        total += nodes;
+        calling += si.nodes;
         char movetextbuffer[MOVETEXTSIZE] = "";
         if (!ismovezero(best)) movetext(best, p, movetextbuffer);
-        std::printf("%-70s %s %5d %10u nodes %7.3f s\n", text, movetextbuffer, value, si.nodes, elapsed);
+        std::printf("%-70s %s %5d %10llu nodes %7.3f s\n", text, movetextbuffer, value,
+                    static_cast<unsigned long long>(nodes), elapsed);
         std::fflush(stdout);
     }
-    std::printf("depth %d: %llu nodes in %.3f s, %.0f nodes/s\n", depth, static_cast<unsigned long long>(total), seconds,
+    std::printf("depth %d: %llu nodes in %.3f s, %.0f nodes/s", depth, static_cast<unsigned long long>(total), seconds,
                 seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
+    if (threads > 1) {
+        std::printf(", %d threads (the calling thread's share %llu nodes)", threads,
+                    static_cast<unsigned long long>(calling));
+    }
+    std::printf("\n");
+    endhelpers(true);
     freesearch();
     dbfree();
     return 0;

@@ -86,6 +86,10 @@ bool readopeninglist(std::istream& in, std::vector<opening>& openings, std::stri
 // Reads a whole decimal number within low..high; false for anything else.
 bool readint(const std::string& text, int low, int high, int& value);
 
+// Reads a number of search threads, 1 to the processors here (at most 64);
+// prints a message and returns false for anything else.
+bool readthreads(const std::string& text, int& threads);
+
 // Reads a number of seconds; prints a message and returns false for a bad one.
 bool readseconds(const std::string& text, double& seconds);
 

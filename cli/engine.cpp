@@ -8,6 +8,7 @@
 #include "interface/analyze.h"
 #include "interface/commands.h"
 #include "interface/init.h"
+#include "interface/state.h"
 #include "search/searchinfo.h"
 
 namespace vorn::cli {
@@ -73,7 +74,7 @@ int evalcommand(const arguments& args) {
 }
 
 int analyzecommand(const arguments& args) {
-    const char* usagetext = "usage: vorn analyze FEN [--depth D | --time S | --solve] [--hash MB]\n";
+    const char* usagetext = "usage: vorn analyze FEN [--depth D | --time S | --solve] [--hash MB] [--threads N]\n";
     if (args.empty()) {
         std::fprintf(stderr, "%s", usagetext);
         return 2;
@@ -106,6 +107,11 @@ int analyzecommand(const arguments& args) {
             if (!readseconds(args[++i], seconds)) return 2;
             mode = ANALYZE_TIME;
             modeset = true;
+        } else if (a == "--threads" && hasvalue) {
+            // For this run only; the stored setting stays as it is.
+            int threads = 1;
+            if (!readthreads(args[++i], threads)) return 2;
+            enginestate.values.threads = threads;
         } else if (a == "--hash" && hasvalue) {
             if (!readint(args[++i], HASHSIZEMIN, HASHSIZEMAX, hashmb)) {
                 std::fprintf(stderr, "vorn: the table size \"%s\" is not a number of MB from %d to %d\n",

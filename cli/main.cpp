@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "interface/hostboard.h"
+#include "interface/settings.h"
 
 namespace vorn::cli {
 
@@ -20,6 +21,15 @@ bool readposition(const std::string& text, position& p) {
     return true;
 }
 
+bool readthreads(const std::string& text, int& threads) {
+    if (!readint(text, 1, maxthreads(), threads)) {
+        std::fprintf(stderr, "vorn: the thread count \"%s\" is not a number from 1 to %d (the processors here)\n",
+                     text.c_str(), static_cast<int>(maxthreads()));
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 struct subcommand {
@@ -31,14 +41,16 @@ struct subcommand {
 constexpr subcommand SUBCOMMANDS[] = {
     {"perft", perftcommand, "perft FEN DEPTH        count move sequences for depths 1..DEPTH"},
     {"moves", movescommand, "moves FEN              the legal moves in generation order"},
-    {"move", movecommand, "move FEN [--time S]    choose a move (Ctrl-C or a line on input: move now)"},
+    {"move", movecommand, "move FEN [--time S] [--threads N]\n"
+                          "                         choose a move (Ctrl-C or a line on input: move now)"},
     {"play", playcommand, "play [--time S] [--from FEN | --opening MOVES] [--pdn FILE]\n"
                           "                         a game of the engine against itself"},
     {"match", matchcommand, "match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n"
                             "                         games between two engine libraries, both colours of each opening"},
     {"pdn", pdncommand, "pdn FILE               replay and check the games of a PDN file"},
-    {"bench", benchcommand, "bench [DEPTH]          fixed-depth searches: node count and speed"},
-    {"analyze", analyzecommand, "analyze FEN [--depth D | --time S | --solve] [--hash MB]\n"
+    {"bench", benchcommand, "bench [DEPTH] [--threads N]\n"
+                            "                         fixed-depth searches: node count and speed"},
+    {"analyze", analyzecommand, "analyze FEN [--depth D | --time S | --solve] [--hash MB] [--threads N]\n"
                                 "                         the searched value and the static evaluation"},
     {"eval", evalcommand, "eval FEN               the terms of the static evaluation"},
     {"db", dbcommand, "db FEN [--dbpath DIR]  the endgame databases' value for the side to move, with its slice and index\n"

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -38,10 +39,12 @@ constexpr int MAXGAMEPLIES = 400;
 constexpr int QUIETPLIESDRAW = 80;
 
 using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
+using enginecommandfunction = int (*)(const char*, char*);
 
 struct library {
     void* handle = nullptr;
     getmovefunction getmove = nullptr;
+    enginecommandfunction enginecommand = nullptr;  // null when the library has none
 };
 
 // Copies a file, for loading a second, independent copy of one library.
@@ -60,6 +63,7 @@ bool load(const std::string& path, library& lib, std::string& error) {
         return false;
     }
     lib.getmove = reinterpret_cast<getmovefunction>(dlsym(lib.handle, "getmove"));
+    lib.enginecommand = reinterpret_cast<enginecommandfunction>(dlsym(lib.handle, "enginecommand"));
     if (lib.getmove == nullptr) {
         error = path + " exports no getmove";
         return false;
@@ -173,16 +177,58 @@ bool readopenings(const std::string& file, std::vector<opening>& openings) {
     return true;
 }
 
+// Search threads of each engine; 0 leaves the engine as it starts.
+struct threadcounts {
+    int first = 0;
+    int second = 0;
+};
+
+// "N" for both engines or "N,M" for the first and the second.
+bool readthreadcounts(const std::string& text, threadcounts& counts) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) {
+        if (!readthreads(text, counts.first)) return false;
+        counts.second = counts.first;
+        return true;
+    }
+    return readthreads(text.substr(0, comma), counts.first) && readthreads(text.substr(comma + 1), counts.second);
+}
+
+// Sets the engine's search threads through its command channel; false, with
+// the reason, when it has none or refuses.
+bool setthreads(const library& lib, int threads, const std::string& name, std::string& error) {
+    if (threads == 0) return true;
+    char reply[1024] = "";
+    const std::string command = "set threads " + std::to_string(threads);
+    if (lib.enginecommand == nullptr || lib.enginecommand(command.c_str(), reply) != 1) {
+        error = name + " does not take \"" + command + "\"" + (reply[0] ? std::string(": ") + reply : "");
+        return false;
+    }
+    return true;
+}
+
 // A worker: loads the libraries, plays the games g with g % jobs == worker
 // and writes "g blackpoints plies reason" lines to fd.
 [[noreturn]] void worker(int index, int jobs, int games, const std::vector<opening>& openings,
-                         const std::string& first, const std::string& second, double seconds, int fd) {
+                         const std::string& first, const std::string& second, double seconds,
+                         const threadcounts& threads, int fd) {
     // The engines' own console messages would mix with the match's.
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+    // Settings given for the match hold for its games only: the engines keep
+    // them in a settings folder of this worker, never in the user's.
+    char settingsfolder[] = "/tmp/vorn_match_settings_XXXXXX";
+    const bool ownsettings = (threads.first != 0 || threads.second != 0) && mkdtemp(settingsfolder) != nullptr;
+    if (ownsettings) setenv("XDG_CONFIG_HOME", settingsfolder, 1);
     library a, b;
     std::string error;
-    if (!loadboth(first, second, a, b, error)) {
+    const bool ready = loadboth(first, second, a, b, error) && setthreads(a, threads.first, first, error) &&
+                       setthreads(b, threads.second, second, error);
+    if (ownsettings) {
+        std::error_code ignored;
+        std::filesystem::remove_all(settingsfolder, ignored);
+    }
+    if (!ready) {
         dprintf(fd, "error %s\n", error.c_str());
         _exit(1);
     }
@@ -201,7 +247,8 @@ bool readopenings(const std::string& file, std::vector<opening>& openings) {
 
 int matchcommand(const arguments& args) {
     static const char USAGE[] =
-        "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n";
+        "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n"
+        "                  [--threads N | --threads N,M]\n";
     if (args.size() < 2) {
         std::fprintf(stderr, "%s", USAGE);
         return 2;
@@ -211,6 +258,7 @@ int matchcommand(const arguments& args) {
     double seconds = 0.1;
     int games = -1;
     int jobs = static_cast<int>(std::thread::hardware_concurrency());
+    threadcounts threads;
     for (size_t i = 2; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) {
             std::fprintf(stderr, "%s", USAGE);
@@ -229,6 +277,8 @@ int matchcommand(const arguments& args) {
                 std::fprintf(stderr, "vorn: the number of games \"%s\" is not a count of 1 or more\n", value.c_str());
                 return 2;
             }
+        } else if (option == "--threads") {
+            if (!readthreadcounts(value, threads)) return 2;
         } else if (option == "--jobs") {
             if (!readint(value, 1, 256, jobs)) {
                 std::fprintf(stderr, "vorn: the number of jobs \"%s\" is not within 1..256\n", value.c_str());
@@ -275,13 +325,16 @@ int matchcommand(const arguments& args) {
         }
         if (pid == 0) {
             close(channel[0]);
-            worker(w, jobs, games, openings, first, second, seconds, channel[1]);
+            worker(w, jobs, games, openings, first, second, seconds, threads, channel[1]);
         }
         workers.push_back(pid);
     }
     close(channel[1]);
 
-    std::printf("match: A = %s, B = %s, %d games at %.3g s a move\n", first.c_str(), second.c_str(), games, seconds);
+    std::printf("match: A = %s, B = %s, %d games at %.3g s a move", first.c_str(), second.c_str(), games, seconds);
+    if (threads.first != 0) std::printf(", A on %d thread%s, B on %d", threads.first, threads.first == 1 ? "" : "s",
+                                        threads.second);
+    std::printf("\n");
     int wins = 0, draws = 0, losses = 0, played = 0;
     bool failed = false;
     FILE* results = fdopen(channel[0], "r");

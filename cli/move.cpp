@@ -111,14 +111,28 @@ int enginemove(position& p, double seconds, int info, char* status, int32_t* fla
 }
 
 int movecommand(const arguments& args) {
-    if (args.empty() || (args.size() != 1 && args.size() != 3) || (args.size() == 3 && args[1] != "--time")) {
-        std::fprintf(stderr, "usage: vorn move FEN [--time S]\n");
+    const char* usagetext = "usage: vorn move FEN [--time S] [--threads N]\n";
+    if (args.empty()) {
+        std::fprintf(stderr, "%s", usagetext);
         return 2;
     }
     position p;
     if (!readposition(args[0], p)) return 2;
     double seconds = 1.0;
-    if (args.size() == 3 && !readseconds(args[2], seconds)) return 2;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (i + 1 >= args.size() || (args[i] != "--time" && args[i] != "--threads")) {
+            std::fprintf(stderr, "%s", usagetext);
+            return 2;
+        }
+        if (args[i] == "--time") {
+            if (!readseconds(args[++i], seconds)) return 2;
+        } else {
+            // For this run only; the stored setting stays as it is.
+            int threads = 1;
+            if (!readthreads(args[++i], threads)) return 2;
+            enginestate.values.threads = threads;
+        }
+    }
 
     engine.listener = printstatus;
     std::signal(SIGINT, oninterrupt);

@@ -10,7 +10,9 @@
 #include "eval/evaluation.h"
 #include "interface/commands.h"
 #include "interface/init.h"
+#include "interface/state.h"
 #include "platform/platform.h"
+#include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 
@@ -57,7 +59,6 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
     std::printf("\nresetting hashtable");
     std::fflush(stdout);
     clearhashtable();
-    std::memset(engine.plycaptures, 0, sizeof engine.plycaptures);
 
     hashposition(p, si.hashkey, si.hashlock);
     si.counts = countpieces(p);
@@ -68,6 +69,8 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
     move best{0, 0, 0, 0};
     int g = 0;
     int previous = 0;
+    setsearchthreads(usablethreads(enginestate.values.threads));
+    starthelpers(&si, p);
     for (int d = 1; d < 99; d += 2) {
         si.leaves = 0;
         si.leafplies = 0;
@@ -89,6 +92,7 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
         if (stop) break;
         previous = g;
     }
+    stophelpers();
     if (statusout) std::snprintf(statusout, STATUSTEXTSIZE, "%s", statustext);
     return g;
 }

@@ -18,6 +18,7 @@
 #include "interface/init.h"
 #include "interface/settings.h"
 #include "interface/state.h"
+#include "search/helpers.h"
 
 namespace vorn {
 namespace {
@@ -102,8 +103,10 @@ void abouttext(char* reply) {
     } else {
         char part[256];
         std::snprintf(part, sizeof part,
-                      "\n\nUsing %i MB for database cache\nUsing %i MB for the hashtable\n\nCompile options:",
-                      hooks.dbcachemb != nullptr ? hooks.dbcachemb() : 0, st.values.hashsize);
+                      "\n\nUsing %i MB for database cache\nUsing %i MB for the hashtable\nSearching with %i thread%s"
+                      "\n\nCompile options:",
+                      hooks.dbcachemb != nullptr ? hooks.dbcachemb() : 0, st.values.hashsize, st.values.threads,
+                      st.values.threads == 1 ? "" : "s");
         text += part;
         text += "\n    - ETC\n    - MTD\n    - IID\n    - XPV\n    - QS\n\noptimized with 5570k 4248p";
         std::snprintf(part, sizeof part, "\n\n%i moves in opening book\n\nUsing %i-piece databases\nDatabase Details:\n",
@@ -155,6 +158,15 @@ int setcommand(std::string_view command, const commandwords& w, char* reply) {
         replyf(reply, "Book set to %i", s.usebook);
         return stored(SETTING_USEBOOK, reply, 1);
     }
+    if (w.word[1] == "threads") {
+        s.threads = usablethreads(n);
+        if (s.threads != n) {
+            replyf(reply, "Threads set to %i (%" PRId64 " is outside 1..%i)", s.threads, n, maxthreads());
+        } else {
+            replyf(reply, "Threads set to %i", s.threads);
+        }
+        return stored(SETTING_THREADS, reply, 1);
+    }
     if (w.word[1] == "allscores") {
         s.allscores = to32(n);
         replyf(reply, "Allscores set to %i", s.allscores);
@@ -176,6 +188,8 @@ int getcommand(const commandwords& w, char* reply) {
         replyf(reply, "%i", s.usebook);
     } else if (what == "allscores") {
         replyf(reply, "%i", s.allscores);
+    } else if (what == "threads") {
+        replyf(reply, "%i", s.threads);
     } else if (what == "protocolversion") {
         replytext(reply, "2");
     } else if (what == "gametype") {
@@ -233,6 +247,8 @@ int enginecommandtext(const char* commandtext, char* reply) {
         return 1;
     }
     if (first == "exit") {
+        // The helper threads end here, where they can be waited for.
+        endhelpers(true);
         freememory();
         replytext(reply, "exit!");
         return 1;

@@ -71,4 +71,4 @@ VORN_EXPORT int VORN_CALL analyze(const vorn_position* p, void* ignored, int mod
 }  // extern "C"
 
 // The platform's library entry runs this when the library is unloaded.
-void vorn::platform::libraryunloading() { vorn::unloadengine(); }
+void vorn::platform::libraryunloading(bool mayjointhreads) { vorn::unloadengine(mayjointhreads); }

@@ -9,6 +9,7 @@
 #include "interface/init.h"
 #include "interface/state.h"
 #include "search/driver.h"
+#include "search/helpers.h"
 #include "search/searchstate.h"
 
 namespace vorn {
@@ -46,6 +47,8 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     }
     st.getmovehasrun = true;
     if (st.values.allscores == 1) info |= INFO_ALLSCORES;
+
+    setsearchthreads(usablethreads(st.values.threads));
 
     searchinfo* si = &engine.info;
     *si = searchinfo{};

@@ -10,6 +10,7 @@
 #include "eval/evaluation.h"
 #include "interface/state.h"
 #include "platform/platform.h"
+#include "search/helpers.h"
 #include "search/searchstate.h"
 
 namespace vorn {
@@ -151,17 +152,19 @@ bool initialiseondemand(char* progress, size_t size) {
     return initvorn(progress, size) == 1;
 }
 
-void unloadengine() {
+void unloadengine(bool mayjointhreads) {
     if (platform::processexiting()) {
         // Other threads of the host may still be searching, or have been
-        // stopped inside a lookup holding the databases' lock: the table,
-        // the databases, their files and the instance number are left to the
-        // system, which takes them back with the process.
+        // stopped inside a lookup holding the databases' lock: the helper
+        // threads, the table, the databases, their files and the instance
+        // number are left to the system, which takes them back with the
+        // process.
         if (enginestate.databasesloaded && hooks.dbleave != nullptr) hooks.dbleave();
         enginestate.databasesloaded = false;
         database.maxpieces = 0;
         return;
     }
+    endhelpers(mayjointhreads);
     freememory();
     // A host may load the library again later in the same process: the
     // table would be lost memory then, and the reloaded engine would find its

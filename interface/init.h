@@ -92,10 +92,12 @@ int freememory();
 // "exit"). True when the engine can search.
 bool initialiseondemand(char* progress, size_t size);
 
-// The teardown of the library's unload: the databases as for "exit", the
-// transposition table and the instance number. At the end of the process
-// all of them are left to the system: another thread may still be using them.
-void unloadengine();
+// The teardown of the library's unload: the helper threads, the databases as
+// for "exit", the transposition table and the instance number. At the end of
+// the process all of them are left to the system: another thread may still be
+// using them. Without mayjointhreads (a Windows library's detach) the helper
+// threads are not waited for.
+void unloadengine(bool mayjointhreads);
 
 // "set hashsize": clamps the MB to HASHSIZEMIN..HASHSIZEMAX, stores them in
 // the Hashsize setting, rebuilds the table with the largest power of two of

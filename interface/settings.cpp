@@ -29,7 +29,8 @@ platform::storedvalue textvalue(const char* name, const std::string& text) {
 std::vector<platform::storedvalue> allvalues(const settings& s) {
     return {numbervalue(SETTING_HASHSIZE, s.hashsize),   numbervalue(SETTING_DBCACHESIZE, s.dbcachesize),
             numbervalue(SETTING_USEBOOK, s.usebook),     numbervalue(SETTING_ALLSCORES, s.allscores),
-            textvalue(SETTING_DBPATH, s.dbpath),         textvalue(SETTING_VERSION, s.version)};
+            textvalue(SETTING_DBPATH, s.dbpath),         numbervalue(SETTING_THREADS, s.threads),
+            textvalue(SETTING_VERSION, s.version)};
 }
 
 void writeorlog(const std::vector<platform::storedvalue>& values) {
@@ -38,6 +39,16 @@ void writeorlog(const std::vector<platform::storedvalue>& values) {
 }
 
 }  // namespace
+
+int32_t maxthreads() {
+    const int processors = platform::processorcount();
+    return processors < 1 ? 1 : processors > THREADSMAX ? THREADSMAX : processors;
+}
+
+int32_t usablethreads(int64_t threads) {
+    const int32_t most = maxthreads();
+    return threads < 1 ? 1 : threads > most ? most : static_cast<int32_t>(threads);
+}
 
 void loadsettings() {
     interfacestate& st = enginestate;
@@ -48,7 +59,7 @@ void loadsettings() {
 
     std::vector<platform::storedvalue> values = {
         numbervalue(SETTING_HASHSIZE, 0), numbervalue(SETTING_DBCACHESIZE, 0), numbervalue(SETTING_USEBOOK, 0),
-        numbervalue(SETTING_ALLSCORES, 0), textvalue(SETTING_DBPATH, "")};
+        numbervalue(SETTING_ALLSCORES, 0), textvalue(SETTING_DBPATH, ""),    numbervalue(SETTING_THREADS, 0)};
     std::vector<std::string> notes;
     const platform::storestate state = platform::readsettings(values, notes);
     for (const std::string& note : notes) pendinglog("settings: " + note);
@@ -80,6 +91,9 @@ void loadsettings() {
                        " characters and is not used");
         }
     }
+    // A store written on a machine with more processors keeps its number;
+    // this one searches with what it has.
+    if (values[5].present) s.threads = usablethreads(values[5].number);
     writeorlog({textvalue(SETTING_VERSION, s.version)});
 }
 

@@ -18,6 +18,7 @@ inline constexpr char SETTING_DBCACHESIZE[] = "DBcachesize";
 inline constexpr char SETTING_USEBOOK[] = "Use Book";
 inline constexpr char SETTING_ALLSCORES[] = "All Scores";
 inline constexpr char SETTING_DBPATH[] = "DBpath";
+inline constexpr char SETTING_THREADS[] = "Threads";
 inline constexpr char SETTING_VERSION[] = "Version";
 
 struct settings {
@@ -26,8 +27,15 @@ struct settings {
     int32_t usebook = 3;         // 0: no book; otherwise handed to the book's move choice
     int32_t allscores = 0;       // 1: every search runs in all-scores mode
     std::string dbpath;          // folder of the endgame databases, at most DBPATHMAX characters
+    int32_t threads = 1;         // search threads, 1..usablethreads()
     std::string version;         // written to the store, never read from it
 };
+
+// The most search threads a setting may ask for: one per processor, at most
+// THREADSMAX. usablethreads clamps a number into 1..that.
+constexpr int32_t THREADSMAX = 64;
+int32_t maxthreads();
+int32_t usablethreads(int64_t threads);
 
 // Loads the settings from the store, or creates the store with the defaults.
 // Runs once per loaded library: later calls do nothing, also after a failed

@@ -145,8 +145,58 @@ private:
 
 // Runs when the library is unloaded (on Windows at process detach, else when
 // the shared object is unloaded or the process ends). The platform's library
-// entry calls it; the engine above the platform defines it.
-void libraryunloading();
+// entry calls it; the engine above the platform defines it. mayjointhreads
+// is false where the unload cannot wait for a thread to end: a Windows
+// library's detach runs under the loader lock, which every ending thread
+// takes (and at process exit the system has already ended the threads).
+void libraryunloading(bool mayjointhreads);
+
+}  // namespace vorn::platform
+
+namespace vorn::platform {
+
+// The number of processors this process may run on, at least 1.
+int processorcount();
+
+// A counting semaphore between the threads of one process: a Windows
+// semaphore, a POSIX one elsewhere. wait blocks until a post is there to
+// take. Not copyable.
+class semaphore {
+public:
+    semaphore();
+    ~semaphore();
+    semaphore(const semaphore&) = delete;
+    semaphore& operator=(const semaphore&) = delete;
+
+    void post();
+    void wait();
+
+private:
+    alignas(16) unsigned char storage_[64];
+};
+
+// A thread of the engine's own. The record must stay in place while the
+// thread runs.
+struct thread {
+    void (*body)(void*) = nullptr;
+    void* argument = nullptr;
+    void* system = nullptr;  // the system's handle, null when none runs
+};
+
+// Starts body(argument) on a new thread with a stack of stackbytes (reserved,
+// not committed). False when the system refuses.
+bool startthread(thread& t, void (*body)(void*), void* argument, size_t stackbytes);
+
+// Waits until the thread has ended and lets its handle go.
+void jointhread(thread& t);
+
+// Ends a thread that sleeps in semaphore::wait and lets its handle go, for
+// the unload of the library. Where the unload may wait for a thread,
+// wake(context) makes it end by itself and it is joined. A Windows library's
+// detach cannot wait (a thread's end takes the loader lock the detach
+// holds): there the thread is ended where it sleeps, without running on, so
+// it must hold nothing while it sleeps.
+void endsleepingthread(thread& t, void (*wake)(void*), void* context);
 
 // True while the library entry runs the unload because the process ends:
 // other threads may then still be running, or have been stopped anywhere,

@@ -2,6 +2,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <semaphore.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -568,5 +570,67 @@ void criticalsection::leave() { pthread_mutex_unlock(reinterpret_cast<pthread_mu
 
 bool processexiting() { return exiting; }
 void setprocessexiting(bool value) { exiting = value; }
+
+int processorcount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
+
+static_assert(sizeof(sem_t) <= 64 && alignof(sem_t) <= 16);
+
+semaphore::semaphore() { sem_init(reinterpret_cast<sem_t*>(storage_), 0, 0); }
+semaphore::~semaphore() { sem_destroy(reinterpret_cast<sem_t*>(storage_)); }
+void semaphore::post() { sem_post(reinterpret_cast<sem_t*>(storage_)); }
+void semaphore::wait() {
+    while (sem_wait(reinterpret_cast<sem_t*>(storage_)) != 0 && errno == EINTR) {
+    }
+}
+
+namespace {
+
+void* threadentry(void* record) {
+    const thread* t = static_cast<const thread*>(record);
+    t->body(t->argument);
+    return nullptr;
+}
+
+}  // namespace
+
+bool startthread(thread& t, void (*body)(void*), void* argument, size_t stackbytes) {
+    t.body = body;
+    t.argument = argument;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, stackbytes);
+    pthread_t* id = new (std::nothrow) pthread_t;
+    const bool started = id != nullptr && pthread_create(id, &attributes, threadentry, &t) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) {
+        delete id;
+        return false;
+    }
+    t.system = id;
+    return true;
+}
+
+void jointhread(thread& t) {
+    pthread_t* id = static_cast<pthread_t*>(t.system);
+    if (id == nullptr) return;
+    pthread_join(*id, nullptr);
+    delete id;
+    t.system = nullptr;
+}
+
+void endsleepingthread(thread& t, void (*wake)(void*), void* context) {
+    if (t.system == nullptr) return;
+    wake(context);
+    jointhread(t);
+}
 
 }  // namespace vorn::platform

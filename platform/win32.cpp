@@ -1,6 +1,7 @@
 // The platform layer on Windows.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <process.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -250,5 +251,77 @@ bool exiting = false;
 
 bool processexiting() { return exiting; }
 void setprocessexiting(bool value) { exiting = value; }
+
+int processorcount() {
+    DWORD_PTR processmask = 0, systemmask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &processmask, &systemmask) && processmask != 0) {
+        int n = 0;
+        for (DWORD_PTR m = processmask; m != 0; m &= m - 1) ++n;
+        return n;
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
+static_assert(sizeof(HANDLE) <= 64);
+
+semaphore::semaphore() {
+    const HANDLE h = CreateSemaphoreA(nullptr, 0, 0x7fffffff, nullptr);
+    std::memcpy(storage_, &h, sizeof h);
+}
+semaphore::~semaphore() {
+    HANDLE h;
+    std::memcpy(&h, storage_, sizeof h);
+    if (h != nullptr) CloseHandle(h);
+}
+void semaphore::post() {
+    HANDLE h;
+    std::memcpy(&h, storage_, sizeof h);
+    ReleaseSemaphore(h, 1, nullptr);
+}
+void semaphore::wait() {
+    HANDLE h;
+    std::memcpy(&h, storage_, sizeof h);
+    WaitForSingleObject(h, INFINITE);
+}
+
+namespace {
+
+unsigned __stdcall threadentry(void* record) {
+    const thread* t = static_cast<const thread*>(record);
+    t->body(t->argument);
+    return 0;
+}
+
+}  // namespace
+
+bool startthread(thread& t, void (*body)(void*), void* argument, size_t stackbytes) {
+    t.body = body;
+    t.argument = argument;
+    const uintptr_t h = _beginthreadex(nullptr, static_cast<unsigned>(stackbytes), threadentry, &t,
+                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (h == 0) return false;
+    t.system = reinterpret_cast<void*>(h);
+    return true;
+}
+
+void jointhread(thread& t) {
+    if (t.system == nullptr) return;
+    WaitForSingleObject(static_cast<HANDLE>(t.system), INFINITE);
+    CloseHandle(static_cast<HANDLE>(t.system));
+    t.system = nullptr;
+}
+
+void endsleepingthread(thread& t, void (*)(void*), void*) {
+    if (t.system == nullptr) return;
+    // A thread ended from outside runs no code of its own and no library
+    // notifications, so its end needs no loader lock. It waits in a system
+    // wait and holds nothing; at process exit it is already gone.
+    TerminateThread(static_cast<HANDLE>(t.system), 0);
+    WaitForSingleObject(static_cast<HANDLE>(t.system), INFINITE);
+    CloseHandle(static_cast<HANDLE>(t.system));
+    t.system = nullptr;
+}
 
 }  // namespace vorn::platform

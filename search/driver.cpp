@@ -12,6 +12,7 @@
 #include "db/lookup.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 
@@ -94,7 +95,6 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     si->gamehistory = engine.gamehistory;
     engine.searchage = (engine.searchage + 1) % 4;
     si->searchage = engine.searchage;
-    std::memset(engine.plycaptures, 0, sizeof engine.plycaptures);
     // The flag is cleared by the caller when its call begins, before any
     // initialisation, so that an interrupt during a long initialisation
     // still makes the search move at once.
@@ -155,6 +155,9 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     if (usebook) {
         best = bookmove;
     } else {
+        // The all-scores search probes the children, not the root, which
+        // the helpers work on: it runs on the calling thread alone.
+        if (!si->allscoresflag) starthelpers(si, p);
         int g = 0;
         for (int d = 1;;) {
             si->leaves = 0;
@@ -205,6 +208,7 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
             d += 2;
             if (d >= 99) break;
         }
+        stophelpers();
         // An interrupt before the first move was searched leaves no best
         // move; the first root move is legal and ordered best.
         if (ismovezero(best) && rootmoves > 0) best = root.moves[0];
@@ -266,6 +270,7 @@ int fixeddepthsearch(searchinfo* si, const position& p, int plies, move& best) {
     movelist root;
     orderedmoves(p, root);
     best = move{0, 0, 0, 0};
+    starthelpers(si, p);
     int g = 0;
     for (int d = 1;; d += 2) {
         if (d > plies) d = plies;
@@ -274,6 +279,7 @@ int fixeddepthsearch(searchinfo* si, const position& p, int plies, move& best) {
         g = mtdsearch(si, p, root, g, 4 * d, best);
         if (d >= plies || std::abs(g) > 1900) break;
     }
+    stophelpers();
     return g;
 }
 

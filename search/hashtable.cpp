@@ -56,12 +56,12 @@ void hashstore(searchinfo* si, const position& p, int value, int beta, int depth
                             (lower ? 0u : 1u << 28);
     const uint32_t lock = si->hashlock;
     hashentry* bucket = hashbucket(si->hashkey);
+    hashentry slots[4];
     for (int i = 0; i < 4; ++i) {
-        hashentry& slot = bucket[i];
-        if (slot.lock == lock || slot.lock == 0) {
+        slots[i] = loadslot(&bucket[i]);
+        if (slots[i].lock == lock || slots[i].lock == 0) {
             // An update keeps the slot's pv mark and age; an empty slot has neither.
-            slot.lock = lock;
-            slot.data = fields | (slot.data & (HASH_PVBIT | 0xc0000000u));
+            storeslot(&bucket[i], hashentry{lock, fields | (slots[i].data & (HASH_PVBIT | 0xc0000000u))});
             return;
         }
     }
@@ -69,15 +69,14 @@ void hashstore(searchinfo* si, const position& p, int value, int beta, int depth
     int victim = 0;
     int lowest = 0x7fffffff;
     for (int i = 0; i < 4; ++i) {
-        const uint32_t d = bucket[i].data;
+        const uint32_t d = slots[i].data;
         const int keep = entrydepth(d) + 480 * (4 - ((si->searchage - entryage(d)) & 3));
         if (keep < lowest) {
             lowest = keep;
             victim = i;
         }
     }
-    bucket[victim].lock = lock;
-    bucket[victim].data = fields | (static_cast<uint32_t>(si->searchage & 3) << 30);
+    storeslot(&bucket[victim], hashentry{lock, fields | (static_cast<uint32_t>(si->searchage & 3) << 30)});
 }
 
 }  // namespace vorn

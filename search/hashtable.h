@@ -2,6 +2,7 @@
 // position's key, each entry confirmed by the lock and the side to move.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,11 +19,22 @@ namespace vorn {
 //   bits 19..27 remaining depth in quarter plies
 //   bits 28..29 bound: 0 lower bound (failed high), anything else upper bound
 //   bits 30..31 age of the search that wrote the entry
-struct hashentry {
+// Several search threads share the table: a slot is read and written whole,
+// one 64-bit access, so that no thread ever sees the lock of one position
+// with the data of another.
+struct alignas(8) hashentry {
     uint32_t lock;
     uint32_t data;
 };
 static_assert(sizeof(hashentry) == 8);
+static_assert(std::atomic_ref<hashentry>::is_always_lock_free);
+
+inline hashentry loadslot(const hashentry* slot) {
+    return std::atomic_ref<hashentry>(*const_cast<hashentry*>(slot)).load(std::memory_order_relaxed);
+}
+inline void storeslot(hashentry* slot, hashentry value) {
+    std::atomic_ref<hashentry>(*slot).store(value, std::memory_order_relaxed);
+}
 
 constexpr uint32_t HASH_PVBIT = 1u << 18;
 

@@ -10,6 +10,7 @@
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "platform/platform.h"
+#include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 
@@ -51,8 +52,9 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
     bool pv = false;
 
     if (depth >= 0 && !iid && engine.table.entries) {
-        if (const hashentry* e = probehash(si->hashkey, si->hashlock, p.color)) {
-            const uint32_t d = e->data;
+        hashentry e;
+        if (probehash(si->hashkey, si->hashlock, p.color, e)) {
+            const uint32_t d = e.data;
             bestindex = entrybest(d);
             pv = entrypv(d);
             if (entrydepth(d) >= depth) {
@@ -89,7 +91,7 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
         flipped.color ^= 3;
         threat = hascapture(flipped) != 0;
     }
-    engine.plycaptures[ply] = n;
+    si->plycaptures[ply] = n;
 
     bool dbflag = false;
     const int b = c.bm + c.bk;
@@ -180,7 +182,7 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
     if (n == 0) return ply - WINSCORE;
 
     // A lone move is extended, except a lone capture after a quiet move.
-    if (n == 1 && (engine.plycaptures[ply] == 0 || (ply > 0 && engine.plycaptures[ply - 1] != 0))) adjusted += 2;
+    if (n == 1 && (si->plycaptures[ply] == 0 || (ply > 0 && si->plycaptures[ply - 1] != 0))) adjusted += 2;
 
     const nodecontext node = savecontext(si);
 
@@ -194,8 +196,9 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
             uint32_t key = node.hashkey;
             uint32_t lock = node.hashlock;
             hashmove(list.moves[i], key, lock);
-            if (const hashentry* e = probehash(key, lock, childcolor)) {
-                const uint32_t d = e->data;
+            hashentry e;
+            if (probehash(key, lock, childcolor, e)) {
+                const uint32_t d = e.data;
                 if (entrydepth(d) >= adjusted - 4 && entryupper(d) && -entryvalue(d) > best) {
                     best = -entryvalue(d);
                     bi = i;
@@ -212,6 +215,16 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
     uint32_t killer = 0;
     int bestpick = 0;
     int scratch = NOHASHMOVE;
+    // With helper threads, a deep node is marked while it is searched, and a
+    // move (not the first) whose child another thread is searching waits
+    // until the other moves are done: by then its value is mostly in the
+    // table, and the threads spread over the tree instead of following one
+    // another.
+    const bool sharing = si->sharing && adjusted >= SHAREDEPTH;
+    int deferred[MAXMOVES];
+    int ndeferred = 0;
+    bool cut = false;
+    if (sharing) markbusy(node.hashkey, node.hashlock);
     for (int i = 0; i < n; ++i) {
         // The largest ordering value not yet tried; ties go to the lowest index.
         int pick = 0;
@@ -226,6 +239,10 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
         if (i == 0) bestpick = pick;
 
         const move& m = list.moves[pick];
+        if (sharing && i > 0 && childbusy(node.hashkey, node.hashlock, m)) {
+            deferred[ndeferred++] = pick;
+            continue;
+        }
         enterchild(si, node, m, p.color);
         const int v = -searchnode(si, aftermove(p, m), adjusted - 4, -beta - 1, &killer, &scratch, fardebt, neardebt, 0);
         leavechild(si, node);
@@ -235,9 +252,24 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
             bestpick = pick;
             si->cutoffs++;
             if (i == 0) si->firstcutoffs++;
+            cut = true;
             break;
         }
     }
+    for (int k = 0; k < ndeferred && !cut; ++k) {
+        const int pick = deferred[k];
+        const move& m = list.moves[pick];
+        enterchild(si, node, m, p.color);
+        const int v = -searchnode(si, aftermove(p, m), adjusted - 4, -beta - 1, &killer, &scratch, fardebt, neardebt, 0);
+        leavechild(si, node);
+        if (v > max) max = v;
+        if (max > beta) {
+            bestpick = pick;
+            si->cutoffs++;
+            cut = true;
+        }
+    }
+    if (sharing) unmarkbusy(node.hashkey, node.hashlock);
 
     // After an interrupt the values that came up are meaningless: keep them
     // out of the table and the killer slot.

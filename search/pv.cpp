@@ -24,10 +24,15 @@ void pvtext(searchinfo* si, const position& p, char* text) {
     position q = p;
     hashposition(q, si->hashkey, si->hashlock);
     for (int step = 0; step < MAXPLY && engine.table.entries; ++step) {
-        hashentry* e = probehash(si->hashkey, si->hashlock, q.color);
-        if (!e) break;
-        e->data |= HASH_PVBIT;
-        const int i = entrybest(e->data);
+        hashentry e;
+        hashentry* slot = probehash(si->hashkey, si->hashlock, q.color, e);
+        if (!slot) break;
+        // The mark goes into the entry as read; another thread's rewrite of
+        // the slot in between wins, which costs only the mark.
+        hashentry marked = e;
+        marked.data |= HASH_PVBIT;
+        std::atomic_ref<hashentry>(*slot).compare_exchange_strong(e, marked, std::memory_order_relaxed);
+        const int i = entrybest(marked.data);
         movelist list;
         int n = generatecaptures(q, list, i);
         if (n == 0) n = generatemoves(&si->history, q, list, i, 0);

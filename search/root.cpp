@@ -9,6 +9,7 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "platform/platform.h"
+#include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 
@@ -34,6 +35,7 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
     si->nodes++;
     const int n = rootcount(list);
     if (n == 0) return si->ply - WINSCORE;
+    announceprobe(si, list, depth, beta);
 
     const uint32_t savedkey = si->hashkey;
     const uint32_t savedlock = si->hashlock;
@@ -88,7 +90,7 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
     // The table keeps the best move as its index in the generated list.
     movelist generated;
     int count = generatecaptures(root, generated, 0);
-    if (ply < MAXPLY) engine.plycaptures[ply] = count;
+    if (ply < MAXPLY) si->plycaptures[ply] = count;
     if (count == 0) count = generatemoves(&si->history, root, generated, 0, 0);
     int index = 0;
     while (index < count && !(generated.moves[index] == best)) ++index;

@@ -40,6 +40,7 @@ struct searchinfo {
     int32_t allscoresflag;
     int32_t searchage;      // search number modulo 4
     int32_t iteration;      // the depth in plies of the running iteration
+    int32_t sharing;        // other threads search the same root (search/helpers.h)
     int32_t* playnow;       // the host's play-now flag: read and written only through the helpers below
     char* statustext;       // the host's status text, at most STATUSTEXTSIZE bytes
     uint32_t hashkey;
@@ -50,6 +51,8 @@ struct searchinfo {
     double maxtime;         // seconds
     double hardlimit;       // seconds
     historytable history;
+    // Entry p: the number of captures generated at the node searched at ply p.
+    int32_t plycaptures[MAXPLY];
 };
 
 // The play-now flag is shared with the host's thread: every access is atomic

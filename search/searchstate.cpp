@@ -26,7 +26,6 @@ void resetsearch() {
     std::memset(engine.gamehistory, 0, sizeof engine.gamehistory);
     engine.lastposition = position{};
     engine.searchage = 0;
-    std::memset(engine.plycaptures, 0, sizeof engine.plycaptures);
     std::memset(engine.allscoresvalues, 0, sizeof engine.allscoresvalues);
     engine.info = searchinfo{};
 }

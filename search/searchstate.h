@@ -34,8 +34,6 @@ struct searchstate {
     gamehistoryentry gamehistory[GAMEHISTORYSIZE];
     position lastposition;  // the piece sets after the engine's previous move
     int searchage;          // advanced by every driver run, modulo 4
-    // Entry p: the number of captures generated at the node searched at ply p.
-    int32_t plycaptures[MAXPLY];
     // The all-scores values by root list index, kept across iterations and calls.
     int32_t allscoresvalues[MAXMOVES];
     searchinfo info;        // the record getmove searches with
@@ -69,12 +67,18 @@ inline hashentry* hashbucket(uint32_t key) {
 
 // The probe of the searches: the first slot in the bucket whose lock and side
 // match, or null. An empty slot ends the bucket (used slots come first).
-inline hashentry* probehash(uint32_t key, uint32_t lock, int color) {
+// found receives the slot's contents as read, in one access: other threads
+// may rewrite the slot at any time, so the caller uses found, never the slot.
+inline hashentry* probehash(uint32_t key, uint32_t lock, int color, hashentry& found) {
     hashentry* slot = hashbucket(key);
     const int side = static_cast<int>(sidebit(color));
     for (int i = 0; i < 4; ++i, ++slot) {
-        if (slot->lock == 0) return nullptr;
-        if (slot->lock == lock && entryside(slot->data) == side) return slot;
+        const hashentry e = loadslot(slot);
+        if (e.lock == 0) return nullptr;
+        if (e.lock == lock && entryside(e.data) == side) {
+            found = e;
+            return slot;
+        }
     }
     return nullptr;
 }

@@ -76,6 +76,7 @@ TEST_F(Commands, IdentificationAndDefaults) {
         {"get book", 1, "3"},
         {"get allscores", 1, "0"},
         {"get dbpath", 1, ""},
+        {"get threads", 1, "1"},
     });
 }
 
@@ -111,6 +112,30 @@ TEST_F(Commands, SetCommands) {
     EXPECT_EQ(enginestate.values.dbcachesize, 256);
 }
 
+// Threads: 1 up to the processors of this machine, at most 64; a number
+// outside is clamped and the reply says so.
+TEST_F(Commands, SetThreadsClampsToTheProcessors) {
+    const int most = maxthreads();
+    const std::string m = std::to_string(most);
+    const std::pair<std::string, std::string> cases[] = {
+        {"set threads 1", "Threads set to 1"},
+        {"set threads " + m, "Threads set to " + m},
+        {"set threads 0", "Threads set to 1 (0 is outside 1.." + m + ")"},
+        {"set threads -5", "Threads set to 1 (-5 is outside 1.." + m + ")"},
+        {"set threads 1000", "Threads set to " + m + " (1000 is outside 1.." + m + ")"},
+        {"set threads abc", "Threads set to 1 (0 is outside 1.." + m + ")"},
+    };
+    for (const auto& [command, reply] : cases) {
+        SCOPED_TRACE(command);
+        const outcome o = run(command);
+        EXPECT_EQ(o.result, 1);
+        EXPECT_EQ(o.reply, reply);
+        EXPECT_EQ(run("get threads").reply, std::to_string(enginestate.values.threads));
+    }
+    EXPECT_GE(most, 1);
+    EXPECT_LE(most, THREADSMAX);
+}
+
 TEST_F(Commands, SetDbmbytesWithTheCurrentValueChangesNothing) {
     run("name");
     // A store that fails every write: the command must not try one.
@@ -130,6 +155,7 @@ TEST_F(Commands, StoreFailureReplacesTheReply) {
         {"set dbmbytes 5", 0, "Message Cannot access registry!"},
         {"set hashsize 64", 0, "Message Cannot access registry!"},
         {"set dbpath /x", 0, "Message Cannot access registry!"},
+        {"set threads 1", 0, "Message Cannot access registry!"},
         // Every value stays changed in memory.
         {"get book", 1, "1"},
         {"get allscores", 1, "1"},
@@ -369,7 +395,7 @@ TEST_F(Commands, AboutText) {
 
     enginestate.getmovehasrun = true;
     const std::string full = head +
-                             "\n\nUsing 0 MB for database cache\nUsing 512 MB for the hashtable\n\nCompile options:"
+                             "\n\nUsing 0 MB for database cache\nUsing 512 MB for the hashtable\nSearching with 1 thread\n\nCompile options:"
                              "\n    - ETC\n    - MTD\n    - IID\n    - XPV\n    - QS\n\noptimized with 5570k 4248p"
                              "\n\n0 moves in opening book\n\nUsing 0-piece databases\nDatabase Details:\n";
     expectall({{"about", 1, full.c_str()}});

@@ -104,7 +104,7 @@ TEST_F(DatabaseCommands, TheEndOfTheProcessLeavesTheDatabasesToTheSystem) {
     // taken (a thread stopped inside a lookup may hold it).
     database.lock.enter();
     platform::setprocessexiting(true);
-    unloadengine();
+    unloadengine(true);
     platform::setprocessexiting(false);
     database.lock.leave();
     EXPECT_EQ(database.maxpieces, 0);

@@ -74,6 +74,10 @@ protected:
     void TearDown() override { freesearch(); }
 
     hashentry* bucket() { return hashbucket(si.hashkey); }
+    hashentry* probe(int color) {
+        hashentry found;
+        return probehash(si.hashkey, si.hashlock, color, found);
+    }
     static uint32_t packed(int depth, int age) {
         return (static_cast<uint32_t>(depth) << 19) | (static_cast<uint32_t>(age) << 30);
     }
@@ -111,7 +115,7 @@ TEST_F(HashTable, PackedFieldsReadBack) {
     for (const packcase& c : cases) {
         resetsearch();
         hashstore(&si, black, c.value, c.value - 1, c.depth, move{}, c.bestindex);
-        const hashentry* e = probehash(si.hashkey, si.hashlock, BLACK);
+        const hashentry* e = probe(BLACK);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(entryvalue(e->data), c.wantvalue) << c.value;
         EXPECT_EQ(entrydepth(e->data), c.wantdepth) << c.depth;
@@ -119,18 +123,18 @@ TEST_F(HashTable, PackedFieldsReadBack) {
         EXPECT_FALSE(entryupper(e->data));  // value > beta: a lower bound
     }
     hashstore(&si, black, 10, 10, 4, move{}, 0);
-    EXPECT_TRUE(entryupper(probehash(si.hashkey, si.hashlock, BLACK)->data));  // value <= beta
+    EXPECT_TRUE(entryupper(probe(BLACK)->data));  // value <= beta
 }
 
 TEST_F(HashTable, ProbeTellsTheSidesApartButStoreDoesNot) {
     position white = black;
     white.color = WHITE;
     hashstore(&si, black, 100, 0, 8, move{}, 1);
-    EXPECT_NE(probehash(si.hashkey, si.hashlock, BLACK), nullptr);
-    EXPECT_EQ(probehash(si.hashkey, si.hashlock, WHITE), nullptr);
+    EXPECT_NE(probe(BLACK), nullptr);
+    EXPECT_EQ(probe(WHITE), nullptr);
     hashstore(&si, white, -50, 0, 4, move{}, 2);
-    EXPECT_EQ(probehash(si.hashkey, si.hashlock, BLACK), nullptr);
-    const hashentry* e = probehash(si.hashkey, si.hashlock, WHITE);
+    EXPECT_EQ(probe(BLACK), nullptr);
+    const hashentry* e = probe(WHITE);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e, bucket());  // the same slot, rewritten
     EXPECT_EQ(bucket()[1].lock, 0u);
@@ -139,9 +143,9 @@ TEST_F(HashTable, ProbeTellsTheSidesApartButStoreDoesNot) {
 TEST_F(HashTable, ProbeStopsAtTheFirstEmptySlot) {
     bucket()[0] = hashentry{7, packed(4, 0)};
     bucket()[2] = hashentry{si.hashlock, packed(4, 0) | (1u << 17)};  // unreachable behind the hole
-    EXPECT_EQ(probehash(si.hashkey, si.hashlock, BLACK), nullptr);
+    EXPECT_EQ(probe(BLACK), nullptr);
     bucket()[1] = hashentry{9, packed(4, 0)};
-    EXPECT_EQ(probehash(si.hashkey, si.hashlock, BLACK), &bucket()[2]);
+    EXPECT_EQ(probe(BLACK), &bucket()[2]);
 }
 
 TEST_F(HashTable, UpdateInPlaceKeepsAgeAndPvMark) {

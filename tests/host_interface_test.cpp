@@ -224,7 +224,7 @@ TEST_F(HostInterface, AboutTellsWhetherGetmoveHasRun) {
     EXPECT_EQ(lines[3], commandline(1, head + "\\n\\nEngine not initialized yet!"));
     // Without databases the cache still has its 2000 blocks, 1 MB.
     EXPECT_EQ(lines[5], commandline(1, head +
-                                           "\\n\\nUsing 1 MB for database cache\\nUsing 1 MB for the hashtable"
+                                           "\\n\\nUsing 1 MB for database cache\\nUsing 1 MB for the hashtable\\nSearching with 1 thread"
                                            "\\n\\nCompile options:\\n    - ETC\\n    - MTD\\n    - IID\\n    - XPV"
                                            "\\n    - QS\\n\\noptimized with 5570k 4248p\\n\\n0 moves in opening book"
                                            "\\n\\nUsing 0-piece databases\\nDatabase Details:\\n"));
@@ -283,7 +283,7 @@ TEST_F(HostInterface, StartupTableIs128MB) {
 
 TEST_F(HostInterface, SettingsLiveFromProcessToProcess) {
     const std::string defaults =
-        "# Vorn settings\nHashsize=512\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nVersion=1.88d\n";
+        "# Vorn settings\nHashsize=512\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nVersion=1.88d\n";
     // The first command of all creates the file with the defaults.
     host first({"command", "name"}, false);
     first.finish();

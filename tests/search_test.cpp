@@ -20,6 +20,12 @@
 namespace vorn {
 namespace {
 
+// The slot holding the entry of the current position, or null.
+const hashentry* probeslot(const searchinfo& si, int color) {
+    hashentry found;
+    return probehash(si.hashkey, si.hashlock, color, found);
+}
+
 position at(const char* text) {
     position p{};
     std::string error;
@@ -204,7 +210,7 @@ TEST_F(Search, InterruptedSearchReturnsZeroAndStoresNothing) {
     uint32_t killer = 0;
     int best = NOHASHMOVE;
     EXPECT_EQ(searchnode(&si, p, 40, 0, &killer, &best, 0, 0, 0), 0);
-    EXPECT_EQ(probehash(si.hashkey, si.hashlock, p.color), nullptr);
+    EXPECT_EQ(probeslot(si, p.color), nullptr);
     movelist root;
     orderedmoves(p, root);
     const movelist before = root;
@@ -404,7 +410,7 @@ TEST_F(Search, FirstLevelMovesTheFailHighToTheFront) {
     EXPECT_EQ(firstlevel(&si, p, list, 4, 999, 1000, best), 1999);
     EXPECT_EQ(movestring(best, p), "15x31");
     EXPECT_EQ(texts(p, list, 3), (std::vector<std::string>{order[2], order[0], order[1]}));
-    const hashentry* e = probehash(si.hashkey, si.hashlock, p.color);
+    const hashentry* e = probeslot(si, p.color);
     ASSERT_NE(e, nullptr);
     EXPECT_FALSE(entryupper(e->data));
 
@@ -416,7 +422,7 @@ TEST_F(Search, FirstLevelMovesTheFailHighToTheFront) {
     EXPECT_EQ(firstlevel(&si, p, list, 4, 1999, 2000, best), 1999);
     EXPECT_EQ(movestring(best, p), order[2]);
     EXPECT_EQ(texts(p, list, 3), (std::vector<std::string>{order[2], order[0], order[1]}));
-    e = probehash(si.hashkey, si.hashlock, p.color);
+    e = probeslot(si, p.color);
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(entryupper(e->data));
     movelist generated;
@@ -426,7 +432,7 @@ TEST_F(Search, FirstLevelMovesTheFailHighToTheFront) {
     resetsearch();
     movelist empty{};
     EXPECT_EQ(firstlevel(&si, p, empty, 4, -1, 0, best), -2000);
-    EXPECT_EQ(probehash(si.hashkey, si.hashlock, p.color), nullptr);
+    EXPECT_EQ(probeslot(si, p.color), nullptr);
 }
 
 TEST_F(Search, MtdProbesCloseInOnTheValue) {
@@ -500,7 +506,7 @@ TEST_F(Search, PvTextWalksTheTableAndRestoresTheContext) {
     char first[MOVETEXTSIZE];
     movetext(best, p, first);
     EXPECT_EQ(text.substr(3, 5), first);
-    EXPECT_TRUE(entrypv(probehash(si.hashkey, si.hashlock, p.color)->data));
+    EXPECT_TRUE(entrypv(probeslot(si, p.color)->data));
 }
 
 TEST_F(Search, TacticalShotsAreFound) {

@@ -21,7 +21,7 @@ using testing::readfile;
 using testing::writefile;
 
 const std::string DEFAULTFILE =
-    "# Vorn settings\nHashsize=512\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nVersion=1.88d\n";
+    "# Vorn settings\nHashsize=512\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nVersion=1.88d\n";
 
 std::string command(const std::string& text, int* result = nullptr) {
     char reply[REPLYSIZE] = "(untouched)";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vorn and runs the whole test suite: the Release build, the address
-# and undefined-behaviour sanitizer build, a few seconds of every fuzz target
+# and undefined-behaviour sanitizer build, the thread sanitizer build with
+# the search on four threads, a few seconds of every fuzz target
 # (VORN_FUZZ_SECONDS each), the database generation's job graph on a one-node
 # Slurm cluster when run as root (VORN_SLURM=0 leaves that out), and the
 # Windows library under Wine (VORN_WINDOWS=0 leaves that out). Slow tests
@@ -26,6 +27,10 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=O
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j"$jobs" "${exclude[@]}"
+echo "== thread sanitizer: the search on four threads"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON -DVORN_BENCH=OFF >/dev/null
+cmake --build build/tsan -j"$jobs" --target vorn_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/vorn_tests --gtest_filter='SearchThreads.*'
 echo "== fuzz targets, ${VORN_FUZZ_SECONDS:-4} s each"
 tools/fuzz.sh --build
 ctest --test-dir build/fuzz --output-on-failure -j"$jobs"

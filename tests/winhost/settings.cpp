@@ -132,11 +132,12 @@ void freshstate(const engine& e) {
     DWORD values = 0;
     keyinfo(keyclass, values);
     check(keyclass == "TH_Key", "the key's class is TH_Key, not '" + keyclass + "'");
-    check(values == 6, "the key holds six values, not " + std::to_string(values));
+    check(values == 7, "the key holds seven values, not " + std::to_string(values));
     numberis("Hashsize", 512);
     numberis("DBcachesize", 1536);
     numberis("Use Book", 3);
     numberis("All Scores", 0);
+    numberis("Threads", 1);
     textis("DBpath", "");
     textis("Version", "1.88d");
 
@@ -152,7 +153,7 @@ void freshstate(const engine& e) {
     // dbmbytes names the database cache allocated: none without databases.
     const getcase defaults[] = {{"hashsize", "512"}, {"dbmbytes", "0"},        {"book", "3"},
                                 {"allscores", "0"},  {"dbpath", ""},           {"protocolversion", "2"},
-                                {"gametype", "21"}};
+                                {"gametype", "21"},  {"threads", "1"}};
     for (const getcase& c : defaults) expectreply(e, std::string("get ") + c.what, 1, c.reply);
     expectreply(e, "get nothing", 0, "(untouched)");
 }
@@ -160,6 +161,12 @@ void freshstate(const engine& e) {
 void setandget(const engine& e) {
     group("each set changes what get answers and writes its registry value");
     const std::string longpath(256, 'p');
+    // Threads go up to the processors this process may run on, at most 64.
+    DWORD_PTR processmask = 0, systemmask = 0;
+    GetProcessAffinityMask(GetCurrentProcess(), &processmask, &systemmask);
+    int processors = 0;
+    for (DWORD_PTR m = processmask; m != 0; m &= m - 1) ++processors;
+    const std::string most = std::to_string(processors < 1 ? 1 : processors > 64 ? 64 : processors);
     struct setcase {
         std::string command;
         int result;
@@ -181,6 +188,9 @@ void setandget(const engine& e) {
         {"set book 1", 1, "Book set to 1", "get book", "1", "Use Book", 1, nullptr},
         // This command reports 0 even when it is carried out.
         {"set allscores 1", 0, "Allscores set to 1", "get allscores", "1", "All Scores", 1, nullptr},
+        {"set threads 1", 1, "Threads set to 1", "get threads", "1", "Threads", 1, nullptr},
+        {"set threads 0", 1, "Threads set to 1 (0 is outside 1.." + most + ")", "get threads", "1", "Threads", 1,
+         nullptr},
         // The path is the rest of the line, spaces included.
         {"set dbpath D:\\checkers db\\six", 1, "(untouched)", "get dbpath", "D:\\checkers db\\six", "DBpath", 0,
          "D:\\checkers db\\six"},

@@ -1,0 +1,255 @@
+// The helper threads of the search and their life cycle.
+//
+// The calling thread announces every null-window probe of its root (depth
+// and bound). The helpers take the probe's root moves one by one, the
+// calling thread's first move left out, and search each child exactly as the
+// calling thread will search it, with the same depth and bound: when the
+// calling thread comes to that move, the child's table entry answers at
+// once. With every move taken, a helper searches the calling thread's first
+// move beside it; the node search's marks of busy nodes (search/helpers.h)
+// spread the threads over that move's tree.
+#include "search/helpers.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "board/moves.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+namespace vorn {
+namespace {
+
+// One helper: its thread, the two semaphores that hand a search over and
+// back, and everything it searches with.
+struct helper {
+    int32_t interrupt = 0;     // the helper's play-now flag: raised by every new probe and by the stop
+    platform::thread thread;
+    platform::semaphore go;    // posted by the calling thread: search, or end when quit is set
+    platform::semaphore done;  // posted by the helper when it has left the search
+    int index = 0;             // 1..
+    bool quit = false;
+    position root{};
+    searchinfo info{};
+    gamehistoryentry gamehistory[GAMEHISTORYSIZE] = {};
+};
+
+// The helpers' state. Plain pointers and numbers only: nothing here is
+// destroyed by the static destructors, which on some systems run before the
+// library's unload ends the threads.
+struct helperstate {
+    helper* helpers[MAXSEARCHTHREADS - 1];
+    int started;   // helper threads running (asleep or searching)
+    int threads;   // search threads wanted, the calling one included
+    int running;   // helpers taking part in the current search
+    int32_t stop;  // raised by the calling thread: the search is over
+    uint64_t lastnodes;
+    searchinfo* caller;  // the calling thread's record
+    // The root moves in the order the calling thread's list starts from;
+    // its list is always an arrangement of these.
+    movelist rootorder;
+    int rootcount;
+    // The calling thread's current probe: generation (high 32 bits), depth
+    // (16 bits) and bound (low 16 bits, offset by 0x8000); the number of
+    // root moves handed out, with the generation they belong to in the high
+    // 32 bits; the calling thread's first move, an index into rootorder.
+    uint64_t probe;
+    uint64_t claims;
+    int32_t first;
+};
+
+helperstate pool = {{}, 0, 1, 0, 0, 0, nullptr, {}, 0, 0, 0, 0};
+
+int32_t loadflag(const int32_t& value) {
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(value)).load(std::memory_order_relaxed);
+}
+void storeflag(int32_t& value, int32_t to) { std::atomic_ref<int32_t>(value).store(to, std::memory_order_seq_cst); }
+uint64_t loadword(const uint64_t& value) {
+    return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(value)).load(std::memory_order_seq_cst);
+}
+void storeword(uint64_t& value, uint64_t to) { std::atomic_ref<uint64_t>(value).store(to, std::memory_order_seq_cst); }
+
+// The next root move of this generation nobody has taken yet (an index into
+// rootorder, the calling thread's first move left out), or -1.
+int claimrootmove(uint32_t generation, int first) {
+    std::atomic_ref<uint64_t> claims(pool.claims);
+    uint64_t word = claims.load(std::memory_order_relaxed);
+    for (;;) {
+        if ((word >> 32) != generation) return -1;
+        const int taken = static_cast<int>(word & 0xffffffff);
+        if (taken + 1 >= pool.rootcount) return -1;
+        if (claims.compare_exchange_weak(word, word + 1, std::memory_order_relaxed)) {
+            return taken < first ? taken : taken + 1;
+        }
+    }
+}
+
+// Root move k searched as firstlevel searches it, at the given depth of the
+// root and with the probe's bound.
+void searchrootmove(helper* h, int k, int depth, int beta, uint32_t& killer) {
+    searchinfo* si = &h->info;
+    const move& m = pool.rootorder.moves[k];
+    const position child = aftermove(h->root, m);
+    const nodecontext node = savecontext(si);
+    si->counts = countpieces(child);
+    si->ply = node.ply + 1;
+    hashmove(m, si->hashkey, si->hashlock);
+    si->gamehistory[node.ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+    int scratch = NOHASHMOVE;
+    searchnode(si, child, depth - 4, -beta, &killer, &scratch, 0, 0, 0);
+    leavechild(si, node);
+}
+
+void helpersearch(helper* h) {
+    uint32_t killer = 0;
+    while (loadflag(pool.stop) == 0) {
+        // Cleared before the probe is read: a probe announced after this
+        // raises the flag again, and the search below ends early.
+        storeflag(h->interrupt, 0);
+        const uint64_t probe = loadword(pool.probe);
+        const uint32_t generation = static_cast<uint32_t>(probe >> 32);
+        if (generation == 0) {
+            std::this_thread::yield();  // no probe yet
+            continue;
+        }
+        const int depth = static_cast<int>((probe >> 16) & 0xffff);
+        const int beta = static_cast<int>(probe & 0xffff) - 0x8000;
+        const int first = loadflag(pool.first);
+        const int k = claimrootmove(generation, first);
+        // With every move taken, beside the calling thread on its first
+        // move, which the marks of busy nodes spread the threads over.
+        searchrootmove(h, k >= 0 ? k : first, depth, beta, killer);
+    }
+}
+
+void helpermain(void* record) {
+    helper* h = static_cast<helper*>(record);
+    for (;;) {
+        h->go.wait();
+        if (h->quit) return;
+        helpersearch(h);
+        h->done.post();
+    }
+}
+
+void wakehelpertoend(void* record) {
+    helper* h = static_cast<helper*>(record);
+    h->quit = true;
+    h->go.post();
+}
+
+// The helper of that index (1..), started when it is not running yet; null
+// when the system gives no thread.
+helper* helperat(int index) {
+    if (index <= pool.started) return pool.helpers[index - 1];
+    helper* h = new (std::nothrow) helper;
+    if (h == nullptr) return nullptr;
+    h->index = index;
+    if (!platform::startthread(h->thread, helpermain, h, HELPERSTACKBYTES)) {
+        delete h;
+        return nullptr;
+    }
+    pool.helpers[index - 1] = h;
+    pool.started = index;
+    return h;
+}
+
+}  // namespace
+
+uint64_t busyslots[BUSYSLOTS] = {};
+
+void setsearchthreads(int threads) {
+    pool.threads = threads < 1 ? 1 : threads > MAXSEARCHTHREADS ? MAXSEARCHTHREADS : threads;
+}
+
+int searchthreads() { return pool.threads; }
+
+int helpersstarted() { return pool.started; }
+
+uint64_t helpernodes() { return pool.lastnodes; }
+
+void starthelpers(searchinfo* si, const position& root) {
+    stophelpers();
+    pool.lastnodes = 0;
+    if (pool.threads <= 1) return;
+    pool.rootcount = orderedmoves(root, pool.rootorder);
+    if (pool.rootcount < 1) return;
+    pool.caller = si;
+    storeflag(pool.stop, 0);
+    storeword(pool.probe, 0);
+    storeword(pool.claims, 0);
+    storeflag(pool.first, 0);
+    for (int index = 1; index < pool.threads; ++index) {
+        helper* h = helperat(index);
+        if (h == nullptr) break;
+        h->root = root;
+        searchinfo* hi = &h->info;
+        *hi = searchinfo{};
+        // The game part of the history (the root is entry 10) is the calling
+        // thread's; the entries of the search plies are the helper's own.
+        std::memset(h->gamehistory, 0, sizeof h->gamehistory);
+        std::memcpy(h->gamehistory, si->gamehistory, 11 * sizeof(gamehistoryentry));
+        hi->gamehistory = h->gamehistory;
+        hi->playnow = &h->interrupt;
+        hi->searchmode = 1;  // no clock: the calling thread stops it
+        hi->searchage = si->searchage;
+        hi->hashkey = si->hashkey;
+        hi->hashlock = si->hashlock;
+        hi->counts = si->counts;
+        hi->starttime = si->starttime;
+        hi->maxtime = si->maxtime;
+        hi->sharing = 1;
+        h->go.post();
+        pool.running = index;
+    }
+    si->sharing = pool.running > 0 ? 1 : 0;
+}
+
+void announceprobe(const searchinfo* si, const movelist& list, int depth, int beta) {
+    if (pool.running == 0 || si != pool.caller || si->ply != 0) return;
+    int first = 0;
+    while (first < pool.rootcount && !(pool.rootorder.moves[first] == list.moves[0])) ++first;
+    if (first == pool.rootcount) first = 0;
+    const uint64_t generation = (loadword(pool.probe) >> 32) + 1;
+    storeflag(pool.first, first);
+    storeword(pool.claims, generation << 32);
+    storeword(pool.probe, (generation << 32) | (static_cast<uint64_t>(depth & 0xffff) << 16) |
+                              static_cast<uint64_t>((beta + 0x8000) & 0xffff));
+    for (int i = 0; i < pool.running; ++i) storeflag(pool.helpers[i]->interrupt, 1);
+}
+
+uint64_t stophelpers() {
+    if (pool.running == 0) return 0;
+    storeflag(pool.stop, 1);
+    for (int i = 0; i < pool.running; ++i) storeflag(pool.helpers[i]->interrupt, 1);
+    uint64_t nodes = 0;
+    for (int i = 0; i < pool.running; ++i) {
+        pool.helpers[i]->done.wait();
+        nodes += pool.helpers[i]->info.nodes;
+    }
+    pool.running = 0;
+    pool.caller->sharing = 0;
+    pool.caller = nullptr;
+    pool.lastnodes = nodes;
+    return nodes;
+}
+
+void endhelpers(bool mayjoin) {
+    stophelpers();
+    for (int i = 0; i < pool.started; ++i) {
+        helper* h = pool.helpers[i];
+        if (mayjoin) {
+            wakehelpertoend(h);
+            platform::jointhread(h->thread);
+        } else {
+            platform::endsleepingthread(h->thread, wakehelpertoend, h);
+        }
+        delete h;
+        pool.helpers[i] = nullptr;
+    }
+    pool.started = 0;
+}
+
+}  // namespace vorn

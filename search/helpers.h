@@ -1,0 +1,91 @@
+// Helper threads of the search. With N search threads the calling thread
+// runs the search as it always does, and N - 1 helpers search the same root
+// at the same time, sharing the transposition table and the databases; each
+// has its own search record, history, killers, game history and move lists.
+// They search the root moves the calling thread has still to come to, and
+// its first move, some of them one ply deeper; their table entries are what
+// speeds up the calling thread's search. Only the calling thread controls the time, writes
+// the status text, reads the host's play-now flag and chooses the move; the
+// helpers stop when it stops them, and none outlives the call that started
+// them. The threads are started on first use and reused across calls.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "board/hashkeys.h"
+#include "board/position.h"
+#include "search/searchinfo.h"
+
+namespace vorn {
+
+// The most search threads, the calling one included.
+constexpr int MAXSEARCHTHREADS = 64;
+
+// Each helper's stack: deep lines keep a move list per ply on it.
+constexpr size_t HELPERSTACKBYTES = size_t{16} << 20;
+
+// The number of search threads the next searches run with, clamped to
+// 1..MAXSEARCHTHREADS; 1 is the search of the calling thread alone. Helpers
+// not needed any more stay asleep.
+void setsearchthreads(int threads);
+int searchthreads();
+
+// Starts the helpers on the root of the calling thread's search (its record
+// gives the root's key, lock, counts, search age and game history). A helper
+// that cannot be started is done without. Does nothing with one thread.
+// Sets si's sharing mark while they run.
+void starthelpers(searchinfo* si, const position& root);
+
+// Tells the helpers the calling thread's next null-window probe of the root
+// (firstlevel calls it): the root list as it stands, the depth and the bound.
+// Does nothing unless si is the record the helpers were started for.
+void announceprobe(const searchinfo* si, const movelist& list, int depth, int beta);
+
+// Nodes being searched, for the threads to keep out of one another's way:
+// the node search marks a node of at least SHAREDEPTH quarter plies while it
+// searches its moves. A slot holds the key and lock of one node; two nodes
+// on one slot only cost the first mark.
+constexpr int SHAREDEPTH = 12;
+constexpr size_t BUSYSLOTS = size_t{1} << 15;
+extern uint64_t busyslots[BUSYSLOTS];
+
+inline uint64_t busyword(uint32_t key, uint32_t lock) { return (static_cast<uint64_t>(lock) << 32) | key; }
+
+inline void markbusy(uint32_t key, uint32_t lock) {
+    std::atomic_ref<uint64_t>(busyslots[key & (BUSYSLOTS - 1)]).store(busyword(key, lock), std::memory_order_relaxed);
+}
+
+inline void unmarkbusy(uint32_t key, uint32_t lock) {
+    uint64_t mine = busyword(key, lock);
+    std::atomic_ref<uint64_t>(busyslots[key & (BUSYSLOTS - 1)])
+        .compare_exchange_strong(mine, 0, std::memory_order_relaxed);
+}
+
+// Whether another thread searches the child that m leads to from the node
+// of that key and lock.
+inline bool childbusy(uint32_t key, uint32_t lock, const move& m) {
+    hashmove(m, key, lock);
+    return std::atomic_ref<uint64_t>(busyslots[key & (BUSYSLOTS - 1)]).load(std::memory_order_relaxed) ==
+           busyword(key, lock);
+}
+
+// Stops the helpers and waits until each has left the search (at most the
+// time of one node); returns the nodes they visited. Does nothing when none
+// runs.
+uint64_t stophelpers();
+
+// The nodes the helpers visited in the last search they took part in.
+uint64_t helpernodes();
+
+// Ends the helper threads (the "exit" command, the unload). With mayjoin
+// each is woken to end by itself and joined; otherwise (a Windows library's
+// detach) the platform ends them as its unload allows
+// (platform::endsleepingthread). They are started again on demand.
+void endhelpers(bool mayjoin);
+
+// Helper threads started and not ended.
+int helpersstarted();
+
+}  // namespace vorn

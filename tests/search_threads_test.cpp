@@ -1,0 +1,186 @@
+// The search on several threads: legal moves within the hard limit, play-now
+// and the stop of the helpers, the threads' life cycle, and one thread that
+// starts no helper at all. The thread-sanitizer build runs these with four
+// threads (tools/test.sh).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "board/hashkeys.h"
+#include "board/moves.h"
+#include "interface/analyze.h"
+#include "interface/commands.h"
+#include "interface/hostboard.h"
+#include "interface/state.h"
+#include "search/driver.h"
+#include "search/helpers.h"
+#include "search/search.h"
+#include "search/searchstate.h"
+#include "tests/randompositions.h"
+
+namespace vorn {
+namespace {
+
+constexpr int THREADS = 4;
+
+bool reachable(const position& before, const position& after) {
+    movelist list;
+    const int n = legalmoves(before, list);
+    for (int i = 0; i < n; ++i) {
+        if (aftermove(before, list.moves[i]) == after) return true;
+    }
+    return n == 0 && after.blackmen == before.blackmen && after.blackkings == before.blackkings &&
+           after.whitemen == before.whitemen && after.whitekings == before.whitekings;
+}
+
+double secondssince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class SearchThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(initsearch(size_t{1} << 16), 0u);
+        resetsearch();
+        setsearchthreads(THREADS);
+    }
+    void TearDown() override {
+        endhelpers(true);
+        setsearchthreads(1);
+        freesearch();
+    }
+
+    int drive(position& p, double seconds, int info = 0) {
+        status[0] = '\0';
+        engine.info = searchinfo{};
+        engine.info.gamehistory = engine.gamehistory;
+        return searchdriver(&engine.info, p, seconds, status, &flag, info);
+    }
+
+    int32_t flag = 0;
+    char status[STATUSTEXTSIZE] = "";
+};
+
+// Positions of random games, kings and captures among them: every move the
+// threads choose is legal, and the call ends within its hard limit (with a
+// margin for a loaded machine).
+TEST_F(SearchThreads, EveryMoveIsLegalWithinTheHardLimit) {
+    const std::vector<position> positions = testing::randomgamepositions(6, 1313);
+    int searched = 0;
+    for (size_t i = 0; i < positions.size() && searched < 40; i += 3, ++searched) {
+        position p = positions[i];
+        const position before = p;
+        const auto start = std::chrono::steady_clock::now();
+        drive(p, 0.02, INFO_HARDISMAXTIME);
+        EXPECT_LT(secondssince(start), 2.0);
+        EXPECT_TRUE(reachable(before, p)) << positiontext(before);
+        EXPECT_EQ(p.color, before.color ^ 3);
+    }
+    EXPECT_GT(searched, 10);
+    EXPECT_EQ(helpersstarted(), THREADS - 1);
+}
+
+// The helpers search too, and are stopped and counted when the calling
+// thread's fixed-depth search ends; the value is the root's, whichever
+// thread found the entries.
+TEST_F(SearchThreads, FixedDepthSearchStopsAndCountsTheHelpers) {
+    const position p = startposition();
+    searchinfo si{};
+    si.gamehistory = engine.gamehistory;
+    move best{};
+    const int value = fixeddepthsearch(&si, p, 11, best);
+    EXPECT_LT(std::abs(value), 100);
+    EXPECT_TRUE(reachable(p, aftermove(p, best)));
+    EXPECT_GT(helpernodes(), 0u);
+    EXPECT_EQ(stophelpers(), 0u) << "no helper is left searching";
+    EXPECT_EQ(si.sharing, 0);
+}
+
+// Play-now raised by the host during a long search ends the call soon, with
+// a legal move, however many threads search.
+TEST_F(SearchThreads, PlayNowEndsTheCall) {
+    position p = startposition();
+    std::thread host([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::atomic_ref<int32_t>(flag).store(1);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    drive(p, 60.0);
+    const double took = secondssince(start);
+    host.join();
+    EXPECT_LT(took, 10.0);
+    EXPECT_TRUE(reachable(startposition(), p));
+    EXPECT_EQ(stophelpers(), 0u);
+}
+
+// Threads are started once and reused; fewer threads leave the others
+// asleep; ending them and searching again starts them anew; one thread
+// starts none at all.
+TEST_F(SearchThreads, ThreadsAreStartedOnceAndReused) {
+    position p = startposition();
+    drive(p, 0.01);
+    EXPECT_EQ(helpersstarted(), THREADS - 1);
+    drive(p, 0.01);
+    EXPECT_EQ(helpersstarted(), THREADS - 1);
+    setsearchthreads(2);
+    drive(p, 0.01);
+    EXPECT_EQ(helpersstarted(), THREADS - 1);
+    endhelpers(true);
+    EXPECT_EQ(helpersstarted(), 0);
+    setsearchthreads(THREADS);
+    drive(p, 0.01);
+    EXPECT_EQ(helpersstarted(), THREADS - 1);
+    endhelpers(true);
+
+    setsearchthreads(1);
+    drive(p, 0.01);
+    EXPECT_EQ(helpersstarted(), 0);
+    EXPECT_EQ(helpernodes(), 0u);
+}
+
+// The unload that may not wait for threads (a Windows library's detach,
+// which the Windows tests run for real) ends them as well.
+TEST_F(SearchThreads, SleepingThreadsCanBeEndedWithoutJoining) {
+    position p = startposition();
+    drive(p, 0.01);
+    ASSERT_EQ(helpersstarted(), THREADS - 1);
+    endhelpers(false);
+    EXPECT_EQ(helpersstarted(), 0);
+    drive(p, 0.01);
+    EXPECT_EQ(helpersstarted(), THREADS - 1);
+}
+
+// setsearchthreads keeps to 1..MAXSEARCHTHREADS.
+TEST_F(SearchThreads, ThreadCountIsClamped) {
+    const int cases[][2] = {{-3, 1}, {0, 1}, {1, 1}, {7, 7}, {MAXSEARCHTHREADS, MAXSEARCHTHREADS},
+                            {MAXSEARCHTHREADS + 1, MAXSEARCHTHREADS}};
+    for (const auto& c : cases) {
+        setsearchthreads(c[0]);
+        EXPECT_EQ(searchthreads(), c[1]) << c[0];
+    }
+}
+
+// All-scores mode and the analysis export on several threads.
+TEST_F(SearchThreads, AllScoresAndAnalyze) {
+    position p = startposition();
+    drive(p, 0.05, INFO_ALLSCORES);
+    EXPECT_TRUE(reachable(startposition(), p));
+    EXPECT_EQ(std::strncmp(status, "d", 1), 0) << status;
+
+    // The engine counts as initialised, so that analyze keeps this table.
+    enginestate.initdone = true;
+    enginestate.values.threads = THREADS;
+    int32_t evaluation = 0;
+    char text[STATUSTEXTSIZE] = "";
+    const int value = analyzebody(startposition(), ANALYZE_DEPTH, 9, 0, &evaluation, text);
+    EXPECT_LT(std::abs(value), 100) << text;
+    EXPECT_EQ(stophelpers(), 0u);
+    resetinterfacestate();
+}
+
+}  // namespace
+}  // namespace vorn
