@@ -159,6 +159,7 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
         // the helpers work on: it runs on the calling thread alone.
         if (!si->allscoresflag) starthelpers(si, p);
         int g = 0;
+        bool interrupted = false;
         for (int d = 1;;) {
             si->leaves = 0;
             si->leafplies = 0;
@@ -172,10 +173,20 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
             // Whether this iteration counts is decided once, here: a flag
             // that comes later leaves the iteration's move and value as they
             // are, so that a claim always belongs to the move it is made for.
-            const bool interrupted = readplaynow(si) != 0;
+            interrupted = readplaynow(si) != 0;
             logstatus(log, statustext);
             char pv[PVTEXTSIZE];
             pvtext(si, p, pv);
+
+            const double elapsed = (platform::milliseconds() - si->starttime) / 1000.0;
+            if (elapsed > SOFTSTOP * maxtime) break;
+            if (d % 2 == 0) break;
+            if (elapsed > SOFTSHORT * maxtime) d -= 1;
+            if (forced) {
+                v = 0;
+                break;
+            }
+            if (std::abs(v) > 1900) break;
 
             if (interrupted) {
                 // The interrupted iteration is discarded. Before any iteration
@@ -193,22 +204,19 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
                 break;
             }
 
-            const double elapsed = (platform::milliseconds() - si->starttime) / 1000.0;
-            if (elapsed > SOFTSTOP * maxtime) break;
-            if (d % 2 == 0) break;
-            if (elapsed > SOFTSHORT * maxtime) d -= 1;
-            if (forced) {
-                v = 0;
-                break;
-            }
-            if (std::abs(v) > 1900) break;
-
             previous = best;
             previousvalue = v;
             d += 2;
             if (d >= 99) break;
         }
         stophelpers();
+        // An interrupted iteration that a stop test ended counts no more
+        // than one the interrupt ended: the previous iteration's move is
+        // played, with that iteration's value.
+        if (interrupted) {
+            if (!ismovezero(previous)) best = previous;
+            v = previousvalue;
+        }
         // An interrupt before the first move was searched leaves no best
         // move; the first root move is legal and ordered best.
         if (ismovezero(best) && rootmoves > 0) best = root.moves[0];

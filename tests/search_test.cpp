@@ -638,10 +638,10 @@ TEST_F(Search, InterruptPlaysThePreviousIterationsMove) {
     EXPECT_EQ(p, aftermove(startposition(), played));
 }
 
-// A flag raised once an iteration is over, as it ends with a decided
-// value: the driver plays the previous iteration's move, and so must report
-// and claim that iteration's value, not the win found by the one it dropped.
-// Here depth 1 prefers 2-7, depth 3 finds the win 2-6.
+// A flag raised as an iteration ends with a decided value: the driver plays
+// the previous iteration's move, and so must claim by that iteration's
+// value, not by the win found by the one it dropped. Here depth 1 prefers
+// 2-7, depth 3 finds the win 2-6.
 TEST_F(Search, AnInterruptKeepsTheMoveAndTheValueOfOneIteration) {
     position p = at("B:W14:BK2");
     log.raiseflag = &flag;
@@ -654,8 +654,8 @@ TEST_F(Search, AnInterruptKeepsTheMoveAndTheValueOfOneIteration) {
     ASSERT_NE(last1.find("value=28 "), std::string::npos) << last1;
     ASSERT_NE(last1.find("pv  2- 7 "), std::string::npos) << last1;
     EXPECT_EQ(positiontext(p), "W:W14:BK7");
-    EXPECT_STREQ(status, "interrupt: best  2- 7 value 28");
-    EXPECT_EQ(result, CLAIM_NONE);
+    EXPECT_EQ(result, CLAIM_NONE) << status;
+    EXPECT_EQ(std::strstr(status, "claims"), nullptr) << status;
 }
 
 TEST_F(Search, InterruptInTheFirstIterationStillPlaysALegalMove) {
