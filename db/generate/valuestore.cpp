@@ -130,6 +130,16 @@ bool savematerial(const materialvalues& values, const std::string& folder, std::
     return true;
 }
 
+bool readvaluebytes(const uint8_t* data, size_t size, materialvalues& values) {
+    if (size < HEADSIZE || std::memcmp(data, MAGIC, sizeof MAGIC) != 0 ||
+        std::memcmp(data + 8, materialname(values.m).data(), 4) != 0 || getword(data + 16) != values.bytes.size() ||
+        size - HEADSIZE != values.bytes.size()) {
+        return false;
+    }
+    if (!values.bytes.empty()) std::memcpy(values.bytes.data(), data + HEADSIZE, values.bytes.size());
+    return getword(data + 24) == checksum(values.bytes);
+}
+
 bool loadmaterial(valuestore& store, const material& m, const std::string& folder, std::string& problem) {
     if (findmaterial(store, m) != nullptr) return true;
     const std::string name = valuefilename(folder, m);
@@ -139,14 +149,11 @@ bool loadmaterial(valuestore& store, const material& m, const std::string& folde
         return false;
     }
     materialvalues& values = addmaterial(store, m);
-    uint8_t head[HEADSIZE];
-    bool good = std::fread(head, 1, HEADSIZE, f) == HEADSIZE && std::memcmp(head, MAGIC, sizeof MAGIC) == 0 &&
-                std::memcmp(head + 8, materialname(m).data(), 4) == 0 && getword(head + 16) == values.bytes.size();
-    good = good && (values.bytes.empty() ||
-                    std::fread(values.bytes.data(), 1, values.bytes.size(), f) == values.bytes.size());
-    good = good && std::fgetc(f) == EOF && getword(head + 24) == checksum(values.bytes);
+    // The whole file, one byte more than it should hold to see a longer one.
+    std::vector<uint8_t> data(HEADSIZE + values.bytes.size() + 1);
+    const size_t size = std::fread(data.data(), 1, data.size(), f);
     std::fclose(f);
-    if (!good) {
+    if (!readvaluebytes(data.data(), size, values)) {
         dropmaterial(store, m);
         problem = name + " is damaged or incomplete";
         return false;

@@ -68,6 +68,11 @@ std::string valuefilename(const std::string& folder, const material& m);
 // with the reason, when it cannot.
 bool savematerial(const materialvalues& values, const std::string& folder, std::string& problem);
 
+// Reads the bytes of a value file into a record made by addmaterial: false
+// unless they hold exactly that material's values with a matching checksum
+// (the record's bytes are then unspecified).
+bool readvaluebytes(const uint8_t* data, size_t size, materialvalues& values);
+
 // Loads a material's values into the store. False, with the reason, when the
 // file is missing, of another material or size, or damaged; the store then
 // holds no record of the material.
