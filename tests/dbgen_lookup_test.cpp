@@ -39,25 +39,12 @@ fs::path generated(const std::string& name, int n, int threads) {
     return folder;
 }
 
-// Whether the lookup takes the files of 2..n pieces as they are: their
-// blocks within the limit of the largest size, their lines within maxidx.
-bool withinlimits(int n, int largest, const fs::path& folder) {
-    return blocksupto(n, 3, folder.string()) <= limitsforsize(largest, 0).maxblocks;
-}
-
 TEST(DbgenLookup, EveryPositionAnswersThroughTheLookupAndVerifies) {
     const fs::path folder = generated("vorn-dbgen-lookup", 4, 4);
     char progress[1024] = "";
     ASSERT_EQ(dbinit(0, folder.string(), progress, sizeof progress, quiet, quiet), 4);
     const valuestore& store = generator.store;
     for (int n = 2; n <= 4; ++n) {
-        if (!withinlimits(n, 4, folder)) {
-            // Reported by the generator; the lookup leaves such a file out.
-            std::printf("db%d: %lld blocks for 2 to %d pieces, beyond the lookup's %lld: not loaded\n", n,
-                        static_cast<long long>(blocksupto(n, 3, folder.string())), n,
-                        static_cast<long long>(limitsforsize(4, 0).maxblocks));
-            continue;
-        }
         int64_t answered = 0;
         for (const material& m : materialsofsize(n, 3)) {
             for (const slicekey& k : storedslices(m)) {
@@ -135,10 +122,12 @@ TEST(DbgenLookupSlow, KnownValuesOfFiveAndSixPiecesAndTheFivePieceVerifier) {
     }
     char progress[1024] = "";
     ASSERT_EQ(dbinit(0, folder.string(), progress, sizeof progress, quiet, quiet), 6);
-    if (withinlimits(5, 6, folder)) {
-        const verifyfigures f = verifysize(5, 0, threads, 1);
-        EXPECT_EQ(f.wrong, 0u) << positiontext(f.firstwrong);
-        EXPECT_EQ(f.unknown, 0u) << positiontext(f.firstwrong);
+    for (int n = 5; n <= 6; ++n) {
+        // All of 5 pieces, a sample of 6.
+        const verifyfigures f = verifysize(n, n == 5 ? 0 : 2000000, threads, 1);
+        EXPECT_EQ(f.wrong, 0u) << n << " " << positiontext(f.firstwrong);
+        EXPECT_EQ(f.unknown, 0u) << n << " " << positiontext(f.firstwrong);
+        EXPECT_GT(f.checked, 1000000u);
     }
     dbfree();
 }

@@ -10,9 +10,9 @@
 
 namespace vorn::dbgen {
 
-// What the lookup allows, by the largest size loaded: the block starts one
-// index-file line may list (maxidx - 2) and the blocks of all block files of
-// 2 to n pieces together.
+// The usual limits of the lookup, by the largest size loaded: the block
+// starts one index-file line lists (maxidx - 2) and the blocks of all block
+// files of 2 to n pieces together. The lookup takes larger sets too.
 int maxblockstartsperline(int n);
 int64_t maxblocksupto(int n);
 

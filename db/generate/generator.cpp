@@ -101,14 +101,14 @@ bool assembledatabase(int n, const generatoroptions& options, databasefigures& f
     const int64_t blocks = blocksupto(n, options.perside, options.folder);
     if (blocks > maxblocksupto(n)) {
         std::fprintf(stderr,
-                     "vorn dbgen: warning: the block files of 2 to %d pieces hold %" PRId64 " blocks, %" PRId64
-                     " more than the lookup allows (%" PRId64 ")\n",
+                     "vorn dbgen: note: the block files of 2 to %d pieces hold %" PRId64 " blocks, %" PRId64
+                     " more than the usual %" PRId64 " (the lookup makes room for them)\n",
                      n, blocks, blocks - maxblocksupto(n), maxblocksupto(n));
     }
     if (figures.longestline > maxblockstartsperline(n)) {
         std::fprintf(stderr,
-                     "vorn dbgen: warning: db%d: the line %s lists %d block starts, %d more than the lookup reads "
-                     "(%d, that is maxidx %d)\n",
+                     "vorn dbgen: note: db%d: the line %s lists %d block starts, %d more than the usual %d "
+                     "(maxidx %d; the lookup takes them)\n",
                      n, figures.longestslice.c_str(), figures.longestline,
                      figures.longestline - maxblockstartsperline(n), maxblockstartsperline(n),
                      maxblockstartsperline(n) + 2);

@@ -40,8 +40,8 @@ bool preparefolder(const std::string& folder, std::string& problem);
 bool generatematerial(const material& m, const generatoroptions& options, std::string& problem);
 
 // The database of n pieces from the value files of its materials. Where the
-// files go beyond a limit of the lookup (block starts on one line, blocks of
-// 2 to n pieces), a warning on standard error says by how much.
+// files go beyond the usual limits of their size (block starts on one line,
+// blocks of 2 to n pieces), a note on standard error says by how much.
 bool assembledatabase(int n, const generatoroptions& options, databasefigures& figures, std::string& problem);
 
 // Everything for 2 to n pieces: every material not yet solved, then every
