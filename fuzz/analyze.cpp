@@ -17,11 +17,9 @@ namespace {
 
 using namespace vorn;
 
-// Known fault, being mended elsewhere: analyze takes piece sets that share
-// squares (values beyond -2000..2000, searches far past their budget). Set
-// this to true when analyze refuses them; until then such positions are not
-// tried.
-constexpr bool SHAREDSQUARESREFUSED = false;
+// Piece sets that share a square are refused like impossible material. With
+// this false such positions are not tried.
+constexpr bool SHAREDSQUARESREFUSED = true;
 
 // Input layout: 32 bytes, one per square (bit order), or, with the first
 // flag bit, four raw 32-bit piece sets; then the side, the mode, the depth,
