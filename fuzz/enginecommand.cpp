@@ -1,6 +1,8 @@
 // Engine commands, as a host sends them through enginecommand: the reply
 // stays within its 1024 bytes, terminated; a command that is not recognised
 // leaves the reply as it was and fails; a path that was set reads back.
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -9,6 +11,8 @@
 
 #include "fuzz/kit/fuzzkit.h"
 #include "interface/commands.h"
+#include "interface/init.h"
+#include "interface/state.h"
 
 namespace {
 
@@ -91,6 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (w.word[0] == "set" && w.word[1] == "allscores") FUZZCHECK(result == 0, "set allscores reported success");
+
+    // The table that "set hashsize" allocates is a power of two of entries,
+    // which the bucket mask reaches whole, and no larger than asked for.
+    if (w.word[0] == "set" && w.word[1] == "hashsize" && result == 1 && w.word[2].size() <= COMMANDWORDMAX) {
+        const int64_t asked = std::clamp<int64_t>(leadingnumber(w.word[2]), HASHSIZEMIN, HASHSIZEMAX);
+        const uint64_t entries = enginestate.tableentries;
+        FUZZCHECK(std::has_single_bit(entries) && entries <= static_cast<uint64_t>(asked) * TABLEENTRIESPERMB,
+                  "set hashsize %lld gave a table of %llu entries", static_cast<long long>(asked),
+                  static_cast<unsigned long long>(entries));
+    }
 
     // A database path that was set reads back as it was given.
     if (w.word[0] == "set" && w.word[1] == "dbpath" && result == 1) {
