@@ -17,10 +17,6 @@ namespace {
 
 using namespace vorn;
 
-// Piece sets that share a square are refused like impossible material. With
-// this false such positions are not tried.
-constexpr bool SHAREDSQUARESREFUSED = true;
-
 // Input layout: 32 bytes, one per square (bit order), or, with the first
 // flag bit, four raw 32-bit piece sets; then the side, the mode, the depth,
 // the time budget and the flags.
@@ -67,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int a = 0; a < 4; ++a) {
         for (int b = a + 1; b < 4; ++b) shared = shared || (sets[a] & sets[b]) != 0;
     }
-    if (shared && !SHAREDSQUARESREFUSED) return -1;
     // Searching until the value is decided is bounded by depth 97 only: tried
     // on the smallest positions alone.
     if (mode > 1 && popcount(occupied(p)) > 3) return -1;

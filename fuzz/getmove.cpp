@@ -19,11 +19,6 @@ namespace {
 
 using namespace vorn;
 
-// getmove writes only the squares its move changes: an unknown cell code on
-// any other playing square stays. With this false an unchanged board is
-// compared with its unknown codes read as empty.
-constexpr bool UNKNOWNCODESKEPT = true;
-
 // Input layout: 32 bytes, one per playing square (bit order); then the side,
 // the time budget, the information bits and the play-now flag.
 constexpr size_t INPUTSIZE = 36;
@@ -39,19 +34,6 @@ int32_t cellcode(uint8_t b) {
         case 6: return CELL_BLACKKING;
         case 7: return static_cast<int32_t>(b >> 3) - 4;  // any code, known ones among them
         default: return CELL_EMPTY;
-    }
-}
-
-bool known(int32_t code) {
-    return code == CELL_EMPTY || code == CELL_WHITEMAN || code == CELL_BLACKMAN || code == CELL_WHITEKING ||
-           code == CELL_BLACKKING;
-}
-
-// The board as the engine reads it: unknown codes on playing squares are empty.
-void normalise(int32_t board[8][8]) {
-    for (int j = 0; j < 32; ++j) {
-        int32_t& c = board[cellx(j)][celly(j)];
-        if (!known(c)) c = CELL_EMPTY;
     }
 }
 
@@ -99,10 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    int32_t unchanged[8][8];
-    std::memcpy(unchanged, before, sizeof before);
-    if (!UNKNOWNCODESKEPT) normalise(unchanged);
-    const bool same = sameboard(board, unchanged);
+    const bool same = sameboard(board, before);
 
     const bool refused = (color != BLACK && color != WHITE) || popcount(blackpieces(p)) > MAXPIECESASIDE ||
                          popcount(whitepieces(p)) > MAXPIECESASIDE;
@@ -122,11 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < count && !successor; ++i) {
         int32_t expected[8][8];
         std::memcpy(expected, before, sizeof before);
-        if (UNKNOWNCODESKEPT) {
-            changestoboard(p, aftermove(p, list.moves[i]), expected);
-        } else {
-            positiontoboard(aftermove(p, list.moves[i]), expected);
-        }
+        changestoboard(p, aftermove(p, list.moves[i]), expected);
         successor = sameboard(board, expected);
     }
     FUZZCHECK(successor, "the board returned is no legal successor (%s)", positiontext(p).c_str());

@@ -41,9 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         position p = startposition();
         std::string line;
         for (const move& m : o.moves) {
-            bool unreadable = false;
-            line += (line.empty() ? "" : " ") + vorn::fuzz::checkedrecordtext(p, m, unreadable);
-            if (unreadable) return 0;  // the known fault in fuzz/kit/records.h
+            line += (line.empty() ? "" : " ") + vorn::fuzz::checkedrecordtext(p, m);
             makemove(p, m);
         }
         written += line + "\n";

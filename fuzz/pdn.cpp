@@ -50,9 +50,7 @@ void checkgame(const cli::pdnreadgame& g) {
     game.result = g.endresult;
     position q = g.first;
     for (const move& m : g.moves) {
-        bool unreadable = false;
-        game.moves.push_back(vorn::fuzz::checkedrecordtext(q, m, unreadable));
-        if (unreadable) return;  // the known fault in fuzz/kit/records.h
+        game.moves.push_back(vorn::fuzz::checkedrecordtext(q, m));
         makemove(q, m);
     }
     const std::string record = cli::pdntext(game, "2026.12.22");

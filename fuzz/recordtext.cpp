@@ -34,15 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     position p = game.first;
     std::vector<move> played;
-    bool unreadable = false;
     for (const char c : choices) {
         movelist list;
         const int count = legalmoves(p, list);
         if (count == 0) break;
         const move& m = list.moves[static_cast<unsigned char>(c) % count];
-        bool thisunreadable = false;
-        game.moves.push_back(vorn::fuzz::checkedrecordtext(p, m, thisunreadable));
-        unreadable = unreadable || thisunreadable;
+        game.moves.push_back(vorn::fuzz::checkedrecordtext(p, m));
         played.push_back(m);
         makemove(p, m);
     }
@@ -50,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool stuck = legalmoves(p, list) == 0;
     // A side that cannot move has lost; "1-0" is a win for Black, who moves first.
     game.result = stuck ? (p.color == BLACK ? "0-1" : "1-0") : "1/2-1/2";
-    if (unreadable) return 0;  // the record cannot read back (the known fault in fuzz/kit/records.h)
 
     const std::string record = cli::pdntext(game, "2026.12.22");
     const std::vector<cli::pdnreadgame> back = cli::readpdn(record);

@@ -19,11 +19,36 @@ namespace {
 
 using namespace vorn;
 
-// One damaged line costs only itself: a well-formed Hashsize line is read
-// whatever else the file holds (with this false, that is not checked).
-constexpr bool DAMAGEDLINESKEPT = true;
-
 std::string settingsfile;
+
+// Every line blank, a comment or name=value, and no larger than the store
+// reads: a file the store writes over without keeping a damaged copy.
+bool wellformed(const std::string& text) {
+    if (text.size() > 65536) return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find('\0') != std::string::npos) return false;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0) return false;
+    }
+    return true;
+}
+
+std::string readfile(const std::string& path) {
+    std::string content;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "(missing)";
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return content;
+}
 
 void writefile(const std::string& content) {
     const int fd = open(settingsfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -89,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string content = vorn::fuzz::inputtext(data, size);
 
     // The store alone.
+    unlink((settingsfile + ".damaged").c_str());
     writefile(content);
     std::vector<platform::storedvalue> values = storedvalues();
     std::vector<std::string> notes;
@@ -121,8 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "loading the settings left a damaged file behind");
     FUZZCHECK(after[5].present && after[5].text == VERSIONSTRING, "the version is not stored after loading");
     int32_t hashsize = 0;
-    if (DAMAGEDLINESKEPT && hashsizeline(content, hashsize) && content.find('\0') == std::string::npos) {
+    // One damaged line costs only itself: a well-formed Hashsize line is read
+    // whatever else the file holds.
+    if (hashsizeline(content, hashsize) && content.find('\0') == std::string::npos) {
         FUZZCHECK(s.hashsize == hashsize, "the Hashsize line says %d, the engine loaded %d", hashsize, s.hashsize);
+    }
+    // A damaged file is kept as it was before it is written over.
+    if (!wellformed(content)) {
+        FUZZCHECK(readfile(settingsfile + ".damaged") == content, "the damaged file was not kept as it was");
     }
     return 0;
 }
