@@ -5,6 +5,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "interface/commands.h"
 #include "interface/init.h"
 #include "interface/state.h"
+#include "interface/settings.h"
 
 namespace {
 
@@ -104,6 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZCHECK(std::has_single_bit(entries) && entries <= static_cast<uint64_t>(asked) * TABLEENTRIESPERMB,
                   "set hashsize %lld gave a table of %llu entries", static_cast<long long>(asked),
                   static_cast<unsigned long long>(entries));
+    // Whatever number it is given, the engine searches on 1 to the
+    // processors' threads.
+    if (w.word[0] == "set" && w.word[1] == "threads" && result == 1) {
+        vorn::fuzz::guardedtext<REPLYSIZE> got;
+        int gotresult = 0;
+        run("get threads", got, gotresult);
+        const int threads = std::atoi(got.bytes);
+        FUZZCHECK(gotresult == 1 && threads >= 1 && threads <= vorn::maxthreads(), "set threads left %s threads",
+                  got.bytes);
     }
 
     // A database path that was set reads back as it was given.

@@ -482,7 +482,7 @@ namespace {
 TEST_F(Commands, RandomCommandTextsAreAnsweredSafely) {
     const std::vector<std::string> words = {
         "name", "about", "help", "get", "set", "exit", "perft", "staticevaluation", "dbmbytes", "book",
-        "allscores", "dbpath", "protocolversion", "gametype", "hashsize", "0", "1", "-1", "2147483647",
+        "allscores", "dbpath", "protocolversion", "gametype", "hashsize", "threads", "0", "1", "-1", "2147483647",
         "2147483648", "-2147483649", "99999999999999999999", "3", "B:W21-32:B1-12", "W:W18,K30:B1,2,K9",
         "B:W1,2,3,4,5,6,7,8,9,10,11,12,13:B20", "W:", ":", ",", "K", "B:WK:BK", "W:W0,33,-5:B",
         std::string(300, 'x'), std::string(255, '9'), "\t", "  ", "\n"};
