@@ -117,6 +117,20 @@ TEST(Settings, PartialFileGivesItsValuesAndTheDefaults) {
               "# kept\nAll Scores=1\nDBpath= spaced \\\\ path \nOther=kept too\nVersion=1.88d\n");
 }
 
+// A stored thread count from a machine with more processors (or a number no
+// machine has) is used as far as this one goes, and stays stored as it was.
+TEST(Settings, StoredThreadsAreClampedToThisMachine) {
+    const std::pair<const char*, int32_t> cases[] = {{"Threads=999\n", maxthreads()}, {"Threads=0\n", 1},
+                                                     {"Threads=-4\n", 1}, {"Threads=1\n", 1}};
+    for (const auto& [text, threads] : cases) {
+        SCOPED_TRACE(text);
+        hostenvironment env;
+        writefile(env.settingsfile(), text);
+        EXPECT_EQ(command("get threads"), std::to_string(threads));
+        EXPECT_EQ(readfile(env.settingsfile()), std::string(text) + "Version=1.88d\n");
+    }
+}
+
 TEST(Settings, VersionIsRewrittenOnEveryLoad) {
     hostenvironment env;
     writefile(env.settingsfile(), "Version=0.1\nHashsize=64\n");
