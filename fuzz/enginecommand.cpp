@@ -13,8 +13,8 @@
 #include "fuzz/kit/fuzzkit.h"
 #include "interface/commands.h"
 #include "interface/init.h"
-#include "interface/state.h"
 #include "interface/settings.h"
+#include "interface/state.h"
 
 namespace {
 
