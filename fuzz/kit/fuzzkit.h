@@ -18,23 +18,6 @@
 
 namespace vorn::fuzz {
 
-// A rule that must hold: when it does not, the message goes to the standard
-// error and the process aborts, so libFuzzer keeps the input as a crash.
-[[noreturn, gnu::format(printf, 1, 2)]] inline void fail(const char* format, ...) {
-    std::fprintf(stderr, "\n== rule broken: ");
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fprintf(stderr, "\n");
-    std::abort();
-}
-
-#define FUZZCHECK(condition, ...)                           \
-    do {                                                    \
-        if (!(condition)) ::vorn::fuzz::fail(__VA_ARGS__); \
-    } while (0)
-
 namespace detail {
 inline std::string& scratchfolder() {
     static std::string folder;
@@ -45,6 +28,25 @@ inline void removescratch() {
     if (!scratchfolder().empty()) std::filesystem::remove_all(scratchfolder(), ignored);
 }
 }  // namespace detail
+
+// A rule that must hold: when it does not, the message goes to the standard
+// error and the process aborts, so libFuzzer keeps the input as a crash. The
+// scratch folder of isolate() goes first, as it would at a normal exit.
+[[noreturn, gnu::format(printf, 1, 2)]] inline void fail(const char* format, ...) {
+    std::fprintf(stderr, "\n== rule broken: ");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fprintf(stderr, "\n");
+    detail::removescratch();
+    std::abort();
+}
+
+#define FUZZCHECK(condition, ...)                           \
+    do {                                                    \
+        if (!(condition)) ::vorn::fuzz::fail(__VA_ARGS__); \
+    } while (0)
 
 // Gives the engine a home of its own for this process, so that no target
 // reads or writes the user's settings, logs or instance locks: HOME and the
