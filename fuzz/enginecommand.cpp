@@ -106,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZCHECK(std::has_single_bit(entries) && entries <= static_cast<uint64_t>(asked) * TABLEENTRIESPERMB,
                   "set hashsize %lld gave a table of %llu entries", static_cast<long long>(asked),
                   static_cast<unsigned long long>(entries));
+    }
+
     // Whatever number it is given, the engine searches on 1 to the
     // processors' threads.
     if (w.word[0] == "set" && w.word[1] == "threads" && result == 1) {
