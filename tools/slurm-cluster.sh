@@ -105,7 +105,9 @@ start)
     mungekey --create --force --keyfile="$dir/munge/munge.key"
     chmod 400 "$dir/munge/munge.key"
     # --force: the test folder may lie below a world-writable one such as /tmp.
-    munged --foreground --force --socket="$dir/munge/munge.socket" --key-file="$dir/munge/munge.key" \
+    # Each daemon in a session of its own, so that an interrupt meant for the
+    # caller does not end it behind "stop"'s back.
+    setsid munged --foreground --force --socket="$dir/munge/munge.socket" --key-file="$dir/munge/munge.key" \
         --pid-file="$dir/munge/munged.pid" --log-file="$dir/log/munged.log" --seed-file="$dir/munge/munged.seed" \
         </dev/null >>"$dir/log/munged.out" 2>&1 &
     echo $! >"$dir/pids/munged"
@@ -168,9 +170,9 @@ EOF
     export SLURM_CONF=$dir/slurm.conf
 
     # -i: a fresh state folder has no state to recover.
-    slurmctld -D -i -f "$SLURM_CONF" </dev/null >>"$dir/log/slurmctld.out" 2>&1 &
+    setsid slurmctld -D -i -f "$SLURM_CONF" </dev/null >>"$dir/log/slurmctld.out" 2>&1 &
     echo $! >"$dir/pids/slurmctld"
-    slurmd -D -N "$host" -f "$SLURM_CONF" </dev/null >>"$dir/log/slurmd.out" 2>&1 &
+    setsid slurmd -D -N "$host" -f "$SLURM_CONF" </dev/null >>"$dir/log/slurmd.out" 2>&1 &
     echo $! >"$dir/pids/slurmd"
 
     state=""

@@ -141,15 +141,26 @@ waitfor() {
     ids=$(IFS=,; echo "${jobids[*]}")
     local tty=0
     [ -t 2 ] && tty=1
-    local last=""
+    local last="" unreachable=""
     while :; do
         local -A live=()
         local out
         if ! out=$(squeue -h -t all -j "$ids" -o '%i|%T' 2>&1); then
-            # The controller may be restarting; try again at the next look.
-            echo "squeue: $out" >&2
-            out=""
+            # The controller may be restarting: no job is judged on this
+            # look, and the next one tries again, for up to ten minutes.
+            if [ -z "$unreachable" ]; then
+                unreachable=$(date +%s)
+                echo "squeue failed, trying again: $out" >&2
+            fi
+            if [ $(($(date +%s) - unreachable)) -gt 600 ]; then
+                echo "squeue has failed for ten minutes: $out" >&2
+                echo "the jobs may go on; wait again with $0 --wait-only $plan --logs $logs" >&2
+                return 1
+            fi
+            sleep "$poll"
+            continue
         fi
+        unreachable=""
         while IFS='|' read -r id state; do
             [ -n "$id" ] && live[$id]=$state
         done <<<"$out"

@@ -30,7 +30,8 @@ cluster=$work/cluster
 finish() {
     local status=$?
     tools/slurm-cluster.sh stop "$cluster" || true
-    if [ $status -eq 0 ]; then
+    # A failed run keeps its files for a look; an interrupted one has none worth keeping.
+    if [ $status -eq 0 ] || [ $status -eq 130 ] || [ $status -eq 143 ]; then
         rm -rf "$work"
     else
         echo "Slurm test failed; its files are in $work" >&2
@@ -38,7 +39,8 @@ finish() {
     fi
 }
 trap finish EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 fail() {
     echo "FAILED: $*" >&2
