@@ -27,7 +27,9 @@ const std::string script = std::string(VORN_SOURCE_DIR) + "/tools/slurm-submit.s
 
 // sbatch records its arguments, one a line after a line "--", and prints the
 // next job id; squeue names every job COMPLETED unless its id is listed in
-// the file "fails" (then FAILED) or "cancels" (then CANCELLED).
+// the file "fails" (then FAILED) or "cancels" (then CANCELLED); while the
+// file "running" is there, its first call names them all RUNNING and removes
+// it, then it fails as many times as the file "down" says.
 constexpr const char* fakesbatch = R"(#!/bin/sh
 dir=$(dirname "$0")
 n=$(($(cat "$dir/count" 2>/dev/null || echo 0) + 1))
@@ -38,13 +40,24 @@ echo "$n"
 )";
 constexpr const char* fakesqueue = R"(#!/bin/sh
 dir=$(dirname "$0")
+state=""
+down=$(cat "$dir/down" 2>/dev/null || echo 0)
+if [ -f "$dir/running" ]; then
+    rm "$dir/running"
+    state=RUNNING
+elif [ "$down" -gt 0 ]; then
+    echo $((down - 1)) >"$dir/down"
+    echo "Unable to contact slurm controller" >&2
+    exit 1
+fi
 ids=""
 while [ $# -gt 0 ]; do
     case "$1" in -j) ids=$2; shift ;; esac
     shift
 done
 for id in $(echo "$ids" | tr , ' '); do
-    if grep -qx "$id" "$dir/fails" 2>/dev/null; then echo "$id|FAILED"
+    if [ -n "$state" ]; then echo "$id|$state"
+    elif grep -qx "$id" "$dir/fails" 2>/dev/null; then echo "$id|FAILED"
     elif grep -qx "$id" "$dir/cancels" 2>/dev/null; then echo "$id|CANCELLED"
     else echo "$id|COMPLETED"; fi
 done
@@ -239,6 +252,17 @@ TEST_F(SlurmSubmit, WaitingReportsEveryJobThatDidNotComplete) {
     const programoutput again = runscript("--wait-only --poll 0 '" + (dir / "plan.jobs").string() + "'");
     EXPECT_EQ(again.status, 1) << again.out;
     EXPECT_NE(again.out.find("b (job 2): FAILED"), std::string::npos) << again.out;
+}
+
+// A controller that cannot be reached for a while (a restart) while the jobs
+// run fails no job.
+TEST_F(SlurmSubmit, WaitingOutlastsAControllerThatIsAwayForAWhile) {
+    writefile(dir / "bin" / "running", "");
+    writefile(dir / "bin" / "down", "3\n");
+    const programoutput r = submit("a\t-\ttrue\nb\ta\ttrue\n", "--wait --poll 0");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("squeue failed, trying again"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("all 2 jobs completed"), std::string::npos) << r.out;
 }
 
 TEST_F(SlurmSubmit, BadOptionsAreRefused) {
