@@ -93,9 +93,13 @@ int dbcommand(const arguments& args) {
         return 0;
     }
     dbprobeinfo where;
-    const int value = dbprobe(p, 0, countpieces(p), where);
+    const piececount c = countpieces(p);
+    const bool covered = database.maxpieces > 0 && c.bm + c.bk + c.wm + c.wk <= database.maxpieces;
+    const int value = covered && dbnotstored(p) ? DB_UNKNOWN : dbprobe(p, 0, c, where);
     std::printf("%s", valueword(value));
-    if (where.slice >= 0) {
+    if (covered && dbnotstored(p)) {
+        std::printf(" (a capture to make: not stored)");
+    } else if (where.slice >= 0) {
         std::printf(" slice %d %s", where.slice, keytext(where.key).c_str());
         if (where.singlevalue) {
             std::printf(" single value");

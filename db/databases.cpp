@@ -36,9 +36,10 @@ constexpr std::array<std::array<int, 4>, 15> SPLITS = [] {
 }();
 
 constexpr int64_t MINCACHEBLOCKS = 2000;
-// All blocks of all files together (64 GB of block files): far beyond the
-// 4.6 million of the largest set.
-constexpr int64_t MAXTOTALBLOCKS = int64_t{1} << 26;
+// Files may hold more blocks than the limits table gives for their size, up
+// to this many times as many, and within this share of the machine's memory.
+constexpr int64_t BLOCKGROWTH = 4;
+constexpr uint64_t BLOCKMEMORYSHARE = 4;
 // Slots are numbered in 31 bits.
 constexpr int64_t MAXCACHEBLOCKS = int64_t{1} << 30;
 
@@ -47,6 +48,8 @@ struct initcontext {
     dblogfunction consoleline;
     char* progress;
     size_t size;
+    int64_t blockbound = 0;  // the most blocks all files may hold together
+    std::string boundreason; // why that many
 
     void console(const std::string& text) const {
         if (consoleline != nullptr) consoleline(text.c_str());
@@ -138,6 +141,7 @@ void parsefile(databasestate& db, int slot, const initcontext& ctx) {
     const int32_t result = parseindexfile(f.indexpath, db.totalblocks, slot, db.maxidx, db.table, notes);
     if (result == INDEXNOFILE) {
         ctx.write("could not find the expected index file!");
+        dropslices(db, slot, -1);
         return;
     }
     if (db.details.size() + f.indexpath.size() + 1 < DBDETAILSMAX) db.details += f.indexpath + "\n";
@@ -163,10 +167,7 @@ void parsefile(databasestate& db, int slot, const initcontext& ctx) {
     blocks->rdbuf()->pubsetbuf(nullptr, 0);  // blocks are read whole, at random places
     blocks->open(f.blockpath, std::ios::binary);
     if (!*blocks) {
-        char line[600];
-        std::snprintf(line, sizeof line, "\ndbfp[%i] is null! (%s)", slot, f.blockpath.c_str());
-        ctx.write(line);
-        if (slot >= 6) ctx.console("\n" + f.blockpath + ": dbfp[" + std::to_string(slot) + "] is null!");
+        // Reported with the other slots once the cache is filled.
         dropslices(db, slot, -1);
         return;
     }
@@ -181,11 +182,12 @@ void parsefile(databasestate& db, int slot, const initcontext& ctx) {
                   " slices beyond the end are left out");
         f.indexblocks = fileblocks;
     }
-    // The blocks counted are thus on disk; a set larger than any real one
-    // is not taken in.
-    if (db.totalblocks + f.indexblocks > MAXTOTALBLOCKS) {
-        ctx.write(f.indexpath + ": " + std::to_string(f.indexblocks) + " blocks, with those before more than the " +
-                  std::to_string(MAXTOTALBLOCKS) + " of any database set; left out");
+    // The blocks counted are thus on disk (or claimed by a sparse file): the
+    // cache and the block pointer array grow to them only within the bound.
+    if (db.totalblocks + f.indexblocks > ctx.blockbound) {
+        ctx.write(f.indexpath + ": " + std::to_string(f.indexblocks) + " blocks, with the " +
+                  std::to_string(db.totalblocks) + " before more than the " + std::to_string(ctx.blockbound) +
+                  " the databases may hold (" + ctx.boundreason + "); left out");
         dropslices(db, slot, -1);
         return;
     }
@@ -195,43 +197,83 @@ void parsefile(databasestate& db, int slot, const initcontext& ctx) {
     char line[64];
     std::snprintf(line, sizeof line, "  %" PRId64 " blocks", db.totalblocks);
     ctx.write(line);
-    ctx.write("database found:");
-    ctx.write(f.blockpath);
 }
 
-// The cache, the block pointer array and the LRU list; the cache is halved
-// while the memory is not there. False when not even the smallest one fits.
+// Which block files are open: "database found:" and the path for each open
+// one of db2 to db7, a null slot for each other; with the eight-piece set, a
+// console line for each of its splits that is not open.
+void reportslots(const databasestate& db, const initcontext& ctx) {
+    for (int slot = 0; slot < 6; ++slot) {
+        const std::string path = filepath(db.folder, slot, "cpr");
+        if (db.files[slot].blocks) {
+            ctx.write("database found:");
+            ctx.write(path);
+        } else {
+            char line[600];
+            std::snprintf(line, sizeof line, "\ndbfp[%i] is null! (%s)", slot, path.c_str());
+            ctx.write(line);
+        }
+    }
+    if (db.largest != 8) return;
+    for (int slot = 6; slot < DBFILECOUNT; ++slot) {
+        if (db.files[slot].blocks) continue;
+        const std::string path = filepath(db.folder, slot, "cpr");
+        char line[600];
+        std::snprintf(line, sizeof line, "\n%s: dbfp[%i] is null!", path.c_str(), slot);
+        ctx.console(line);
+        ctx.write(line);
+    }
+}
+
+// The cache (halved while the memory is not there), the block pointer array
+// and the LRU list, in this order; each failure is logged with the system's
+// error code. False when the cache does not fit even at its smallest, or
+// another part does not fit (the allocations after it are not tried).
 bool allocatecache(databasestate& db, const initcontext& ctx) {
+    char line[128];
+    const auto failed = [&](int code) {
+        ctx.write(line);
+        std::snprintf(line, sizeof line, "\nerror code %i", code);
+        ctx.write(line);
+    };
     int64_t slots = std::clamp(db.cachesize, int64_t{1}, MAXCACHEBLOCKS);
     for (;;) {
-        db.cachebytes = static_cast<size_t>(slots) * DBBLOCKSIZE;
-        db.lrubytes = static_cast<size_t>(slots) * sizeof(lruentry);
-        db.cache = static_cast<uint8_t*>(platform::reservememory(db.cachebytes));
-        db.lru = static_cast<lruentry*>(platform::reservememory(db.lrubytes));
-        if (db.cache != nullptr && db.lru != nullptr) break;
-        releaseregions(db);
-        char line[96];
+        db.cache = static_cast<uint8_t*>(db.system.reserve(static_cast<size_t>(slots) * DBBLOCKSIZE));
+        if (db.cache != nullptr) break;
+        const int code = db.system.lasterror();
         std::snprintf(line, sizeof line, "\ncould not allocate DB cache (%" PRId64 " KB)", slots);
-        ctx.write(line);
+        failed(code);
         if (slots <= MINCACHEBLOCKS) return false;
         slots = std::max(MINCACHEBLOCKS, slots / 2);
     }
+    db.cachebytes = static_cast<size_t>(slots) * DBBLOCKSIZE;
     db.cachesize = slots;
-    char line[96];
     std::snprintf(line, sizeof line, "\nallocated %" PRId64 " KB for DB cache ", slots);
     ctx.write(line);
+
     if (db.maxblocks > 0) {
-        db.blockslotbytes = static_cast<size_t>(db.maxblocks) * sizeof(int32_t);
-        db.blockslot = static_cast<int32_t*>(platform::reservememory(db.blockslotbytes));
+        db.blockslot = static_cast<int32_t*>(db.system.reserve(static_cast<size_t>(db.maxblocks) * sizeof(int32_t)));
         if (db.blockslot == nullptr) {
+            const int code = db.system.lasterror();
             std::snprintf(line, sizeof line, "\ncould not allocate blockpointer array (%" PRId64 " blocks)",
                           db.maxblocks);
-            ctx.write(line);
+            failed(code);
             return false;
         }
+        db.blockslotbytes = static_cast<size_t>(db.maxblocks) * sizeof(int32_t);
     }
     std::snprintf(line, sizeof line, "\nallocated %zu KB for block pointer array", db.blockslotbytes / 1024);
     ctx.write(line);
+
+    db.lru = static_cast<lruentry*>(db.system.reserve(static_cast<size_t>(slots) * sizeof(lruentry)));
+    if (db.lru == nullptr) {
+        const int code = db.system.lasterror();
+        std::snprintf(line, sizeof line, "\ncould not allocate LRU list (%zi KB)",
+                      static_cast<ptrdiff_t>(slots * 12 / 1024));
+        failed(code);
+        return false;
+    }
+    db.lrubytes = static_cast<size_t>(slots) * sizeof(lruentry);
     std::snprintf(line, sizeof line, "\nallocated %zu KB for LRU linked list", db.lrubytes / 1024);
     ctx.write(line);
     return true;
@@ -287,6 +329,27 @@ std::string dbfilename(int slot, const char* extension) {
     return name;
 }
 
+int64_t blockbound(const dblimits& limits, int largest, uint64_t memory, std::string* reason) {
+    const int64_t grown = BLOCKGROWTH * limits.maxblocks;
+    if (reason != nullptr) {
+        *reason = std::to_string(BLOCKGROWTH) + " times the " + std::to_string(limits.maxblocks) + " usual for " +
+                  std::to_string(limits.maxpieces) + " pieces";
+    }
+    if (memory == 0) return grown;
+    // Up to six pieces the cache grows with the block pointer array.
+    const uint64_t perblock = sizeof(int32_t) + (largest <= 6 ? DBBLOCKSIZE + sizeof(lruentry) : 0);
+    const int64_t fitting = static_cast<int64_t>(memory / BLOCKMEMORYSHARE / perblock);
+    if (fitting >= grown) return grown;
+    const int64_t bound = std::max(limits.maxblocks, fitting);
+    if (reason != nullptr) {
+        *reason = bound == limits.maxblocks ? "the " + std::to_string(limits.maxblocks) + " usual for " +
+                                                  std::to_string(limits.maxpieces) + " pieces"
+                                            : "1/" + std::to_string(BLOCKMEMORYSHARE) + " of the " +
+                                                  std::to_string(memory / 1048576) + " MB of memory";
+    }
+    return bound;
+}
+
 dblimits limitsforsize(int largest, int64_t cachemb) {
     const int64_t large = std::max<int64_t>(65536, cachemb * 1024);
     if (largest <= 1) return {0, 0, 0, 0, MINCACHEBLOCKS};
@@ -306,7 +369,7 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
            dblogfunction console) {
     dbfree();
     databasestate& db = database;
-    const initcontext ctx{log, console, progress, size};
+    initcontext ctx{log, console, progress, size, 0, {}};
 
     // The named folder, else the working directory, else the folder shipped
     // beside the engine.
@@ -327,6 +390,7 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
     db.maxidx = limits.maxidx;
     db.maxblocks = limits.maxblocks;
     db.cachesize = limits.cacheblocks;
+    ctx.blockbound = blockbound(limits, db.largest, db.system.physicalmemory(), &ctx.boundreason);
 
     for (int n = 2; n <= std::min(db.largest, 7); ++n) parsefile(db, n - 2, ctx);
     if (db.largest == 8) {
@@ -359,6 +423,7 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
     linklru(db);
     std::snprintf(line, sizeof line, "%" PRId64 " of %" PRId64 " blocks preloaded", db.preloaded, db.totalblocks);
     ctx.write(line);
+    reportslots(db, ctx);
     return db.maxpieces;
 }
 

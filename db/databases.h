@@ -20,6 +20,13 @@ struct dblimits {
 };
 dblimits limitsforsize(int largest, int64_t cachemb);
 
+// The most blocks the files of a set may hold together: as many as they need
+// beyond the limits' maxblocks (the block pointer array, and up to six pieces
+// the cache, grow to them), but at most 4 times maxblocks and, when the
+// machine's memory is known (not 0), what fits in a quarter of it, never
+// less than maxblocks itself. The reason for the bound goes into reason.
+int64_t blockbound(const dblimits& limits, int largest, uint64_t memory, std::string* reason = nullptr);
+
 // Finds the databases in folder (empty: the working directory, and when that
 // holds none, the "db" folder beside the engine's library or program), reads
 // their index files, sets up a cache of cachemb MB (only the 7- and 8-piece

@@ -38,6 +38,14 @@ struct lruentry {
     int32_t prev;
 };
 
+// The system calls the set-up makes for memory; tests put their own in to
+// see allocations fail or a machine of another size. A reset keeps them.
+struct dbsystemcalls {
+    void* (*reserve)(size_t bytes) = platform::reservememory;
+    uint64_t (*physicalmemory)() = platform::physicalmemory;
+    int (*lasterror)() = platform::lasterror;
+};
+
 struct databasestate {
     int maxpieces = 0;   // the largest number of pieces the databases cover; 0 for none
     int maxperside = 0;
@@ -62,6 +70,7 @@ struct databasestate {
     size_t cachebytes = 0, blockslotbytes = 0, lrubytes = 0;
     uint64_t blockreads = 0;       // blocks read from the files by lookups
     platform::criticalsection lock;
+    dbsystemcalls system;
 };
 extern databasestate database;
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/captures.h"
 #include "board/position.h"
 #include "db/databasestate.h"
 #include "db/positionindex.h"
@@ -21,6 +22,11 @@ constexpr int DB_NOTCACHED = 4;
 // the databases cover, or in no loaded database, give DB_UNKNOWN, and so do
 // damaged blocks and failed reads.
 int dblookup(const position& p, int cacheonly, const piececount& counts);
+
+// Positions whose side to move has a capture are never probed, so the
+// databases keep no real value for them (what is stored there is only
+// what packs best): true for those.
+inline bool dbnotstored(const position& p) { return hascapture(p) != 0; }
 
 // Where a lookup found its answer.
 struct dbprobeinfo {

@@ -27,7 +27,8 @@ evaluationbreakdown breakdown(const position& p) {
     t.king *= sign;
     t.kingman *= sign;
     t.compensation *= sign;
-    b.database = dblookup(p, 0, c);
+    b.notstored = c.bm + c.bk + c.wm + c.wk <= database.maxpieces && dbnotstored(p);
+    b.database = b.notstored ? DB_UNKNOWN : dblookup(p, 0, c);
     return b;
 }
 
@@ -37,9 +38,9 @@ int evaluationtext(const position& p, char* out, size_t size) {
     return std::snprintf(out, size,
                          "evaluation from point of view of side to move is:\nTotal:\t%i\nMaterial:\t%i\nMen:\t%i\n"
                          "Back Rank:\t%i\nRunaway:\t%i\nCramp:\t%i\nHold:\t%i\nKing:\t%i\nSelftrap:\t%i\n"
-                         "King-Man:\t%i\nCompensation:\t%i\nDatabase:\t%i",
+                         "King-Man:\t%i\nCompensation:\t%i\nDatabase:\t%i%s",
                          b.total, t.material, t.men, t.backrank, t.runaway, t.cramp, t.hold, t.king, t.selftrap,
-                         t.kingman, t.compensation, b.database);
+                         t.kingman, t.compensation, b.database, b.notstored ? " (a capture to make: not stored)" : "");
 }
 
 }  // namespace vorn

@@ -178,7 +178,7 @@ namespace {
 }  // namespace
 
 int evaluation(const position& p, const piececount& c, int bound, int noprobe, int dblimit) {
-    if (!noprobe && c.bm + c.bk + c.wm + c.wk <= dblimit) {
+    if (!noprobe && c.bm + c.bk + c.wm + c.wk <= dblimit && !dbnotstored(p)) {
         switch (dblookup(p, 1, c)) {
             case DB_DRAW:
                 return 0;

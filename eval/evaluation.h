@@ -65,6 +65,7 @@ struct evaluationbreakdown {
     int32_t total;
     evalterms terms;
     int32_t database;
+    bool notstored;  // covered by the databases, but a capture to make: DB_UNKNOWN
 };
 evaluationbreakdown breakdown(const position& p);
 

@@ -114,6 +114,10 @@ void releasememory(void* region, size_t bytes);
 // this first.
 uint64_t physicalmemory();
 
+// The system's code of the last failed call of this thread: errno, on
+// Windows GetLastError.
+int lasterror();
+
 // A lock between the threads of one process (the database cache is its one
 // user): a critical section on Windows, a mutex elsewhere. Not copyable.
 class criticalsection {

@@ -561,6 +561,8 @@ uint64_t physicalmemory() {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pagesize);
 }
 
+int lasterror() { return errno; }
+
 static_assert(sizeof(pthread_mutex_t) <= 64 && alignof(pthread_mutex_t) <= 16);
 
 criticalsection::criticalsection() { new (storage_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER); }

@@ -231,6 +231,8 @@ uint64_t physicalmemory() {
     return status.ullTotalPhys;
 }
 
+int lasterror() { return static_cast<int>(GetLastError()); }
+
 void releasememory(void* region, size_t bytes) {
     if (region == nullptr || bytes == 0) return;
     VirtualFree(region, bytes, MEM_DECOMMIT);

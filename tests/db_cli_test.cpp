@@ -42,6 +42,18 @@ TEST_F(DbCommand, TheWorkedExampleAndItsColourExchangedTwin) {
     EXPECT_EQ(b.out, value + " " + expected + "\n");
 }
 
+TEST_F(DbCommand, APositionWithACaptureToMakeIsNotStored) {
+    // Every position of the slice stored as a loss, also where white must
+    // capture (23x14, to a draw).
+    const fs::path set = folder / "captures";
+    testing::writetestdatabase(set, "db2", testing::buildtestdatabase({}));
+    testing::writetestdatabase(set, "db3", testing::buildtestdatabase({{{1, 1, 0, 1, 4, 0, 1}, nullptr, 2}}));
+    EXPECT_EQ(runvorn("db W:WK23:B18,K1 --dbpath " + set.string(), true).out,
+              "unknown (a capture to make: not stored)\n");
+    EXPECT_EQ(runvorn("db W:WK32:B18,K1 --dbpath " + set.string(), true).out,
+              "loss slice " + std::to_string(slicenumber({1, 1, 0, 1, 4, 0, 1})) + " (1,1,0,1,4,0,w) single value\n");
+}
+
 TEST_F(DbCommand, InfoAndRefusals) {
     const testing::programoutput info = runvorn("db --info --dbpath " + (folder / "set").string(), true);
     EXPECT_EQ(info.status, 0);

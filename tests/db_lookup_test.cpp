@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "db/databases.h"
 #include "db/lookup.h"
+#include "platform/platform.h"
 #include "dbtestset.h"
 
 namespace vorn {
@@ -22,6 +25,8 @@ using testing::testslice;
 
 std::vector<std::string> loglines;
 void capturelog(const char* text) { loglines.emplace_back(text); }
+std::vector<std::string> consolelines;
+void captureconsole(const char* text) { consolelines.emplace_back(text); }
 
 class Databases : public ::testing::Test {
 protected:
@@ -33,13 +38,16 @@ protected:
     }
     void TearDown() override {
         dbfree();
+        database.system = dbsystemcalls{};
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
 
     int init(int64_t cachemb = 1536, const std::string& path = "") {
         loglines.clear();
-        return dbinit(cachemb, path.empty() ? folder.string() : path, progress, sizeof progress, capturelog, nullptr);
+        consolelines.clear();
+        return dbinit(cachemb, path.empty() ? folder.string() : path, progress, sizeof progress, capturelog,
+                      captureconsole);
     }
 
     static bool logged(const std::string& part) {
@@ -344,6 +352,172 @@ TEST_F(Databases, EightPieceFilesAloneMakeTheLargestSizeEight) {
     EXPECT_EQ(dbcachemb(), 64);
     EXPECT_TRUE(logged("could not find the expected index file!"));
     EXPECT_TRUE(logged("trying to parse:"));
+    // Every split is reported on the console, in slot order, also the one
+    // whose block file is there without its index file.
+    std::vector<std::string> expected;
+    for (int slot = 6; slot < DBFILECOUNT; ++slot) {
+        std::string line(1, '\n');
+        line += (folder / dbfilename(slot, "cpr")).string() + ": dbfp[" + std::to_string(slot) + "] is null!";
+        expected.push_back(line);
+    }
+    std::vector<std::string> nulls;
+    for (const std::string& line : consolelines) {
+        if (line.find("is null!") != std::string::npos) nulls.push_back(line);
+    }
+    EXPECT_EQ(nulls, expected);
+}
+
+// The slot lines of the first six files, in order.
+std::vector<std::string> slotlines() {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < loglines.size(); ++i) {
+        if (loglines[i].find("dbfp[") != std::string::npos && loglines[i].find("dbfp[") < 3) {
+            lines.push_back(loglines[i]);
+        } else if (loglines[i] == "database found:" && i + 1 < loglines.size()) {
+            lines.push_back("found " + loglines[i + 1]);
+        }
+    }
+    return lines;
+}
+
+TEST_F(Databases, EverySlotOfTheSmallSizesIsReported) {
+    const auto null = [&](int slot) {
+        return "\ndbfp[" + std::to_string(slot) + "] is null! (" + (folder / dbfilename(slot, "cpr")).string() +
+               ")";
+    };
+    const auto found = [&](int slot) { return "found " + (folder / dbfilename(slot, "cpr")).string(); };
+    // No databases at all: six null slots.
+    EXPECT_EQ(init(), 0);
+    EXPECT_EQ(slotlines(), (std::vector<std::string>{null(0), null(1), null(2), null(3), null(4), null(5)}));
+
+    testing::writetestset(folder);
+    ASSERT_EQ(init(), 4);
+    EXPECT_EQ(slotlines(), (std::vector<std::string>{found(0), found(1), found(2), null(3), null(4), null(5)}));
+
+    // A block file without its index file is not opened, and is reported.
+    fs::remove(folder / "db3.idx");
+    ASSERT_EQ(init(), 4);
+    EXPECT_EQ(slotlines(), (std::vector<std::string>{found(0), null(1), null(2), null(3), null(4), null(5)}));
+}
+
+TEST_F(Databases, FilesBeyondTheBoundOfTheirSizeAreRefused) {
+    testing::writetestset(folder);
+    // A db4 naming block 4999 of a sparse block file: 20 times the 250
+    // blocks of up to four pieces, which would all be cached and preloaded.
+    testing::writedbfile(folder / "db4.idx", std::string("BASE0,2,0,2,0,0,b:4999/0\n"));
+    testing::writedbfile(folder / "db4.cpr", std::vector<uint8_t>(DBBLOCKSIZE, 138));
+    fs::resize_file(folder / "db4.cpr", 5000 * DBBLOCKSIZE);
+    ASSERT_EQ(init(), 4);
+    EXPECT_TRUE(logged(folder.string() + "/db4.idx: 5000 blocks, with the 7 before more than the 1000 the databases "
+                       "may hold (4 times the 250 usual for 4 pieces); left out"));
+    EXPECT_EQ(database.cachesize, 2000);
+    EXPECT_EQ(database.maxblocks, 250);
+    EXPECT_EQ(database.totalblocks, 7);
+    EXPECT_EQ(database.preloaded, 7);
+    EXPECT_TRUE(logged("\ndbfp[2] is null! (" + (folder / "db4.cpr").string() + ")"));
+    EXPECT_EQ(lookup(position{0, 0x3u, 0, 0x3u << 28, BLACK}), DB_UNKNOWN);
+    EXPECT_GT(expectslice(testing::testsetslices()[1][0]), 0);  // the files before it stay
+
+    // Within four times the table the file is taken in, the cache grown to it.
+    fs::resize_file(folder / "db4.cpr", 900 * DBBLOCKSIZE);
+    testing::writedbfile(folder / "db4.idx", std::string("BASE0,2,0,2,0,0,b:899/0\n"));
+    ASSERT_EQ(init(), 4);
+    EXPECT_EQ(database.maxblocks, 907);
+    EXPECT_EQ(database.preloaded, 907);
+}
+
+TEST_F(Databases, GrowthStaysWithinAQuarterOfTheMachinesMemory) {
+    testing::writetestset(folder);
+    testing::writedbfile(folder / "db4.idx", std::string("BASE0,2,0,2,0,0,b:300/0\n"));
+    testing::writedbfile(folder / "db4.cpr", std::vector<uint8_t>(301 * DBBLOCKSIZE, 138));
+    // A machine of 1 MB: a quarter holds 252 blocks with their cache slots.
+    database.system.physicalmemory = [] { return uint64_t{1} << 20; };
+    ASSERT_EQ(init(), 4);
+    EXPECT_TRUE(logged("/db4.idx: 301 blocks, with the 7 before more than the 252 the databases may hold (1/4 of the "
+                       "1 MB of memory); left out"));
+    EXPECT_EQ(database.maxblocks, 250);
+}
+
+TEST(DatabaseLimits, TheBoundOfTheBlocks) {
+    struct boundcase {
+        int largest;
+        uint64_t memory;
+        int64_t bound;
+        const char* reason;
+    };
+    const boundcase cases[] = {
+        {4, 0, 1000, "4 times the 250 usual for 4 pieces"},
+        {4, uint64_t{16} << 30, 1000, "4 times the 250 usual for 4 pieces"},
+        {6, uint64_t{16} << 30, 168000, "4 times the 42000 usual for 6 pieces"},
+        // 1040 bytes a block up to six pieces: 100 MB hold 25206 blocks in a quarter.
+        {6, uint64_t{100} << 20, 42000, "the 42000 usual for 6 pieces"},
+        {6, uint64_t{200} << 20, 50412, "1/4 of the 200 MB of memory"},
+        // From seven pieces on only the block pointer array grows.
+        {8, uint64_t{16} << 30, 18400000, "4 times the 4600000 usual for 8 pieces"},
+        {8, uint64_t{40} << 20, 4600000, "the 4600000 usual for 8 pieces"},
+        {7, uint64_t{4} << 20, 400000, "the 400000 usual for 7 pieces"},
+        {7, uint64_t{2} << 30, 1600000, "4 times the 400000 usual for 7 pieces"},
+        {0, uint64_t{16} << 30, 0, "4 times the 0 usual for 0 pieces"},
+    };
+    for (const boundcase& c : cases) {
+        std::string reason;
+        EXPECT_EQ(blockbound(limitsforsize(c.largest, 1536), c.largest, c.memory, &reason), c.bound)
+            << c.largest << " " << c.memory;
+        EXPECT_EQ(reason, c.reason) << c.largest << " " << c.memory;
+    }
+}
+
+// Reservations through the real call, but for the one numbered failing.
+int reservations = 0;
+int failing = 0;
+void* reserveorfail(size_t bytes) {
+    if (++reservations == failing) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return platform::reservememory(bytes);
+}
+
+TEST_F(Databases, FailedAllocationsAreLoggedAndLeaveNoDatabases) {
+    testing::writetestset(folder);
+    struct failcase {
+        int call;
+        const char* text;
+    };
+    const failcase cases[] = {
+        {1, "\ncould not allocate DB cache (2000 KB)"},
+        {2, "\ncould not allocate blockpointer array (250 blocks)"},
+        {3, "\ncould not allocate LRU list (23 KB)"},
+    };
+    const std::string code = "\nerror code " + std::to_string(ENOMEM);
+    for (const failcase& c : cases) {
+        database.system.reserve = reserveorfail;
+        reservations = 0;
+        failing = c.call;
+        EXPECT_EQ(init(), 0) << c.text;
+        const auto at = std::find(loglines.begin(), loglines.end(), c.text);
+        ASSERT_NE(at, loglines.end()) << c.text;
+        ASSERT_NE(at + 1, loglines.end());
+        EXPECT_EQ(at[1], code);
+        EXPECT_EQ(reservations, c.call) << "the allocations after the failed one are not tried";
+        EXPECT_EQ(dbcachemb(), 0);
+        EXPECT_EQ(lookup(position{0, 0x3u, 0, 0x3u << 28, BLACK}), DB_UNKNOWN);
+        // The engine goes on: the next set-up works.
+        database.system = dbsystemcalls{};
+        ASSERT_EQ(init(), 4);
+        EXPECT_GT(expectslice(testing::testsetslices()[1][0]), 0);
+    }
+}
+
+TEST_F(Databases, AFailedLargeCacheIsHalved) {
+    testing::writedbfile(folder / "db8_2222.cpr", std::vector<uint8_t>(DBBLOCKSIZE, 81));
+    database.system.reserve = reserveorfail;
+    reservations = 0;
+    failing = 1;
+    EXPECT_EQ(init(20), 8);
+    EXPECT_TRUE(logged("\ncould not allocate DB cache (65536 KB)"));
+    EXPECT_TRUE(logged("\nallocated 32768 KB for DB cache "));
+    EXPECT_EQ(dbcachemb(), 32);
 }
 
 }  // namespace
