@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "board/captures.h"
 #include "interface/hostboard.h"
 #include "tests/dbtestset.h"
 #include "tests/winhost/host.h"
@@ -42,7 +43,9 @@ void databases(const engine& e, const std::string& folder) {
     for (uint32_t i = 0; i < vorn::slicesize(s.key); i += 4099) {
         vorn::position p{};
         if (!vorn::positionfromindex(s.key, i, p)) continue;
-        const std::string line = "\nDatabase:\t" + std::to_string(s.digit(i) + 1);
+        // With a capture to make nothing is stored, whatever the file holds.
+        const std::string line = vorn::hascapture(p) ? std::string("\nDatabase:\t0 (a capture to make: not stored)")
+                                                     : "\nDatabase:\t" + std::to_string(s.digit(i) + 1);
         right += contains(command(e, "staticevaluation " + vorn::positiontext(p)).reply, line) ? 1 : 0;
         right += contains(command(e, "staticevaluation " + vorn::positiontext(vorn::mirrored(p))).reply, line) ? 1 : 0;
         tried += 2;
