@@ -43,6 +43,10 @@ TEST(DbgenLookup, EveryPositionAnswersThroughTheLookupAndVerifies) {
     const fs::path folder = generated("vorn-dbgen-lookup", 4, 4);
     char progress[1024] = "";
     ASSERT_EQ(dbinit(0, folder.string(), progress, sizeof progress, quiet, quiet), 4);
+    // Indices that name no position are free like capture positions, so the
+    // set fits the block limit of the databases of up to four pieces.
+    EXPECT_LE(database.totalblocks, 250);
+    EXPECT_EQ(database.maxblocks, 250);
     const valuestore& store = generator.store;
     for (int n = 2; n <= 4; ++n) {
         int64_t answered = 0;

@@ -40,7 +40,7 @@ void encodeslice(const valuestore& store, encodedslice& e) {
         if (v == DB_LOSS) ++e.figures.losses;
         if (v == DB_DRAW) ++e.figures.draws;
         position p;
-        positionfromindex(e.key, i, p);
+        if (!positionfromindex(e.key, i, p)) continue;
         if (hascapture(p)) {
             ++e.figures.freepositions;
             continue;

@@ -204,8 +204,13 @@ bool solveunit(valuestore& store, unit& u, int threads, const solvedcallback& so
                     const uint64_t index = 4 * b + k;
                     if (index >= us.size) break;
                     uint8_t v = us.state[index];
-                    if (v == NOPOSITION) v = 0;
-                    if (v == OPEN) v = DB_DRAW;
+                    // An index that names no position stays 0 in the store:
+                    // the writer leaves it free, like a capture position.
+                    if (v == OPEN) {
+                        v = DB_DRAW;
+                    } else if (v == NOPOSITION) {
+                        v = 0;
+                    }
                     packed = static_cast<uint8_t>(packed | (v << (2 * k)));
                 }
                 out[b] = packed;
