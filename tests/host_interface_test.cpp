@@ -416,11 +416,14 @@ TEST_F(HostInterface, TheEndOfTheProcessLeavesTheTableToTheSearch) {
 
 TEST_F(HostInterface, EveryCallAfterExitAndAfterAReloadWorks) {
     std::filesystem::create_directories(logfolder());
+    // Budgets of a tenth of a second: every search completes its first
+    // iteration (and so writes a depth line) well within the hard limit,
+    // also on a loaded machine.
     const std::vector<std::string> lines = runhost({
-        "getmove", START, "0.02", "1", "0",
+        "getmove", START, "0.1", "1", "0",
         "command", "exit",
         "command", "exit",
-        "getmove", START, "0.02", "1", "0",
+        "getmove", START, "0.1", "1", "0",
         "command", "exit",
         "analyze", START, "1", "3", "0",
         "command", "exit",
@@ -429,7 +432,7 @@ TEST_F(HostInterface, EveryCallAfterExitAndAfterAReloadWorks) {
         "reload",
         "command", "about",
         "command", "set hashsize 1",
-        "getmove", START, "0.02", "1", "0",
+        "getmove", START, "0.1", "1", "0",
         "analyze", START, "1", "3", "0",
     });
     ASSERT_EQ(lines.size(), 13u);
