@@ -7,7 +7,8 @@
 // calling thread comes to that move, the child's table entry answers at
 // once. With every move taken, a helper searches the calling thread's first
 // move beside it; the node search's marks of busy nodes (search/helpers.h)
-// spread the threads over that move's tree.
+// spread the threads over that move's tree. When the table answers even
+// that at once, the helper waits for the next probe instead of spinning.
 #include "search/helpers.h"
 
 #include <atomic>
@@ -120,7 +121,15 @@ void helpersearch(helper* h) {
         const int k = claimrootmove(generation, first);
         // With every move taken, beside the calling thread on its first
         // move, which the marks of busy nodes spread the threads over.
+        const uint32_t before = h->info.nodes;
         searchrootmove(h, k >= 0 ? k : first, depth, beta, killer);
+        if (k < 0 && h->info.nodes - before < 4) {
+            // The table answered that move at once: nothing is left to do
+            // for this probe, so wait for the next one without spinning.
+            while (loadflag(pool.stop) == 0 && static_cast<uint32_t>(loadword(pool.probe) >> 32) == generation) {
+                std::this_thread::yield();
+            }
+        }
     }
 }
 
