@@ -29,6 +29,7 @@ int evalcommand(const arguments& args);
 int dbcommand(const arguments& args);
 int servecommand(const arguments& args);
 int dbgencommand(const arguments& args);
+int bookcommand(const arguments& args);
 
 // The notation of a move for a game record, with every landing square when
 // start and end alone would be ambiguous.

@@ -60,6 +60,10 @@ constexpr subcommand SUBCOMMANDS[] = {
                                 "                         its reply and result (settings persist)"},
     {"serve", servecommand, "serve [--port 8123] [--bind 127.0.0.1]\n"
                             "                         a board in the browser: play against the engine or watch it analyse"},
+    {"book", bookcommand, "book build [--out FILE] [--positions N] [--time S] [--jobs J] [...]\n"
+                          "                         grow the opening book with bookgen (resumable)\n"
+                          "  vorn book show FEN [--book FILE]\n"
+                          "                         what the book holds for a position and its successors"},
     {"about", aboutcommand, "about                  the engine's about text"},
     {"dbgen", dbgencommand, "dbgen --pieces N [--out DIR] [--threads T] | --plan N [--out DIR] | --verify DIR [--sample K]\n"
                             "                         generate the endgame databases (vorn dbgen --help)"},

@@ -1,8 +1,14 @@
 // The engine's parts behind the initialisation's hooks.
 #include <cstdio>
 
+#include <string>
+#include <vector>
+
+#include "book/booklookup.h"
+#include "book/booktable.h"
 #include "db/databases.h"
 #include "interface/init.h"
+#include "interface/state.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "search/hashtable.h"
@@ -23,6 +29,24 @@ uint64_t allocatesearchtable(uint64_t entries) {
         return 0;
     }
     return obtained;
+}
+
+// The book: engines/book.bin below the working directory, else beside the
+// library (or program) the engine was loaded from, where the build puts the
+// book shipped with the engine.
+void loadopeningbook() {
+    std::vector<std::string> folders;
+    const std::string here = platform::currentdirectory();
+    if (!here.empty()) folders.push_back(here);
+    const std::string beside = platform::libraryfolder();
+    if (!beside.empty() && beside != here) folders.push_back(beside);
+    loadbook(folders, [](const char* text) { logwrite(initlogfile, text); });
+    engine.book = nullptr;
+    if (!bookloaded()) return;
+    engine.book = [](const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
+        return booklookup(p, enginestate.values.usebook, value, depth, moveindex, statustext, log);
+    };
+    engine.bookmode = [] { return static_cast<int>(enginestate.values.usebook); };
 }
 
 }  // namespace
@@ -50,6 +74,8 @@ enginehooks connectedhooks() {
     h.dbdetails = dbdetails;
     h.allocatetable = allocatesearchtable;
     h.physicalmemory = platform::physicalmemory;
+    h.bookload = loadopeningbook;
+    h.bookentries = bookentries;
     return h;
 }
 

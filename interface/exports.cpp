@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "interface/analyze.h"
+#include "interface/bookgen.h"
 #include "interface/commands.h"
 #include "interface/getmove.h"
 #include "interface/init.h"
@@ -66,6 +67,22 @@ VORN_EXPORT int VORN_CALL analyze(const vorn_position* p, void* ignored, int mod
     const vorn::position q{p->blackmen, p->blackkings, p->whitemen, p->whitekings, p->color};
     // The static evaluation reaches the host before the search begins.
     return vorn::analyzebody(q, mode, maxdepth, maxtime, staticevaluation);
+}
+
+VORN_EXPORT int VORN_CALL bookgen(const unsigned int pieces[4], int color, int* nmoves,
+                                  int values[VORN_BOOKGENMOVES], int mode, int depthlimit, double seconds) {
+    if (nmoves) *nmoves = 0;
+    if (pieces == nullptr || nmoves == nullptr || values == nullptr || !processorready(nullptr, 0)) return 0;
+    const vorn::position p{pieces[0], pieces[1], pieces[2], pieces[3], color};
+    // The host's array holds VORN_BOOKGENMOVES values; the engine's lists
+    // can be longer.
+    int32_t all[vorn::MAXMOVES];
+    int32_t n = 0;
+    const int best = vorn::bookgenbody(p, &n, all, mode, depthlimit, seconds);
+    if (n > VORN_BOOKGENMOVES) n = VORN_BOOKGENMOVES;
+    for (int i = 0; i < n; ++i) values[i] = all[i];
+    *nmoves = n;
+    return best;
 }
 
 }  // extern "C"

@@ -69,9 +69,10 @@ struct enginehooks {
 extern enginehooks hooks;
 
 // The engine's own parts behind the hooks: the log of this instance, the
-// endgame databases, the search's transposition table. The book is not part
-// of the engine yet, so its hooks stay empty (no book). The hash keys are
-// constant tables read in place; there is nothing to install.
+// endgame databases, the opening book (engines/book.bin below the working
+// directory, else beside the loaded library or program), the search's
+// transposition table. The hash keys are constant tables read in place;
+// there is nothing to install.
 enginehooks connectedhooks();
 
 // Brings the engine to a state in which it can search: instance number (taken

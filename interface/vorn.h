@@ -120,6 +120,33 @@ typedef struct vorn_position {
 VORN_EXPORT int VORN_CALL analyze(const vorn_position* position, void* ignored, int mode, int maxdepth,
                                   double maxtime, int* staticevaluation);
 
+/* The values array of bookgen holds this many values. */
+#define VORN_BOOKGENMOVES 28
+
+/* Modes of bookgen. Any other value: search until the best value is decided
+ * (beyond 1900 in absolute terms) or depth 97 is done. */
+#define VORN_BOOKGEN_TIME 0
+#define VORN_BOOKGEN_DEPTH 1
+
+/* Searches every legal move of a position for a host that builds an opening
+ * book. `pieces` holds the black men, black kings, white men and white kings
+ * (the piece sets of vorn_position), `color` the side to move. `*nmoves`
+ * receives the number of legal moves and values[i] the value of the i-th
+ * legal move in the engine's generation order (the captures when there is
+ * one, else the other moves), from the point of view of the side to move;
+ * a move more than 120 below the best keeps a value that bounds its true
+ * value from above. Returns the best value. Mode VORN_BOOKGEN_TIME stops
+ * after the first iteration that ends past half of `seconds`, or earlier
+ * on a long run of drawn iterations; VORN_BOOKGEN_DEPTH after depth
+ * `depthlimit` in plies; both search depth 3 at least. Progress goes to the
+ * standard output. At most VORN_BOOKGENMOVES values are written: a position
+ * with more legal moves reports the first VORN_BOOKGENMOVES of them. Null
+ * pointers, a color other than 1 or 2, overlapping piece sets or more than
+ * 12 pieces of one colour give no moves and 0. Initialises the engine when
+ * needed; must not run during a getmove call. */
+VORN_EXPORT int VORN_CALL bookgen(const unsigned int pieces[4], int color, int* nmoves,
+                                  int values[VORN_BOOKGENMOVES], int mode, int depthlimit, double seconds);
+
 #ifdef __cplusplus
 }
 #endif

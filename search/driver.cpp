@@ -124,7 +124,7 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     movelist generated;
     bool usebook = false;
     move bookmove{};
-    if (engine.book) {
+    if (engine.book && engine.bookmode && engine.bookmode() != 0) {
         logwrite(log, "\nbook lookup");
         int value = 0, depth = 0, index = 0;
         const bool found = engine.book(p, value, depth, index, statustext, log);

@@ -22,6 +22,9 @@ using statuslistener = void (*)(const char* text, void* context);
 // depth. It writes its own message into the status text. Null until a book
 // is loaded.
 using bookprobe = bool (*)(const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log);
+// The book mode (the setting Use Book): the driver asks the book only when
+// it is not 0.
+using bookmodequery = int (*)();
 
 // Brings the whole engine up (instance, log, databases, book, table,
 // evaluation tables), writing progress into the text of size bytes; true
@@ -42,6 +45,7 @@ struct searchstate {
     void* listenercontext;
     bookprobe book;
     initialiser initialise;
+    bookmodequery bookmode;
 };
 
 extern searchstate engine;

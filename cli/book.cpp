@@ -1,0 +1,98 @@
+// vorn book: the opening book's builder and what the book holds for a
+// position.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "board/moves.h"
+#include "board/notation.h"
+#include "book/booklookup.h"
+#include "book/booktable.h"
+#include "cli/bookbuild.h"
+#include "cli/cli.h"
+#include "interface/hostboard.h"
+#include "platform/platform.h"
+
+namespace vorn::cli {
+namespace {
+
+constexpr char USAGE[] =
+    "usage: vorn book build [--out FILE] [--state FILE] [--openings FILE] [--positions N] [--time S]\n"
+    "                       [--othertime S] [--plies P] [--jobs J]\n"
+    "       vorn book show FEN [--book FILE]\n";
+
+// The book file as the engine finds it: below the working directory, else
+// beside the program.
+std::string defaultbook() {
+    const std::string here = platform::joinpath(platform::currentdirectory(), BOOKFILE);
+    if (std::ifstream(here)) return here;
+    return platform::joinpath(platform::libraryfolder(), BOOKFILE);
+}
+
+int showcommand(const arguments& args) {
+    if (args.empty() || (args.size() != 1 && !(args.size() == 3 && args[1] == "--book"))) {
+        std::fprintf(stderr, "%s", USAGE);
+        return 2;
+    }
+    position p;
+    if (!readposition(args[0], p)) return 2;
+    const std::string file = args.size() == 3 ? args[2] : defaultbook();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "vorn: cannot read %s\n", file.c_str());
+        return 1;
+    }
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<bookentry> entries;
+    std::string problem;
+    if (!parsebook(bytes, entries, problem)) {
+        std::fprintf(stderr, "vorn: %s: %s\n", file.c_str(), problem.c_str());
+        return 1;
+    }
+    resetbook();
+    book.entries = std::move(entries);
+    book.count = static_cast<uint32_t>(book.entries.size());
+    for (const bookentry& e : book.entries) book.used += e.lock != 0;
+    std::printf("book %s: %u slots, %d used\n", file.c_str(), book.count, book.used);
+
+    movelist list;
+    const int n = legalmoves(p, list);
+    const bookentry* root = probebook(p);
+    if (root == nullptr) {
+        std::printf("%s is not in the book\n", positiontext(p).c_str());
+    } else {
+        const int index = bookmoveindex(root->data);
+        std::printf("%s: move %s (index %d), value %d, depth %d\n", positiontext(p).c_str(),
+                    index < n ? movestring(list.moves[index], p).c_str() : "(no such move)", index,
+                    bookvalue(root->data), bookdepth(root->data));
+    }
+    bookchoice choices[MAXMOVES];
+    bookchoices(p, choices);
+    std::printf("successors, in the order of the book's choice:\n");
+    for (int i = 0; i < n; ++i) {
+        const bookchoice& c = choices[i];
+        const std::string text = movestring(list.moves[c.index], p);
+        if (c.value == NOTINBOOK) std::printf("  %-8s not in the book\n", text.c_str());
+        else std::printf("  %-8s value %5d  depth %3d\n", text.c_str(), c.value, c.depth);
+    }
+    resetbook();
+    return 0;
+}
+
+}  // namespace
+
+int bookcommand(const arguments& args) {
+    if (args.empty()) {
+        std::fprintf(stderr, "%s", USAGE);
+        return 2;
+    }
+    const arguments rest(args.begin() + 1, args.end());
+    if (args[0] == "build") return bookbuildcommand(rest);
+    if (args[0] == "show") return showcommand(rest);
+    std::fprintf(stderr, "vorn: unknown book command \"%s\"\n%s", args[0].c_str(), USAGE);
+    return 2;
+}
+
+}  // namespace vorn::cli

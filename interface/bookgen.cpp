@@ -1,0 +1,179 @@
+// bookgen: each root move's successor refined by null-window searches,
+// iteration by iteration, the moves taken best first.
+#include "interface/bookgen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "board/captures.h"
+#include "board/hashkeys.h"
+#include "board/moves.h"
+#include "board/notation.h"
+#include "interface/commands.h"
+#include "interface/init.h"
+#include "interface/log.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "search/searchstate.h"
+
+namespace vorn {
+namespace {
+
+// A move more than this far below the best so far is not refined further.
+constexpr int INFERIORMARGIN = 120;
+// Mode 0 ends early once the best value was 0 this many iterations in a row
+// beyond this search depth (quarter plies) and an eighth of the time is spent.
+constexpr int DRAWNITERATIONS = 4;
+constexpr int DRAWNDEPTH = 84;
+constexpr int DEPTHCAP = 392;  // quarter plies: the deepest iteration searches 384 (97 plies)
+
+bool sound(const position& p) {
+    if (p.color != BLACK && p.color != WHITE) return false;
+    const uint32_t sets[4] = {p.blackmen, p.blackkings, p.whitemen, p.whitekings};
+    uint32_t seen = 0;
+    for (const uint32_t s : sets) {
+        if (seen & s) return false;
+        seen |= s;
+    }
+    char ignored[STATUSTEXTSIZE];
+    return !impossiblematerial(p, ignored, sizeof ignored);
+}
+
+double elapsed(const searchinfo& si) { return (platform::milliseconds() - si.starttime) / 1000.0; }
+
+}  // namespace
+
+int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode, int depthlimit, double seconds,
+                int* depthreached) {
+    if (depthreached) *depthreached = 0;
+    if (nmoves) *nmoves = 0;
+    if (!sound(root) || values == nullptr) return 0;
+    if (!(seconds >= 0)) seconds = 0;
+    char statustext[STATUSTEXTSIZE] = "";
+    if (!initialiseondemand(statustext, sizeof statustext)) return 0;
+
+    // No position before the root can repeat.
+    gamehistoryentry history[GAMEHISTORYSIZE] = {};
+    int32_t playnow = 0;
+    searchinfo si{};
+    si.playnow = &playnow;
+    si.statustext = statustext;
+    si.searchmode = mode;
+    si.maxtime = seconds;
+    si.hardlimit = 40000 * seconds;
+    si.gamehistory = history;
+    std::memset(engine.plycaptures, 0, sizeof engine.plycaptures);
+
+    const position p = root;
+    uint32_t rootkey, rootlock;
+    hashposition(p, rootkey, rootlock);
+    for (int i = 0; i < 10; ++i) history[i] = gamehistoryentry{0, 1};
+    history[10] = gamehistoryentry{rootkey, 1};
+    const piececount rootcounts = countpieces(p);
+    si.hashkey = rootkey;
+    si.hashlock = rootlock;
+    si.counts = rootcounts;
+    printboardconsole(p);
+
+    // The generators' ordering values order the first iteration, the first
+    // move (the preferred index) ahead.
+    movelist rootlist;
+    int n = generatecaptures(p, rootlist, 0);
+    if (n == 0) n = generatemoves(nullptr, p, rootlist, 0, 0);
+    if (nmoves) *nmoves = n;
+    for (int i = 0; i < n; ++i) values[i] = rootlist.values[i];
+    si.starttime = platform::milliseconds();
+
+    std::vector<movelist> successors(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) orderedmoves(aftermove(p, rootlist.moves[i]), successors[static_cast<size_t>(i)]);
+
+    int best = -WINSCORE;
+    int drawn = 0;
+    int D = 1;
+    for (int depth = 0; depth < DEPTHCAP; depth += 8, D += 2) {
+        std::printf("\n");
+        si.leaves = 0;
+        si.leafplies = 0;
+        bool done[MAXMOVES] = {};
+        best = -WINSCORE;
+        for (int k = 0; k < n; ++k) {
+            int i = -1;
+            int top = -WINSCORE;
+            for (int j = 0; j < n; ++j) {
+                if (!done[j] && (i < 0 || values[j] > top)) {
+                    top = values[j];
+                    i = j;
+                }
+            }
+            done[i] = true;
+            const move& m = rootlist.moves[i];
+            const position child = aftermove(p, m);
+            si.hashkey = rootkey;
+            si.hashlock = rootlock;
+            hashmove(m, si.hashkey, si.hashlock);
+            si.counts = countpieces(child);
+
+            int u = 0, lower = -WINSCORE, upper = WINSCORE;
+            char valuetext[32] = "";
+            while (lower < upper) {
+                const int beta = u == lower ? u + 1 : u;
+                move ignored{};
+                u = firstlevel(&si, child, successors[static_cast<size_t>(i)], depth, beta - 1, beta, ignored);
+                if (u < beta) {
+                    upper = u;
+                    std::snprintf(valuetext, sizeof valuetext, "value<%i", beta);
+                } else {
+                    lower = u;
+                    std::snprintf(valuetext, sizeof valuetext, "value>%i", beta - 1);
+                    if (u - INFERIORMARGIN > -best) break;
+                }
+                const double t = elapsed(si);
+                char pv[PVTEXTSIZE] = "";
+                pvtext(&si, child, pv);
+                std::snprintf(statustext, sizeof statustext, "depth %i/%i/%.1f  time %.2fs  %s  nodes %i  %ikN/s  %s",
+                              depth / 4, si.maxply, si.leafplies / (si.leaves + 0.001), t, valuetext,
+                              static_cast<int>(si.nodes), static_cast<int>(si.nodes / (t > 0 ? t : 0.001) / 1000),
+                              pv);
+            }
+            values[i] = -u;
+            if (-u > best) best = -u;
+            char text[MOVETEXTSIZE];
+            movetext(m, p, text);
+            std::printf("[%s %i] ", text, values[i]);
+        }
+        si.hashkey = rootkey;
+        si.hashlock = rootlock;
+        si.counts = rootcounts;
+        drawn = best == 0 ? drawn + 1 : 0;
+        if (platform::milliseconds() < si.starttime) si.starttime = platform::milliseconds();
+
+        const double t = elapsed(si);
+        char pv[PVTEXTSIZE] = "";
+        pvtext(&si, p, pv);
+        char valuetext[32];
+        std::snprintf(valuetext, sizeof valuetext, "value=%i", best);
+        infoline(statustext, 4 * D, t, valuetext, pv, si);
+        std::printf("\n%s", statustext);
+        std::fflush(stdout);
+        if (depthreached) *depthreached = D;
+
+        if (D > 1) {
+            if (mode == BOOKGEN_TIME) {
+                if (t > seconds / 2) break;
+                if (t > seconds / 8 && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
+                    std::printf("\n* early break");
+                    break;
+                }
+            } else if (mode == BOOKGEN_DEPTH && D >= depthlimit) {
+                break;
+            }
+            if (std::abs(best) > 1900) break;
+        }
+    }
+    std::fflush(stdout);
+    return best;
+}
+
+}  // namespace vorn
