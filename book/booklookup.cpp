@@ -11,7 +11,7 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "book/booktable.h"
-#include "interface/log.h"
+#include "log/log.h"
 
 namespace vorn {
 namespace {
@@ -26,10 +26,10 @@ int bookmoves(const position& p, movelist& list) {
     return n != 0 ? n : generatemoves(nullptr, p, list, 0, 0);
 }
 
-// Appends one book move to a status text of STATUSTEXTSIZE bytes.
+// Appends one book move to a status text of BOOKSTATUSSIZE bytes.
 void appendchoice(char* text, const char* movename, int value, int depth) {
     const size_t used = std::strlen(text);
-    if (used + 1 < STATUSTEXTSIZE) std::snprintf(text + used, STATUSTEXTSIZE - used, "%s v%i d%i   ", movename, value, depth);
+    if (used + 1 < BOOKSTATUSSIZE) std::snprintf(text + used, BOOKSTATUSSIZE - used, "%s v%i d%i   ", movename, value, depth);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ bool booklookup(const position& p, int mode, int& value, int& depth, int& movein
     // are listed at all.
     if (n == 0 || probebook(aftermove(p, list.moves[0])) == nullptr) {
         if (statustext != nullptr) {
-            std::snprintf(statustext, STATUSTEXTSIZE, "book move: %s v %i d %i", storedtext, storedvalue, storeddepth);
+            std::snprintf(statustext, BOOKSTATUSSIZE, "book move: %s v %i d %i", storedtext, storedvalue, storeddepth);
         }
         return true;
     }
@@ -135,7 +135,7 @@ bool booklookup(const position& p, int mode, int& value, int& depth, int& movein
         if (choices[i].value != NOTINBOOK) nb = i + 1;
     }
     if (statustext != nullptr) {
-        std::snprintf(statustext, STATUSTEXTSIZE, "book  ");
+        std::snprintf(statustext, BOOKSTATUSSIZE, "book  ");
         for (int i = 0; i < n; ++i) {
             if (choices[i].value == NOTINBOOK) continue;
             char text[MOVETEXTSIZE];

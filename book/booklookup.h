@@ -17,6 +17,10 @@ constexpr int BOOKMODE_NEAR = 1;
 constexpr int BOOKMODE_BEST = 2;
 constexpr int BOOKMODE_STORED = 3;
 
+// The status text the lookup writes into holds this many bytes, the
+// terminator included (the host's status text).
+constexpr int BOOKSTATUSSIZE = 1024;
+
 // The slot holding the position (its lock and side to move), searched from
 // key modulo the count over BOOKPROBES slots, wrapping at the end; when
 // several match, the last one. Null when it is not in the book (or no book
@@ -40,7 +44,7 @@ int bookchoices(const position& p, bookchoice* choices);
 
 // The lookup of the search driver: whether p is in the book and, if so, the
 // chosen move's index in the generated list, its value and depth, by the
-// mode. The status text (STATUSTEXTSIZE bytes, may be null) receives the
+// mode. The status text (BOOKSTATUSSIZE bytes, may be null) receives the
 // book moves; the log (may be null) the probe. Not found: false, outputs and
 // status text unchanged.
 bool booklookup(const position& p, int mode, int& value, int& depth, int& moveindex, char* statustext,

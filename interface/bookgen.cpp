@@ -13,7 +13,7 @@
 #include "board/notation.h"
 #include "interface/commands.h"
 #include "interface/init.h"
-#include "interface/log.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/searchstate.h"

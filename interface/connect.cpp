@@ -15,6 +15,9 @@
 #include "search/searchstate.h"
 
 namespace vorn {
+
+static_assert(BOOKSTATUSSIZE == STATUSTEXTSIZE, "the book writes into the host's status text");
+
 namespace {
 
 // The log of one initialisation, open between openlog and closelog.
