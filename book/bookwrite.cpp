@@ -71,15 +71,17 @@ std::vector<bookentry> booktableof(const std::vector<bookposition>& positions) {
     }
     const uint32_t start = static_cast<uint32_t>(records.size() * 2 > 16 ? records.size() * 2 : 16);
     std::vector<bookentry> table;
-    for (uint32_t n = start;; ++n) {
+    for (uint32_t n = start; n - start < static_cast<uint32_t>(COUNTTRIES); ++n) {
         // Slot 0 holds a position whose lock ends in the count's last digit.
         int zero = -1;
         for (size_t r = 0; r < records.size() && zero < 0; ++r) {
             if ((records[r].lock & 0xff) == lastdigit(n) && reacheszero(records[r].key, n)) zero = static_cast<int>(r);
         }
-        const bool late = n - start >= static_cast<uint32_t>(COUNTTRIES);
-        if (zero < 0 && !late) continue;
-        if (place(records, n, zero, table)) return table;
+        if (zero >= 0 && place(records, n, zero, table)) return table;
+    }
+    // No lock fits (a small book): slot 0 holds a pad.
+    for (uint32_t n = start;; ++n) {
+        if (place(records, n, -1, table)) return table;
     }
 }
 

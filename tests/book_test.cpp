@@ -584,3 +584,50 @@ TEST(BookBuilder, BookHoldsTheBackedUpValuesAndResumes) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The library where the build put it finds the shipped book beside it from
+// any working directory; a book in the working directory comes first; Use
+// Book 0 searches.
+TEST(ShippedBook, FoundBesideTheLibraryUnlessTheWorkingDirectoryHasOne) {
+    namespace fs = std::filesystem;
+    testing::hostenvironment env;
+    const fs::path logfolder = env.folder("XDG_DOCUMENTS_DIR") / "Quellwright/Vorn";
+    fs::create_directories(logfolder);
+    const fs::path here = env.root() / "elsewhere";
+    fs::create_directories(here);
+    const std::string start = positiontext(startposition());
+    auto host = [&](const std::string& steps) {
+        return testing::runprogram("cd '" + here.string() + "' && " + VORN_TESTHOST_PATH,
+                                   std::string(VORN_SHIPPED_LIBRARY_PATH) + " command 'set hashsize 1' " + steps);
+    };
+    const fs::path shipped = fs::path(VORN_SHIPPED_LIBRARY_PATH).parent_path() / "engines/book.bin";
+    if (!fs::exists(shipped)) GTEST_SKIP() << "no book was built into " << shipped;
+
+    testing::programoutput out = host("getmove '" + start + "' 1 1 0 command about");
+    ASSERT_EQ(out.status, 0) << out.out;
+    EXPECT_NE(out.out.find("| book"), std::string::npos) << out.out;
+    EXPECT_EQ(out.out.find("\\n\\n0 moves in opening book"), std::string::npos) << out.out;
+    EXPECT_NE(testing::readfile(logfolder / "vornlog.txt").find("opening book found: " + shipped.string()),
+              std::string::npos);
+
+    // A book in the working directory: the start's stored move is the last.
+    const std::vector<move> moves = movesof(startposition());
+    std::string problem;
+    fs::create_directories(here / "engines");
+    ASSERT_TRUE(writebookfile((here / "engines/book.bin").string(),
+                              {{startposition(), static_cast<int>(moves.size()) - 1, 0, 1}}, problem));
+    out = host("getmove '" + start + "' 1 1 0");
+    // The host prints the board after the move (its side letter aside).
+    EXPECT_NE(out.out.find(positiontext(aftermove(startposition(), moves.back())).substr(1) + " | book move:"),
+              std::string::npos)
+        << out.out;
+
+    out = host("command 'set book 0' getmove '" + start + "' 0.05 1 0");
+    EXPECT_NE(out.out.find("| depth "), std::string::npos) << out.out;
+}
+
+}  // namespace
+}  // namespace vorn

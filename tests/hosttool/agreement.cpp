@@ -1,10 +1,10 @@
 // Loads the engine library as a host does (LoadLibrary on Windows, dlopen
 // elsewhere) and prints, one line each, answers that depend on nothing but
-// the positions asked about: perft counts, static evaluations, and searches
-// to a fixed depth of positions from seeded random play and of every move's
-// successor; then the answers of a small database set it writes. The Linux
-// library and the Windows DLL must print the same lines; the Windows tests
-// compare them.
+// the positions asked about: perft counts, static evaluations, searches to
+// a fixed depth of positions from seeded random play and of every move's
+// successor, bookgen's value of every move; then the answers of a small
+// database set it writes. The Linux library and the Windows DLL must print
+// the same lines; the Windows tests compare them.
 //
 //   agreement LIBRARY
 //
@@ -31,9 +31,11 @@ namespace {
 
 using enginecommandfunction = int(VORN_CALL*)(const char*, char*);
 using analyzefunction = int(VORN_CALL*)(const vorn_position*, void*, int, int, double, int*);
+using bookgenfunction = int(VORN_CALL*)(const unsigned int*, int, int*, int*, int, int, double);
 
 enginecommandfunction enginecommand = nullptr;
 analyzefunction analyze = nullptr;
+bookgenfunction bookgen = nullptr;
 
 bool load(const char* path) {
 #if defined(_WIN32)
@@ -41,13 +43,15 @@ bool load(const char* path) {
     if (library == nullptr) return false;
     enginecommand = reinterpret_cast<enginecommandfunction>(reinterpret_cast<void*>(GetProcAddress(library, "enginecommand")));
     analyze = reinterpret_cast<analyzefunction>(reinterpret_cast<void*>(GetProcAddress(library, "analyze")));
+    bookgen = reinterpret_cast<bookgenfunction>(reinterpret_cast<void*>(GetProcAddress(library, "bookgen")));
 #else
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return false;
     enginecommand = reinterpret_cast<enginecommandfunction>(dlsym(library, "enginecommand"));
     analyze = reinterpret_cast<analyzefunction>(dlsym(library, "analyze"));
+    bookgen = reinterpret_cast<bookgenfunction>(dlsym(library, "bookgen"));
 #endif
-    return enginecommand != nullptr && analyze != nullptr;
+    return enginecommand != nullptr && analyze != nullptr && bookgen != nullptr;
 }
 
 std::string oneline(const char* text) {
@@ -84,6 +88,20 @@ std::string searched(const vorn::position& p, int depth) {
     return std::to_string(value) + " static " + std::to_string(evaluation);
 }
 
+// bookgen to a fixed depth: the number of moves, the best value and each
+// move's value in generation order.
+std::string generated(const vorn::position& p, int mode, int depth) {
+    const unsigned int pieces[4] = {p.blackmen, p.blackkings, p.whitemen, p.whitekings};
+    int n = -1;
+    int values[VORN_BOOKGENMOVES] = {};
+    const int best = bookgen(pieces, p.color, &n, values, mode, depth, 0.0);
+    char text[VORN_BOOKGENMOVES * 8 + 64];
+    size_t used = static_cast<size_t>(std::snprintf(text, sizeof text, "%d moves, best %d:", n, best));
+    for (int i = 0; i < n && used < sizeof text; ++i)
+        used += static_cast<size_t>(std::snprintf(text + used, sizeof text - used, " %d", values[i]));
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +130,16 @@ int main(int argc, char** argv) {
             say("  " + vorn::positiontext(q) + " depth 7: " + searched(q, 7));
         }
     }
+    // bookgen by depth, and on a won position until the value is decided.
+    say("bookgen start depth 7: " + generated(vorn::startposition(), VORN_BOOKGEN_DEPTH, 7));
+    for (size_t i = 0; i < positions.size(); i += 5) {
+        say("bookgen " + vorn::positiontext(positions[i]) + " depth 5: " +
+            generated(positions[i], VORN_BOOKGEN_DEPTH, 5));
+    }
+    vorn::position won{};
+    std::string error;
+    vorn::parsepositiontext("B:W14:B10", won, error);
+    say("bookgen " + vorn::positiontext(won) + " decided: " + generated(won, 2, 0));
 
     // The same database files on both sides, written here: their values
     // through the static evaluation's database line.
