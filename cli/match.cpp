@@ -27,6 +27,7 @@
 #include "board/notation.h"
 #include "cli/cli.h"
 #include "interface/hostboard.h"
+#include "platform/platform.h"
 #include "search/driver.h"
 #include "search/searchinfo.h"
 
@@ -46,6 +47,10 @@ struct library {
     getmovefunction getmove = nullptr;
     enginecommandfunction enginecommand = nullptr;  // null when the library has none
 };
+
+// Settings of one engine for one match, such as "book 0": each is sent as
+// the command "set NAME VALUE".
+using enginesettings = std::vector<std::pair<std::string, std::string>>;
 
 // Copies a file, for loading a second, independent copy of one library.
 bool copyfile(const std::string& from, const std::string& to) {
@@ -207,11 +212,49 @@ bool setthreads(const library& lib, int threads, const std::string& name, std::s
     return true;
 }
 
+// Gives an engine its settings for this match only: it reads and writes
+// its settings in a folder of its own (made in `scratch`), which starts as a
+// copy of the user's, so that the stored settings stay as they are. The
+// first command loads the settings; every later one only changes them.
+bool applysettings(const library& lib, const enginesettings& settings, const std::string& scratch,
+                   const char* name, std::string& error) {
+    if (settings.empty()) return true;
+    if (lib.enginecommand == nullptr) {
+        error = std::string("engine ") + name + " has no enginecommand for its settings";
+        return false;
+    }
+    const std::string config = scratch + "/" + name;
+    const std::string folder = config + "/Quellwright/Vorn";
+    if (mkdir(config.c_str(), 0700) != 0 || mkdir((config + "/Quellwright").c_str(), 0700) != 0 ||
+        mkdir(folder.c_str(), 0700) != 0) {
+        error = "cannot make a settings folder in " + scratch;
+        return false;
+    }
+    std::string usersettings = platform::settingslocation();
+    if (std::ifstream(usersettings)) copyfile(usersettings, folder + "/settings");
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    char reply[1024] = "";
+    for (const auto& [setting, value] : settings) {
+        const std::string command = "set " + setting + " " + value;
+        if (lib.enginecommand(command.c_str(), reply) != 1) {
+            error = std::string("engine ") + name + " refused \"" + command + "\": " + reply;
+            return false;
+        }
+    }
+    return true;
+}
+
+void removetree(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 // A worker: loads the libraries, plays the games g with g % jobs == worker
 // and writes "g blackpoints plies reason" lines to fd.
 [[noreturn]] void worker(int index, int jobs, int games, const std::vector<opening>& openings,
                          const std::string& first, const std::string& second, double seconds,
-                         const threadcounts& threads, int fd) {
+                         const threadcounts& threads, int fd, const enginesettings& firstsettings,
+                         const enginesettings& secondsettings) {
     // The engines' own console messages would mix with the match's.
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
@@ -232,6 +275,22 @@ bool setthreads(const library& lib, int threads, const std::string& name, std::s
         dprintf(fd, "error %s\n", error.c_str());
         _exit(1);
     }
+    std::string scratch;
+    if (!firstsettings.empty() || !secondsettings.empty()) {
+        char folder[] = "/tmp/vorn_match_settings_XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            dprintf(fd, "error cannot make a folder for the engines' settings\n");
+            _exit(1);
+        }
+        scratch = folder;
+        const bool applied = applysettings(a, firstsettings, scratch, "A", error) &&
+                             applysettings(b, secondsettings, scratch, "B", error);
+        if (!applied) {
+            removetree(scratch);
+            dprintf(fd, "error %s\n", error.c_str());
+            _exit(1);
+        }
+    }
     for (int g = index; g < games; g += jobs) {
         const opening& o = openings[static_cast<size_t>(g / 2) % openings.size()];
         const bool firstisblack = g % 2 == 0;
@@ -240,6 +299,7 @@ bool setthreads(const library& lib, int threads, const std::string& name, std::s
         for (const std::string& m : r.moves) moves += " " + m;
         dprintf(fd, "%d %d %d %s |%s\n", g, r.blackpoints, r.plies, r.reason.c_str(), moves.c_str());
     }
+    if (!scratch.empty()) removetree(scratch);
     _exit(0);
 }
 
@@ -248,7 +308,7 @@ bool setthreads(const library& lib, int threads, const std::string& name, std::s
 int matchcommand(const arguments& args) {
     static const char USAGE[] =
         "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n"
-        "                  [--threads N | --threads N,M]\n";
+        "                  [--threads N | --threads N,M] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n";
     if (args.size() < 2) {
         std::fprintf(stderr, "%s", USAGE);
         return 2;
@@ -259,6 +319,7 @@ int matchcommand(const arguments& args) {
     int games = -1;
     int jobs = static_cast<int>(std::thread::hardware_concurrency());
     threadcounts threads;
+    enginesettings firstsettings, secondsettings;
     for (size_t i = 2; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) {
             std::fprintf(stderr, "%s", USAGE);
@@ -270,6 +331,16 @@ int matchcommand(const arguments& args) {
             openingfile = value;
         } else if (option == "--pdn") {
             pdnfile = value;
+        } else if (option == "--set1" || option == "--set2") {
+            const size_t equals = value.find('=');
+            const std::string name = value.substr(0, equals);
+            const bool word = !name.empty() && name.find_first_of(" \t\n") == std::string::npos;
+            if (equals == std::string::npos || !word || equals + 1 >= value.size() || value.size() > 200) {
+                std::fprintf(stderr, "vorn: %s wants NAME=VALUE, such as book=0, not \"%s\"\n", option.c_str(),
+                             value.c_str());
+                return 2;
+            }
+            (option == "--set1" ? firstsettings : secondsettings).emplace_back(name, value.substr(equals + 1));
         } else if (option == "--time") {
             if (!readseconds(value, seconds)) return 2;
         } else if (option == "--games") {
@@ -325,13 +396,21 @@ int matchcommand(const arguments& args) {
         }
         if (pid == 0) {
             close(channel[0]);
-            worker(w, jobs, games, openings, first, second, seconds, threads, channel[1]);
+            worker(w, jobs, games, openings, first, second, seconds, threads, channel[1], firstsettings,
+                   secondsettings);
         }
         workers.push_back(pid);
     }
     close(channel[1]);
 
-    std::printf("match: A = %s, B = %s, %d games at %.3g s a move", first.c_str(), second.c_str(), games, seconds);
+    auto described = [](const std::string& path, const enginesettings& settings) {
+        std::string text = path;
+        for (size_t k = 0; k < settings.size(); ++k)
+            text += (k == 0 ? " (" : ", ") + settings[k].first + " " + settings[k].second;
+        return settings.empty() ? text : text + ")";
+    };
+    std::printf("match: A = %s, B = %s, %d games at %.3g s a move", described(first, firstsettings).c_str(),
+                described(second, secondsettings).c_str(), games, seconds);
     if (threads.first != 0) std::printf(", A on %d thread%s, B on %d", threads.first, threads.first == 1 ? "" : "s",
                                         threads.second);
     std::printf("\n");

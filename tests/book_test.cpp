@@ -631,3 +631,34 @@ TEST(ShippedBook, FoundBesideTheLibraryUnlessTheWorkingDirectoryHasOne) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// vorn match gives each engine its settings for the match only: the user's
+// stored settings stay as they were, and a setting an engine refuses ends
+// the match with the reason.
+TEST(MatchSettings, EachEngineGetsItsOwnAndTheStoreIsLeftAlone) {
+    namespace fs = std::filesystem;
+    testing::hostenvironment env;
+    testing::writefile(env.settingsfile(), "Use Book=2\nHashsize=64\n");
+    testing::writefile(env.root() / "openings.txt", "11-15 23-19 8-11\n");
+    const std::string library = VORN_SHIPPED_LIBRARY_PATH;
+    const std::string common = "match " + library + " " + library + " --openings " +
+                               (env.root() / "openings.txt").string() + " --time 0.01 --jobs 1";
+    const testing::programoutput played = testing::runvorn(common + " --set1 book=3 --set2 book=0 --set2 hashsize=1");
+    EXPECT_EQ(played.status, 0) << played.out;
+    EXPECT_NE(played.out.find("A = " + library + " (book 3), B = " + library + " (book 0, hashsize 1)"),
+              std::string::npos)
+        << played.out;
+    EXPECT_NE(played.out.find("in 2 games"), std::string::npos) << played.out;
+    EXPECT_EQ(testing::readfile(env.settingsfile()), "Use Book=2\nHashsize=64\n");
+
+    const testing::programoutput refused = testing::runvorn(common + " --set2 colour=red");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find("engine B refused \"set colour red\""), std::string::npos) << refused.out;
+    EXPECT_NE(testing::runvorn(common + " --set1 book").status, 0);
+}
+
+}  // namespace
+}  // namespace vorn
