@@ -435,6 +435,43 @@ void progressbar(size_t done, size_t target, double rate, const std::string& not
     std::fflush(stderr);
 }
 
+// How far the best lines reach and what the search cost, for the summary.
+void report(booktree& tree, const buildplan& plan) {
+    std::vector<int> reach;
+    for (const position& start : plan.openings) {
+        position p = start;
+        int k = 0;
+        for (; k <= MAXPLIESPAST; ++k) {
+            const booknode* node = tree.find(p);
+            if (node == nullptr || node->budget + 1e-9 < plan.besttime) break;
+            const std::vector<position>& c = tree.children(p);
+            if (c.empty()) break;
+            p = c[static_cast<size_t>(tree.bestmove.at(p))];
+        }
+        reach.push_back(k);
+    }
+    std::sort(reach.begin(), reach.end());
+    double best = 0, other = 0, least = 1e9;
+    size_t bestcount = 0, depthsum = 0;
+    for (const auto& [p, node] : tree.nodes) {
+        depthsum += static_cast<size_t>(node.depth);
+        if (node.budget + 1e-9 >= plan.besttime) {
+            best += node.seconds;
+            ++bestcount;
+            least = std::min(least, node.seconds);
+        } else {
+            other += node.seconds;
+        }
+    }
+    const size_t n = tree.nodes.size();
+    if (reach.empty() || n == 0) return;
+    std::printf("best lines searched for %.3g s or more reach %d to %d plies past the openings (median %d); "
+                "%zu positions searched that long (%.0f s, the least %.1f s), %zu others (%.0f s); "
+                "mean depth %.1f plies\n",
+                plan.besttime, reach.front(), reach.back(), reach[reach.size() / 2], bestcount, best,
+                bestcount ? least : 0.0, n - bestcount, other, static_cast<double>(depthsum) / static_cast<double>(n));
+}
+
 }  // namespace
 
 int bookbuildcommand(const arguments& args) {
@@ -647,6 +684,7 @@ int bookbuildcommand(const arguments& args) {
     if (!savework()) failed = true;
     const double elapsed = (platform::milliseconds() - start) / 1000.0;
     std::fprintf(stderr, "\n");
+    report(tree, plan);
     std::printf("book build %s: %zu positions (%zu searched in this run, %.0f s of search in %.0f s), book %s, "
                 "state %s\n",
                 interrupted ? "interrupted" : "done", tree.nodes.size(), searchedthisrun, searchseconds, elapsed,
