@@ -64,7 +64,6 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
     si.maxtime = seconds;
     si.hardlimit = 40000 * seconds;
     si.gamehistory = history;
-    std::memset(engine.plycaptures, 0, sizeof engine.plycaptures);
 
     const position p = root;
     uint32_t rootkey, rootlock;
