@@ -30,11 +30,14 @@ TEST(SearchCli, MovePrintsStatusMoveClaimAndPosition) {
 }
 
 // A line on standard input makes vorn move play at once, also when it comes
-// before the engine has begun (or while it initialises).
+// before the engine has begun (or while it initialises). The position is a
+// middle game, beyond the opening book beside the program, so that it is
+// searched.
 TEST(SearchCli, MoveTakesALineAsAnInterruptWhenEverItComes) {
     for (const char* feed : {"echo", "(sleep 0.01; echo)"}) {
-        const testing::programoutput r =
-            testing::runprogram(std::string(feed) + " | " VORN_CLI_PATH, "move start --time 20 2>&1; true");
+        const testing::programoutput r = testing::runprogram(
+            std::string(feed) + " | " VORN_CLI_PATH,
+            "move B:W14,19,21,22,24,25,27,28,29,31:B1,3,5,6,7,9,10,11,12,16 --time 20 2>&1; true");
         EXPECT_NE(r.out.find("\ninterrupt: best "), std::string::npos) << feed << "\n" << r.out;
         EXPECT_NE(r.out.find("\nmove "), std::string::npos) << feed << "\n" << r.out;
     }
