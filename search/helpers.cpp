@@ -6,9 +6,11 @@
 // calling thread will search it, with the same depth and bound: when the
 // calling thread comes to that move, the child's table entry answers at
 // once. With every move taken, a helper searches the calling thread's first
-// move beside it; the node search's marks of busy nodes (search/helpers.h)
-// spread the threads over that move's tree. When the table answers even
-// that at once, the helper waits for the next probe instead of spinning.
+// move beside it, one or two plies deeper by its number and a ply deeper
+// each time it is done; the node search's marks of busy nodes
+// (search/helpers.h) spread the threads over that move's tree. When the
+// table answers even that at once, the helper waits for the next probe
+// instead of spinning.
 #include "search/helpers.h"
 
 #include <atomic>
@@ -103,33 +105,65 @@ void searchrootmove(helper* h, int k, int depth, int beta, uint32_t& killer) {
     leavechild(si, node);
 }
 
+// Whether the calling thread has stopped the search. Read in the same single
+// order as the stores of stophelpers: read after the helper clears its play-now
+// flag, a stop it does not see yet raises that flag again afterwards.
+bool stopped() { return std::atomic_ref<int32_t>(pool.stop).load(std::memory_order_seq_cst) != 0; }
+
+// How much deeper than the probe a helper searches the calling thread's first
+// move with nothing left to claim: one or two plies by the helper's number at
+// first, then a ply more each time that search is done, so that no helper
+// repeats a search the table already answers.
+int firstmovedepth(const helper* h, int depth, int rounds) {
+    const int deeper = depth + 4 * (1 + (h->index & 1) + rounds);
+    return deeper < 4 * (MAXPLY - 9) ? deeper : 4 * (MAXPLY - 9);
+}
+
 void helpersearch(helper* h) {
     uint32_t killer = 0;
-    while (loadflag(pool.stop) == 0) {
+    uint32_t lastgeneration = 0;
+    int rounds = 0;  // first-move searches done in this generation
+    for (;;) {
+        if (stopped()) return;
+        if (helperwindowhook) helperwindowhook(h->index);
         // Cleared before the probe is read: a probe announced after this
-        // raises the flag again, and the search below ends early.
+        // raises the flag again, and the search below ends early. The stop
+        // is read again after clearing, so that clearing never hides it.
         storeflag(h->interrupt, 0);
+        if (stopped()) return;
         const uint64_t probe = loadword(pool.probe);
         const uint32_t generation = static_cast<uint32_t>(probe >> 32);
         if (generation == 0) {
             std::this_thread::yield();  // no probe yet
             continue;
         }
+        if (generation != lastgeneration) {
+            lastgeneration = generation;
+            rounds = 0;
+        }
         const int depth = static_cast<int>((probe >> 16) & 0xffff);
         const int beta = static_cast<int>(probe & 0xffff) - 0x8000;
         const int first = loadflag(pool.first);
         const int k = claimrootmove(generation, first);
-        // With every move taken, beside the calling thread on its first
-        // move, which the marks of busy nodes spread the threads over.
-        const uint32_t before = h->info.nodes;
-        searchrootmove(h, k >= 0 ? k : first, depth, beta, killer);
-        if (k < 0 && h->info.nodes - before < 4) {
-            // The table answered that move at once: nothing is left to do
-            // for this probe, so wait for the next one without spinning.
-            while (loadflag(pool.stop) == 0 && static_cast<uint32_t>(loadword(pool.probe) >> 32) == generation) {
-                std::this_thread::yield();
+        if (k >= 0) {
+            searchrootmove(h, k, depth, beta, killer);
+        } else {
+            // With every move taken, beside the calling thread on its first
+            // move, deeper than it and deeper each round, the marks of busy
+            // nodes spreading the threads over that move's tree.
+            const uint64_t before = h->info.nodes;
+            searchrootmove(h, first, firstmovedepth(h, depth, rounds), beta, killer);
+            ++rounds;
+            if (h->info.nodes - before < 4) {
+                // The table answered that move at once: nothing is left to
+                // do for this probe, so wait for the next one without
+                // spinning.
+                while (!stopped() && static_cast<uint32_t>(loadword(pool.probe) >> 32) == generation) {
+                    std::this_thread::yield();
+                }
             }
         }
+        rootsearches.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
@@ -168,6 +202,8 @@ helper* helperat(int index) {
 }  // namespace
 
 uint64_t busyslots[BUSYSLOTS] = {};
+void (*helperwindowhook)(int index) = nullptr;
+std::atomic<uint64_t> rootsearches{0};
 
 void setsearchthreads(int threads) {
     pool.threads = threads < 1 ? 1 : threads > MAXSEARCHTHREADS ? MAXSEARCHTHREADS : threads;
@@ -176,6 +212,12 @@ void setsearchthreads(int threads) {
 int searchthreads() { return pool.threads; }
 
 int helpersstarted() { return pool.started; }
+
+bool helpersstopping() { return stopped(); }
+
+const searchinfo* helperrecord(int index) {
+    return index >= 1 && index <= pool.started ? &pool.helpers[index - 1]->info : nullptr;
+}
 
 uint64_t helpernodes() { return pool.lastnodes; }
 

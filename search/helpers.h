@@ -3,9 +3,10 @@
 // at the same time, sharing the transposition table and the databases; each
 // has its own search record, history, killers, game history and move lists.
 // They search the root moves the calling thread has still to come to, and
-// its first move, some of them one ply deeper; their table entries are what
-// speeds up the calling thread's search. Only the calling thread controls the time, writes
-// the status text, reads the host's play-now flag and chooses the move; the
+// its first move one or two plies deeper, and deeper again each time they
+// are done with it; their table entries are what speeds up the calling
+// thread's search. Only the calling thread controls the time, writes the
+// status text, reads the host's play-now flag and chooses the move; the
 // helpers stop when it stops them, and none outlives the call that started
 // them. The threads are started on first use and reused across calls.
 #pragma once
@@ -87,5 +88,20 @@ void endhelpers(bool mayjoin);
 
 // Helper threads started and not ended.
 int helpersstarted();
+
+// For tests: called by every helper, with its number, between its reading
+// that the search goes on and its clearing of its play-now flag, where a
+// stop must not be lost. Null in the engine; set it only while no helper runs.
+extern void (*helperwindowhook)(int index);
+
+// Root searches the helpers have begun and ended since the start of the
+// process (moves claimed and rounds on the first move).
+extern std::atomic<uint64_t> rootsearches;
+
+// For tests: whether the calling thread has raised the stop of the current
+// search, and the record of the helper of that number (1..), read while it
+// runs only by the helper itself.
+bool helpersstopping();
+const searchinfo* helperrecord(int index);
 
 }  // namespace vorn

@@ -154,6 +154,51 @@ TEST_F(SearchThreads, SleepingThreadsCanBeEndedWithoutJoining) {
     EXPECT_EQ(helpersstarted(), THREADS - 1);
 }
 
+// A stop raised while a helper is between reading that the search goes on
+// and clearing its play-now flag is not lost: the hook holds helper 1 in
+// that window until the calling thread stops, and the helper then searches
+// nothing (the old fault searched a whole root move, with no clock to end it).
+std::atomic<int> heldnodes{-1};
+void holduntilstopped(int index) {
+    if (index != 1 || heldnodes.load() != -1) return;
+    heldnodes.store(0);
+    // The calling thread stops the helpers when its time is up; the wait
+    // ends then, or after a few seconds should it never come.
+    for (int i = 0; i < 5000 && !helpersstopping(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(SearchThreads, AStopInTheWindowBeforeTheFlagIsClearedIsNotLost) {
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        position p = startposition();
+        resetsearch();
+        heldnodes.store(-1);
+        helperwindowhook = holduntilstopped;
+        drive(p, 0.2);
+        helperwindowhook = nullptr;
+        EXPECT_EQ(heldnodes.load(), 0) << "the hook held helper 1";
+        // Helper 1 was held from its first step to the stop: it visited no
+        // node at all.
+        EXPECT_EQ(helperrecord(1)->nodes, 0u) << cycle;
+        EXPECT_TRUE(reachable(startposition(), p));
+    }
+}
+
+// With every root move claimed the helpers go deeper on the first move
+// instead of repeating a search the table answers with one node, so their
+// root searches average many nodes.
+TEST_F(SearchThreads, HelpersDoNotRepeatAnsweredSearches) {
+    position p = startposition();
+    searchinfo si{};
+    si.gamehistory = engine.gamehistory;
+    move best{};
+    const uint64_t searches = rootsearches.load();
+    fixeddepthsearch(&si, p, 13, best);
+    const uint64_t done = rootsearches.load() - searches;
+    ASSERT_GT(done, 0u);
+    EXPECT_GT(helpernodes() / done, 50u) << helpernodes() << " nodes in " << done << " root searches";
+}
+
 // setsearchthreads keeps to 1..MAXSEARCHTHREADS.
 TEST_F(SearchThreads, ThreadCountIsClamped) {
     const int cases[][2] = {{-3, 1}, {0, 1}, {1, 1}, {7, 7}, {MAXSEARCHTHREADS, MAXSEARCHTHREADS},
