@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "board/notation.h"
 #include "interface/hostboard.h"
 #include "search/driver.h"
+#include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 #include "tests/randompositions.h"
@@ -59,8 +61,14 @@ protected:
         resetsearch();
         engine.listener = statuslog::listen;
         engine.listenercontext = &log;
+        // VORN_TEST_THREADS runs these searches on that many threads (the
+        // thread-sanitizer pass of tools/test.sh, over the tests that pin
+        // no node count).
+        if (const char* threads = std::getenv("VORN_TEST_THREADS")) setsearchthreads(std::atoi(threads));
     }
     void TearDown() override {
+        endhelpers(true);
+        setsearchthreads(1);
         engine.listener = nullptr;
         engine.listenercontext = nullptr;
         freesearch();

@@ -7,13 +7,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "board/hashkeys.h"
 #include "board/moves.h"
+#include "db/databases.h"
+#include "db/generate/generator.h"
 #include "interface/analyze.h"
 #include "interface/commands.h"
+#include "interface/getmove.h"
 #include "interface/hostboard.h"
 #include "interface/state.h"
 #include "search/driver.h"
@@ -197,6 +202,59 @@ TEST_F(SearchThreads, HelpersDoNotRepeatAnsweredSearches) {
     const uint64_t done = rootsearches.load() - searches;
     ASSERT_GT(done, 0u);
     EXPECT_GT(helpernodes() / done, 50u) << helpernodes() << " nodes in " << done << " root searches";
+}
+
+// getmove as the host calls it after "set threads 4": a legal move, with
+// the helpers taking part.
+TEST_F(SearchThreads, GetmoveAfterSetThreads) {
+    char reply[1024] = "";
+    ASSERT_EQ(enginecommandtext("set threads 4", reply), 1) << reply;
+    int32_t board[8][8] = {};
+    const position start = startposition();
+    positiontoboard(start, board);
+    int32_t playnow = 0;
+    char text[STATUSTEXTSIZE] = "";
+    getmovebody(board, BLACK, 0.1, text, &playnow, 0);
+    position after{};
+    boardtoposition(board, after);
+    after.color = WHITE;
+    EXPECT_TRUE(reachable(start, after)) << text;
+    EXPECT_EQ(helpersstarted(), THREADS - 1);
+    EXPECT_EQ(stophelpers(), 0u);
+    resetinterfacestate();
+}
+
+void quiet(const char*) {}
+
+// Endgames the databases decide, searched on four threads: the lookup is
+// shared by every thread.
+TEST_F(SearchThreads, EndgameSearchWithTheDatabases) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "vorn-threads-db";
+    fs::remove_all(folder);
+    dbgen::resetgenerator();
+    dbgen::generatoroptions options;
+    options.folder = folder.string();
+    options.threads = 2;
+    options.progress = false;
+    options.quiet = true;
+    std::string problem;
+    ASSERT_TRUE(dbgen::generatedatabases(3, options, problem)) << problem;
+    char progress[1024] = "";
+    ASSERT_GE(dbinit(0, folder.string(), progress, sizeof progress, quiet, quiet), 3);
+    const position cases[] = {
+        {0, (1u << 0) | (1u << 9), 0, 1u << 22, BLACK},  // two kings against one
+        {0, 1u << 14, 1u << 6, 1u << 27, WHITE},         // a king and a man against a king
+        {1u << 12, 0, 1u << 20, 1u << 30, BLACK},
+    };
+    for (const position& start : cases) {
+        position p = start;
+        drive(p, 0.2);
+        EXPECT_TRUE(reachable(start, p)) << positiontext(start);
+        EXPECT_EQ(stophelpers(), 0u);
+    }
+    dbfree();
+    fs::remove_all(folder);
 }
 
 // setsearchthreads keeps to 1..MAXSEARCHTHREADS.

@@ -31,6 +31,10 @@ echo "== thread sanitizer: the search on four threads"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON -DVORN_BENCH=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target vorn_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/vorn_tests --gtest_filter='SearchThreads.*'
+# The search's own tests again with four threads (the node counts they pin
+# are of searches without helpers).
+VORN_TEST_THREADS=4 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    build/tsan/tests/vorn_tests --gtest_filter='Search.*'
 echo "== fuzz targets, ${VORN_FUZZ_SECONDS:-4} s each"
 tools/fuzz.sh --build
 ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
