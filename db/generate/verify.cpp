@@ -16,11 +16,9 @@
 namespace vorn::dbgen {
 namespace {
 
-// The value for the side to move of a position after a move: lost without
-// pieces, resolved through its captures when it has one, else the lookup's.
-int successorvalue(const position& p) {
-    if ((p.color == BLACK ? blackpieces(p) : whitepieces(p)) == 0) return DB_LOSS;
-    if (!hascapture(p)) return dblookup(p, 0, countpieces(p));
+// The best over the moves of a position, each successor resolved as below.
+int successorvalue(const position& p);
+int bestovermoves(const position& p) {
     movelist list;
     const int n = legalmoves(p, list);
     bool draw = false;
@@ -33,18 +31,12 @@ int successorvalue(const position& p) {
     return draw ? DB_DRAW : DB_LOSS;
 }
 
-// The best over the moves of a position with no capture to make.
-int bestovermoves(const position& p) {
-    movelist list;
-    const int n = legalmoves(p, list);
-    bool draw = false;
-    for (int i = 0; i < n; ++i) {
-        const int v = successorvalue(aftermove(p, list.moves[i]));
-        if (v == DB_LOSS) return DB_WIN;
-        if (v == DB_UNKNOWN) return DB_UNKNOWN;
-        if (v == DB_DRAW) draw = true;
-    }
-    return draw ? DB_DRAW : DB_LOSS;
+// The value for the side to move of a position after a move: lost without
+// pieces, resolved through its captures when it has one, else the lookup's.
+int successorvalue(const position& p) {
+    if ((p.color == BLACK ? blackpieces(p) : whitepieces(p)) == 0) return DB_LOSS;
+    if (!hascapture(p)) return dblookup(p, 0, countpieces(p));
+    return bestovermoves(p);
 }
 
 }  // namespace
