@@ -6,11 +6,11 @@
 // calling thread will search it, with the same depth and bound: when the
 // calling thread comes to that move, the child's table entry answers at
 // once. With every move taken, a helper searches the calling thread's first
-// move beside it, one or two plies deeper by its number and a ply deeper
-// each time it is done; the node search's marks of busy nodes
+// move beside it, at the probe's depth or a ply deeper by its number and a
+// ply deeper each time it is done; the node search's marks of busy nodes
 // (search/helpers.h) spread the threads over that move's tree. When the
-// table answers even that at once, the helper waits for the next probe
-// instead of spinning.
+// table answers even that at once, round after round, the helper waits for
+// the next probe instead of spinning.
 #include "search/helpers.h"
 
 #include <atomic>
@@ -110,19 +110,24 @@ void searchrootmove(helper* h, int k, int depth, int beta, uint32_t& killer) {
 // flag, a stop it does not see yet raises that flag again afterwards.
 bool stopped() { return std::atomic_ref<int32_t>(pool.stop).load(std::memory_order_seq_cst) != 0; }
 
-// How much deeper than the probe a helper searches the calling thread's first
-// move with nothing left to claim: one or two plies by the helper's number at
-// first, then a ply more each time that search is done, so that no helper
+// How deep a helper searches the calling thread's first move with nothing
+// left to claim: at the probe's depth or a ply deeper by the helper's number
+// at first, then a ply more each time that search is done, so that no helper
 // repeats a search the table already answers.
 int firstmovedepth(const helper* h, int depth, int rounds) {
-    const int deeper = depth + 4 * (1 + (h->index & 1) + rounds);
+    const int deeper = depth + 4 * ((h->index & 1) + rounds);
     return deeper < 4 * (MAXPLY - 9) ? deeper : 4 * (MAXPLY - 9);
 }
+
+// First-move searches in a row the table answers at once before a helper
+// waits for the next probe.
+constexpr int QUICKANSWERS = 4;
 
 void helpersearch(helper* h) {
     uint32_t killer = 0;
     uint32_t lastgeneration = 0;
     int rounds = 0;  // first-move searches done in this generation
+    int quick = 0;   // of them the last ones in a row the table answered at once
     for (;;) {
         if (stopped()) return;
         if (helperwindowhook) helperwindowhook(h->index);
@@ -140,6 +145,7 @@ void helpersearch(helper* h) {
         if (generation != lastgeneration) {
             lastgeneration = generation;
             rounds = 0;
+            quick = 0;
         }
         const int depth = static_cast<int>((probe >> 16) & 0xffff);
         const int beta = static_cast<int>(probe & 0xffff) - 0x8000;
@@ -149,15 +155,16 @@ void helpersearch(helper* h) {
             searchrootmove(h, k, depth, beta, killer);
         } else {
             // With every move taken, beside the calling thread on its first
-            // move, deeper than it and deeper each round, the marks of busy
+            // move, as deep or deeper and deeper each round, the marks of busy
             // nodes spreading the threads over that move's tree.
             const uint64_t before = h->info.nodes;
             searchrootmove(h, first, firstmovedepth(h, depth, rounds), beta, killer);
             ++rounds;
-            if (h->info.nodes - before < 4) {
-                // The table answered that move at once: nothing is left to
-                // do for this probe, so wait for the next one without
-                // spinning.
+            quick = h->info.nodes - before < 4 ? quick + 1 : 0;
+            if (quick >= QUICKANSWERS) {
+                // The table answered that move at once, deeper and deeper
+                // (a decided value): nothing is left to do for this probe,
+                // so wait for the next one without spinning.
                 while (!stopped() && static_cast<uint32_t>(loadword(pool.probe) >> 32) == generation) {
                     std::this_thread::yield();
                 }

@@ -3,8 +3,8 @@
 // at the same time, sharing the transposition table and the databases; each
 // has its own search record, history, killers, game history and move lists.
 // They search the root moves the calling thread has still to come to, and
-// its first move one or two plies deeper, and deeper again each time they
-// are done with it; their table entries are what speeds up the calling
+// its first move at the same depth or a ply deeper, and deeper again each
+// time they are done with it; their table entries are what speeds up the calling
 // thread's search. Only the calling thread controls the time, writes the
 // status text, reads the host's play-now flag and chooses the move; the
 // helpers stop when it stops them, and none outlives the call that started
@@ -48,7 +48,7 @@ void announceprobe(const searchinfo* si, const movelist& list, int depth, int be
 // the node search marks a node of at least SHAREDEPTH quarter plies while it
 // searches its moves. A slot holds the key and lock of one node; two nodes
 // on one slot only cost the first mark.
-constexpr int SHAREDEPTH = 12;
+constexpr int SHAREDEPTH = 8;
 constexpr size_t BUSYSLOTS = size_t{1} << 15;
 extern uint64_t busyslots[BUSYSLOTS];
 
