@@ -38,6 +38,8 @@
 #include "cli/bookbuild.h"
 #include "cli/cli.h"
 #include "interface/bookgen.h"
+#include "interface/init.h"
+#include "search/helpers.h"
 #include "platform/platform.h"
 
 namespace vorn::cli {
@@ -359,12 +361,13 @@ struct worker {
 
 // A worker: one request line "bm bk wm wk color seconds" at a time, one
 // answer line "moves depth seconds values..." each.
-[[noreturn]] void workerloop(int in, int out) {
+[[noreturn]] void workerloop(int in, int out, int threads) {
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
     std::FILE* requests = fdopen(in, "r");
+    bool threadsset = false;
     char line[256];
     while (requests != nullptr && std::fgets(line, sizeof line, requests) != nullptr) {
         position p{};
@@ -376,6 +379,13 @@ struct worker {
         }
         int32_t n = 0, values[MAXMOVES] = {};
         int depth = 0;
+        // After the engine's initialisation, which reads the stored setting.
+        if (!threadsset) {
+            char text[STATUSTEXTSIZE] = "";
+            initialiseondemand(text, sizeof text);
+            setsearchthreads(threads);
+            threadsset = true;
+        }
         const double start = platform::milliseconds();
         // The search stops after the iteration that ends past half of its
         // budget: twice the time asked for is spent at least.
@@ -391,7 +401,7 @@ struct worker {
     _exit(0);
 }
 
-bool startworker(worker& w) {
+bool startworker(worker& w, int threads) {
     int down[2], up[2];
     if (pipe(down) != 0) return false;
     if (pipe(up) != 0) {
@@ -406,7 +416,7 @@ bool startworker(worker& w) {
     if (pid == 0) {
         close(down[1]);
         close(up[0]);
-        workerloop(down[0], up[1]);
+        workerloop(down[0], up[1], threads);
     }
     close(down[0]);
     close(up[1]);
@@ -477,9 +487,9 @@ void report(booktree& tree, const buildplan& plan) {
 int bookbuildcommand(const arguments& args) {
     static const char USAGE[] =
         "usage: vorn book build [--out FILE] [--state FILE] [--openings FILE] [--positions N] [--time S]\n"
-        "                       [--othertime S] [--plies P] [--jobs J]\n";
+        "                       [--othertime S] [--plies P] [--jobs J] [--threads T]\n";
     std::string out = "data/book.bin", state, openingfile = "data/openings.txt";
-    int positions = 20000, jobs = 8, plies = 24;
+    int positions = 20000, jobs = 8, plies = 24, threads = 1;
     double besttime = 5, othertime = 1;
     for (size_t i = 0; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) {
@@ -494,6 +504,7 @@ int bookbuildcommand(const arguments& args) {
         else if (option == "--openings") openingfile = value;
         else if (option == "--positions") ok = readint(value, 1, 10000000, positions);
         else if (option == "--jobs") ok = readint(value, 1, 256, jobs);
+        else if (option == "--threads") ok = readthreads(value, threads);
         else if (option == "--plies") ok = readint(value, 0, MAXPLIESPAST, plies);
         else if (option == "--time") ok = readseconds(value, besttime);
         else if (option == "--othertime") ok = readseconds(value, othertime);
@@ -542,8 +553,9 @@ int bookbuildcommand(const arguments& args) {
     }
     tree.backup();
     std::printf("book build: %zu positions in %s, growing to %d; %zu openings, best lines %d plies at %.3g s, "
-                "others %.3g s, %d workers\n",
-                tree.nodes.size(), state.c_str(), positions, plan.openings.size(), plies, besttime, othertime, jobs);
+                "others %.3g s, %d workers on %d thread%s each\n",
+                tree.nodes.size(), state.c_str(), positions, plan.openings.size(), plies, besttime, othertime, jobs,
+                threads, threads == 1 ? "" : "s");
     std::fflush(stdout);
 
     struct sigaction action {};
@@ -554,7 +566,7 @@ int bookbuildcommand(const arguments& args) {
 
     std::vector<worker> workers(static_cast<size_t>(jobs));
     for (worker& w : workers) {
-        if (!startworker(w)) {
+        if (!startworker(w, threads)) {
             std::fprintf(stderr, "vorn: cannot start a worker process\n");
             interrupted = 1;
             break;

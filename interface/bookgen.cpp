@@ -14,6 +14,7 @@
 #include "interface/commands.h"
 #include "interface/init.h"
 #include "log/log.h"
+#include "search/helpers.h"
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/searchstate.h"
@@ -113,6 +114,9 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
             si.hashlock = rootlock;
             hashmove(m, si.hashkey, si.hashlock);
             si.counts = countpieces(child);
+            // With more search threads the helpers search this child's
+            // probes beside the calling thread.
+            starthelpers(&si, child);
 
             int u = 0, lower = -WINSCORE, upper = WINSCORE;
             char valuetext[32] = "";
@@ -136,6 +140,7 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
                               static_cast<int>(si.nodes), static_cast<int>(si.nodes / (t > 0 ? t : 0.001) / 1000),
                               pv);
             }
+            stophelpers();
             values[i] = -u;
             if (-u > best) best = -u;
             char text[MOVETEXTSIZE];

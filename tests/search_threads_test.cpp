@@ -4,6 +4,7 @@
 // threads (tools/test.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -14,9 +15,11 @@
 
 #include "board/hashkeys.h"
 #include "board/moves.h"
+#include "board/notation.h"
 #include "db/databases.h"
 #include "db/generate/generator.h"
 #include "interface/analyze.h"
+#include "interface/bookgen.h"
 #include "interface/commands.h"
 #include "interface/getmove.h"
 #include "interface/hostboard.h"
@@ -25,6 +28,7 @@
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
+#include "tests/hostenv.h"
 #include "tests/randompositions.h"
 
 namespace vorn {
@@ -282,6 +286,33 @@ TEST_F(SearchThreads, AllScoresAndAnalyze) {
     const int value = analyzebody(startposition(), ANALYZE_DEPTH, 9, 0, &evaluation, text);
     EXPECT_LT(std::abs(value), 100) << text;
     EXPECT_EQ(stophelpers(), 0u);
+    resetinterfacestate();
+}
+
+// bookgen on four threads: one value per legal move, the best among them,
+// a won position still found won, and the helpers stopped after each move.
+TEST_F(SearchThreads, BookgenValuesEveryMove) {
+    testing::hostenvironment env;
+    for (const char* text : {"B:W21-32:B1-12", "W:W19,23,24,27,28,30:B5,7,10,11,14,16"}) {
+        position p{};
+        std::string problem;
+        ASSERT_TRUE(parsepositiontext(text, p, problem)) << text << problem;
+        movelist list;
+        const int legal = legalmoves(p, list);
+        int32_t n = -1, values[MAXMOVES] = {};
+        int reached = 0;
+        const int best = bookgenbody(p, &n, values, BOOKGEN_DEPTH, 9, 0, &reached);
+        EXPECT_EQ(n, legal) << positiontext(p);
+        EXPECT_EQ(reached, 9);
+        int top = -WINSCORE;
+        for (int i = 0; i < n; ++i) top = std::max(top, static_cast<int>(values[i]));
+        EXPECT_EQ(best, top) << positiontext(p);
+        EXPECT_EQ(stophelpers(), 0u);
+    }
+    EXPECT_EQ(helpersstarted(), THREADS - 1) << "the helpers took part";
+    const position won = {1u << 9, 0, 1u << 13, 0, BLACK};  // black takes the last white man
+    int32_t n = 0, values[MAXMOVES] = {};
+    EXPECT_GT(bookgenbody(won, &n, values, BOOKGEN_TIME, 0, 1, nullptr), 1900);
     resetinterfacestate();
 }
 
