@@ -475,10 +475,13 @@ void report(booktree& tree, const buildplan& plan) {
     }
     const size_t n = tree.nodes.size();
     if (reach.empty() || n == 0) return;
-    std::printf("best lines searched for %.3g s or more reach %d to %d plies past the openings (median %d); "
+    const size_t short_ = static_cast<size_t>(
+        std::count_if(reach.begin(), reach.end(), [&](int k) { return k < plan.bestplies; }));
+    std::printf("best lines searched for %.3g s or more reach %d to %d plies past the openings (median %d; "
+                "%zu short of %d); "
                 "%zu positions searched that long (%.0f s, the least %.1f s), %zu others (%.0f s); "
                 "mean depth %.1f plies\n",
-                plan.besttime, reach.front(), reach.back(), reach[reach.size() / 2], bestcount, best,
+                plan.besttime, reach.front(), reach.back(), reach[reach.size() / 2], short_, plan.bestplies, bestcount, best,
                 bestcount ? least : 0.0, n - bestcount, other, static_cast<double>(depthsum) / static_cast<double>(n));
 }
 
