@@ -56,6 +56,17 @@ position fromtext(const char* text) {
     return p;
 }
 
+// The book of a file's bytes, read and made the engine's book, as the
+// loader does it.
+bool installbook(const std::vector<unsigned char>& bytes, std::string& problem) {
+    std::vector<bookentry> entries;
+    if (!parsebook(bytes, entries, problem)) return false;
+    resetbook();
+    book.entries = std::move(entries);
+    book.count = static_cast<uint32_t>(book.entries.size());
+    return true;
+}
+
 std::vector<move> movesof(const position& p) {
     movelist list;
     const int n = legalmoves(p, list);
@@ -194,12 +205,9 @@ TEST_F(Book, WrittenTablesHoldEveryPositionWithinItsProbes) {
                                              static_cast<int>(i % 500)});
         }
         const std::vector<unsigned char> bytes = bookfilebytes(booktableof(positions));
-        std::vector<bookentry> entries;
         std::string problem;
-        ASSERT_TRUE(parsebook(bytes, entries, problem)) << problem;
-        resetbook();
-        book.entries = entries;
-        book.count = static_cast<uint32_t>(entries.size());
+        ASSERT_TRUE(installbook(bytes, problem)) << problem;
+        const std::vector<bookentry>& entries = book.entries;
         int used = 0;
         for (const bookentry& e : entries) used += e.lock != 0;
         // Slot 0 holds a position unless no lock fits the count's last
@@ -524,12 +532,8 @@ TEST(BookBuilder, BookHoldsTheBackedUpValuesAndResumes) {
 
     std::ifstream in(root / "b.bin", std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<bookentry> entries;
     std::string problem;
-    ASSERT_TRUE(parsebook(bytes, entries, problem)) << problem;
-    resetbook();
-    book.entries = entries;
-    book.count = static_cast<uint32_t>(entries.size());
+    ASSERT_TRUE(installbook(bytes, problem)) << problem;
     // The way to the openings and the openings' best lines come first.
     ASSERT_NE(probebook(startposition()), nullptr);
     for (const auto& [key, r] : state) {
