@@ -256,10 +256,19 @@ bool booktree::save(const std::string& file, std::string& problem) const {
 
 // ---- choosing the next position ----
 
+bool endedshort(const booknode& node, double budget) {
+    // The state keeps hundredths of a second.
+    if (node.values.empty() || node.seconds + 0.005 >= budget || node.depth >= BOOKGEN_DEEPEST) return false;
+    const int best = *std::max_element(node.values.begin(), node.values.end());
+    return std::abs(best) <= BOOKGEN_DECIDED;
+}
+
 std::vector<candidate> choosecandidates(booktree& tree, const buildplan& plan,
-                                        const std::unordered_set<position, positionhash>& inflight, size_t wanted) {
+                                        const std::unordered_set<position, positionhash>& inflight, size_t wanted,
+                                        size_t newroom) {
     std::vector<candidate> out;
     std::unordered_set<position, positionhash> taken;
+    size_t fresh = 0;  // candidates not searched before
     auto offer = [&](const position& p, double seconds, int tier, double order) {
         if (inflight.count(p) || taken.count(p)) return;
         taken.insert(p);
@@ -267,7 +276,15 @@ std::vector<candidate> choosecandidates(booktree& tree, const buildplan& plan,
     };
     auto needs = [&](const position& p, double budget) {
         const booknode* node = tree.find(p);
-        return node == nullptr || node->budget + 1e-9 < budget;
+        return node == nullptr || node->budget + 1e-9 < budget || endedshort(*node, budget);
+    };
+    // The best lines' candidates are sorted before the room for new
+    // positions is counted out.
+    auto fits = [&](const candidate& c) {
+        if (tree.find(c.p) != nullptr) return true;
+        if (fresh >= newroom) return false;
+        ++fresh;
+        return true;
     };
 
     // The way to the openings, then each opening's best line, a ply at a
@@ -289,10 +306,12 @@ std::vector<candidate> choosecandidates(booktree& tree, const buildplan& plan,
         }
     }
     std::sort(out.begin(), out.end(), [](const candidate& a, const candidate& b) { return a.order < b.order; });
-    if (out.size() >= wanted) {
-        out.resize(wanted);
-        return out;
+    std::vector<candidate> chosen;
+    for (const candidate& c : out) {
+        if (chosen.size() < wanted && fits(c)) chosen.push_back(c);
     }
+    out.swap(chosen);
+    if (out.size() >= wanted) return out;
 
     // Drop-out expansion from the openings over the searched positions.
     std::unordered_map<position, double, positionhash> cost;
@@ -319,7 +338,12 @@ std::vector<candidate> choosecandidates(booktree& tree, const buildplan& plan,
         for (size_t i = 0; i < c.size(); ++i) {
             const double step = c0 + PLYCOST + (best - tree.movevalue(p, i));
             const position& q = c[i];
-            if (tree.find(q) != nullptr) {
+            if (const booknode* searched = tree.find(q); searched != nullptr) {
+                if (searched->budget + 1e-9 < plan.besttime && endedshort(*searched, plan.othertime) &&
+                    !inflight.count(q) && !taken.count(q) && !otherat.count(q)) {
+                    otherat[q] = others.size();
+                    others.push_back(candidate{q, plan.othertime, 1, step});
+                }
                 const auto it = cost.find(q);
                 if (it == cost.end() || step < it->second) {
                     cost[q] = step;
@@ -340,7 +364,7 @@ std::vector<candidate> choosecandidates(booktree& tree, const buildplan& plan,
     std::sort(others.begin(), others.end(), [](const candidate& a, const candidate& b) { return a.order < b.order; });
     for (const candidate& c : others) {
         if (out.size() >= wanted) break;
-        out.push_back(c);
+        if (fits(c)) out.push_back(c);
     }
     return out;
 }
@@ -387,9 +411,10 @@ struct worker {
             threadsset = true;
         }
         const double start = platform::milliseconds();
-        // The search stops after the iteration that ends past half of its
-        // budget: twice the time asked for is spent at least.
-        bookgenbody(p, &n, values, BOOKGEN_TIME, 0, 2 * seconds, &depth);
+        // The search stops after the iteration that ends past half of what
+        // it is given: handed twice the time asked for, it spends that time
+        // at least, also where the value stays 0 iteration after iteration.
+        bookgenbody(p, &n, values, BOOKGEN_TIME, 0, 2 * seconds, &depth, false);
         char answer[MAXMOVES * 8 + 64];
         size_t used = static_cast<size_t>(std::snprintf(answer, sizeof answer, "%d %d %.3f", n, depth,
                                                         (platform::milliseconds() - start) / 1000.0));
@@ -561,12 +586,9 @@ int bookbuildcommand(const arguments& args) {
                 threads, threads == 1 ? "" : "s");
     std::fflush(stdout);
 
-    struct sigaction action {};
-    action.sa_handler = oninterrupt;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // The workers start before the handlers are set: one that inherited
+    // them would outlive a SIGTERM that came before it reset its own.
     signal(SIGPIPE, SIG_IGN);
-
     std::vector<worker> workers(static_cast<size_t>(jobs));
     for (worker& w : workers) {
         if (!startworker(w, threads)) {
@@ -575,6 +597,10 @@ int bookbuildcommand(const arguments& args) {
             break;
         }
     }
+    struct sigaction action {};
+    action.sa_handler = oninterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 
     std::unordered_set<position, positionhash> inflight;
     const double start = platform::milliseconds();
@@ -600,12 +626,12 @@ int bookbuildcommand(const arguments& args) {
             for (worker& w : workers) {
                 if (w.pid > 0 && !w.busy) idle.push_back(&w);
             }
-            const size_t room = tree.nodes.size() + inflight.size() < static_cast<size_t>(positions)
-                                    ? static_cast<size_t>(positions) - tree.nodes.size() - inflight.size()
-                                    : 0;
-            const size_t wanted = std::min(idle.size(), room);
-            if (wanted > 0) {
-                const std::vector<candidate> next = choosecandidates(tree, plan, inflight, wanted);
+            size_t claimed = tree.nodes.size();
+            for (const position& p : inflight) claimed += tree.find(p) == nullptr ? 1 : 0;
+            const size_t room =
+                claimed < static_cast<size_t>(positions) ? static_cast<size_t>(positions) - claimed : 0;
+            if (!idle.empty()) {
+                const std::vector<candidate> next = choosecandidates(tree, plan, inflight, idle.size(), room);
                 for (size_t k = 0; k < next.size(); ++k) {
                     worker& w = *idle[k];
                     const candidate& c = next[k];

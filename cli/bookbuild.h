@@ -68,11 +68,19 @@ struct candidate {
     double order;  // lower first
 };
 
-// Up to `wanted` positions to search next, none of those in flight: the
-// way to the openings and the best lines first (a ply at a time across the
-// openings), then by drop-out cost. backup() must have run.
+// Up to `wanted` positions to search next, none of those in flight and at
+// most `newroom` of them not searched before: the way to the openings and
+// the best lines first (a ply at a time across the openings), then by
+// drop-out cost. A searched position is searched again when it needs a
+// larger budget (an alternative that became a best line) or its search
+// ended short of its budget without a decided value. backup() must have run.
 std::vector<candidate> choosecandidates(booktree& tree, const buildplan& plan,
-                                        const std::unordered_set<position, positionhash>& inflight, size_t wanted);
+                                        const std::unordered_set<position, positionhash>& inflight, size_t wanted,
+                                        size_t newroom);
+
+// Whether a search ended short of the budget it was given, with no decided
+// value and below the deepest iteration, so that searching again gives more.
+bool endedshort(const booknode& node, double budget);
 
 // The openings of a file, one line of moves each.
 bool readbookopenings(const std::string& file, std::vector<std::vector<move>>& openings, std::string& problem);

@@ -28,7 +28,7 @@ constexpr int INFERIORMARGIN = 120;
 // beyond this search depth (quarter plies) and an eighth of the time is spent.
 constexpr int DRAWNITERATIONS = 4;
 constexpr int DRAWNDEPTH = 84;
-constexpr int DEPTHCAP = 392;  // quarter plies: the deepest iteration searches 384 (97 plies)
+constexpr int DEPTHCAP = 4 * BOOKGEN_DEEPEST + 4;  // quarter plies: the deepest iteration searches 384 (97 plies)
 
 bool sound(const position& p) {
     if (p.color != BLACK && p.color != WHITE) return false;
@@ -47,7 +47,7 @@ double elapsed(const searchinfo& si) { return (platform::milliseconds() - si.sta
 }  // namespace
 
 int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode, int depthlimit, double seconds,
-                int* depthreached) {
+                int* depthreached, bool earlybreak) {
     if (depthreached) *depthreached = 0;
     if (nmoves) *nmoves = 0;
     if (!sound(root) || values == nullptr) return 0;
@@ -166,14 +166,14 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
         if (D > 1) {
             if (mode == BOOKGEN_TIME) {
                 if (t > seconds / 2) break;
-                if (t > seconds / 8 && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
+                if (earlybreak && t > seconds / 8 && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
                     std::printf("\n* early break");
                     break;
                 }
             } else if (mode == BOOKGEN_DEPTH && D >= depthlimit) {
                 break;
             }
-            if (std::abs(best) > 1900) break;
+            if (std::abs(best) > BOOKGEN_DECIDED) break;
         }
     }
     std::fflush(stdout);

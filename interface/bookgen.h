@@ -11,7 +11,9 @@ namespace vorn {
 // Stop rules of bookgen.
 constexpr int BOOKGEN_TIME = 0;   // after the iteration that ends past half of the seconds (or an early break)
 constexpr int BOOKGEN_DEPTH = 1;  // after the iteration of depthlimit plies (depth 3 at the earliest)
-// Any other mode: only on a decided value (beyond 1900) or after depth 97.
+// Any other mode: only on a decided value or after the deepest iteration.
+constexpr int BOOKGEN_DECIDED = 1900;  // a best value beyond this, either way, ends the search
+constexpr int BOOKGEN_DEEPEST = 97;    // plies of the deepest iteration
 
 // Searches every legal move of p (generation order: captures when there is
 // one) by iterative deepening and writes their values for the side to move
@@ -20,8 +22,10 @@ constexpr int BOOKGEN_DEPTH = 1;  // after the iteration of depthlimit plies (de
 // iteration. Progress goes to the standard output. depthreached, when not
 // null, receives the depth in plies of the last iteration. A position with
 // a side to move other than 1 or 2, overlapping piece sets or more than 12
-// pieces a side is not searched: no moves, value 0.
+// pieces a side is not searched: no moves, value 0. With earlybreak false,
+// mode 0 spends its time even where the value stays 0 (the book builder,
+// which promises each position its budget).
 int bookgenbody(const position& p, int32_t* nmoves, int32_t* values, int mode, int depthlimit, double seconds,
-                int* depthreached = nullptr);
+                int* depthreached = nullptr, bool earlybreak = true);
 
 }  // namespace vorn

@@ -472,6 +472,8 @@ TEST_F(Bookgen, RefusesPositionsThatCannotBe) {
 
 struct staterecord {
     position p;
+    double budget;
+    double seconds;
     int depth;
     std::vector<int> values;
 };
@@ -485,9 +487,8 @@ std::map<std::vector<uint32_t>, staterecord> readstate(const std::string& file) 
         std::string tag;
         staterecord r{};
         uint32_t s[4];
-        double budget, seconds;
         size_t n = 0;
-        words >> tag >> std::hex >> s[0] >> s[1] >> s[2] >> s[3] >> std::dec >> r.p.color >> budget >> seconds >>
+        words >> tag >> std::hex >> s[0] >> s[1] >> s[2] >> s[3] >> std::dec >> r.p.color >> r.budget >> r.seconds >>
             r.depth >> n;
         r.p = position{s[0], s[1], s[2], s[3], r.p.color};
         for (size_t i = 0; i < n; ++i) {
@@ -575,6 +576,46 @@ TEST(BookBuilder, BookHoldsTheBackedUpValuesAndResumes) {
     const testing::programoutput shown = testing::runvorn("book show start --book " + (root / "b.bin").string());
     EXPECT_EQ(shown.status, 0) << shown.out;
     EXPECT_NE(shown.out.find("successors, in the order of the book's choice:"), std::string::npos) << shown.out;
+
+    // A search that ended short of its budget (as an early break at a
+    // value of 0 would) is searched again, even with no room for new
+    // positions; one with a decided value is not.
+    {
+        const position start = startposition();
+        move elevenfifteen{};
+        ASSERT_TRUE(parsemove(start, "11-15", elevenfifteen));
+        const position after = aftermove(start, elevenfifteen);
+        ASSERT_TRUE(state.count(keyvector(after)));
+        std::ifstream saved(root / "b.state");
+        std::ostringstream edited;
+        for (std::string line; std::getline(saved, line);) {
+            std::istringstream words(line);
+            std::string tag;
+            uint32_t s[4];
+            int color = 0;
+            words >> tag >> std::hex >> s[0] >> s[1] >> s[2] >> s[3] >> std::dec >> color;
+            const std::vector<uint32_t> key{s[0], s[1], s[2], s[3], static_cast<uint32_t>(color)};
+            const bool isstart = tag == "p" && key == keyvector(start);
+            const bool isafter = tag == "p" && key == keyvector(after);
+            if (!isstart && !isafter) {
+                edited << line << "\n";
+                continue;
+            }
+            const staterecord& r = state.at(key);
+            edited << "p " << std::hex << s[0] << ' ' << s[1] << ' ' << s[2] << ' ' << s[3] << std::dec << ' ' << color
+                   << ' ' << r.budget << " 0.001 " << r.depth << ' ' << r.values.size();
+            for (size_t i = 0; i < r.values.size(); ++i) edited << ' ' << (isafter && i == 0 ? 1950 : r.values[i]);
+            edited << "\n";
+        }
+        saved.close();
+        std::ofstream(root / "b.state") << edited.str();
+        const testing::programoutput again = testing::runvorn(common + " --positions 20");
+        ASSERT_EQ(again.status, 0) << again.out;
+        const auto researched = readstate((root / "b.state").string());
+        EXPECT_EQ(researched.size(), 20u);
+        EXPECT_GE(researched.at(keyvector(start)).seconds + 0.005, researched.at(keyvector(start)).budget);
+        EXPECT_EQ(researched.at(keyvector(after)).seconds, 0.0) << "a decided search was repeated";
+    }
 
     // A second run goes on from the state: the positions searched stay.
     const testing::programoutput second = testing::runvorn(common + " --positions 26");
