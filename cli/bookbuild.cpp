@@ -473,12 +473,15 @@ void progressbar(size_t done, size_t target, double rate, const std::string& not
 // How far the best lines reach and what the search cost, for the summary.
 void report(booktree& tree, const buildplan& plan) {
     std::vector<int> reach;
+    std::unordered_set<position, positionhash> online;  // the positions on the best lines
+    double leastonline = 1e9;
     for (const position& start : plan.openings) {
         position p = start;
         int k = 0;
         for (; k <= MAXPLIESPAST; ++k) {
             const booknode* node = tree.find(p);
             if (node == nullptr || node->budget + 1e-9 < plan.besttime) break;
+            if (online.insert(p).second) leastonline = std::min(leastonline, node->seconds);
             const std::vector<position>& c = tree.children(p);
             if (c.empty()) break;
             p = c[static_cast<size_t>(tree.bestmove.at(p))];
@@ -503,11 +506,12 @@ void report(booktree& tree, const buildplan& plan) {
     const size_t short_ = static_cast<size_t>(
         std::count_if(reach.begin(), reach.end(), [&](int k) { return k < plan.bestplies; }));
     std::printf("best lines searched for %.3g s or more reach %d to %d plies past the openings (median %d; "
-                "%zu short of %d); "
+                "%zu short of %d; %zu positions on them, searched for %.1f s at the least); "
                 "%zu positions searched that long (%.0f s, the least %.1f s), %zu others (%.0f s); "
                 "mean depth %.1f plies\n",
-                plan.besttime, reach.front(), reach.back(), reach[reach.size() / 2], short_, plan.bestplies, bestcount, best,
-                bestcount ? least : 0.0, n - bestcount, other, static_cast<double>(depthsum) / static_cast<double>(n));
+                plan.besttime, reach.front(), reach.back(), reach[reach.size() / 2], short_, plan.bestplies,
+                online.size(), online.empty() ? 0.0 : leastonline, bestcount, best, bestcount ? least : 0.0,
+                n - bestcount, other, static_cast<double>(depthsum) / static_cast<double>(n));
 }
 
 }  // namespace
