@@ -256,12 +256,18 @@ bool booktree::save(const std::string& file, std::string& problem) const {
 
 // ---- choosing the next position ----
 
+namespace {
+
+// Whether a search ended short of the budget it was given, with no decided
+// value and below the deepest iteration, so that searching again gives more.
 bool endedshort(const booknode& node, double budget) {
     // The state keeps hundredths of a second.
     if (node.values.empty() || node.seconds + 0.005 >= budget || node.depth >= BOOKGEN_DEEPEST) return false;
     const int best = *std::max_element(node.values.begin(), node.values.end());
     return std::abs(best) <= BOOKGEN_DECIDED;
 }
+
+}  // namespace
 
 std::vector<candidate> choosecandidates(booktree& tree, const buildplan& plan,
                                         const std::unordered_set<position, positionhash>& inflight, size_t wanted,

@@ -78,10 +78,6 @@ std::vector<candidate> choosecandidates(booktree& tree, const buildplan& plan,
                                         const std::unordered_set<position, positionhash>& inflight, size_t wanted,
                                         size_t newroom);
 
-// Whether a search ended short of the budget it was given, with no decided
-// value and below the deepest iteration, so that searching again gives more.
-bool endedshort(const booknode& node, double budget);
-
 // The openings of a file, one line of moves each.
 bool readbookopenings(const std::string& file, std::vector<std::vector<move>>& openings, std::string& problem);
 
