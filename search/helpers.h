@@ -64,6 +64,9 @@ inline void unmarkbusy(uint32_t key, uint32_t lock) {
         .compare_exchange_strong(mine, 0, std::memory_order_relaxed);
 }
 
+// Starts reading the slot of a key into the cache ahead of childbusy.
+inline void prefetchbusyslot(uint32_t key) { __builtin_prefetch(&busyslots[key & (BUSYSLOTS - 1)]); }
+
 // Whether another thread searches the child that m leads to from the node
 // of that key and lock.
 inline bool childbusy(uint32_t key, uint32_t lock, const move& m) {

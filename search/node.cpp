@@ -192,12 +192,19 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
         int best = -WINSCORE;
         int bi = -1;
         const int childcolor = p.color ^ 3;
+        // The children's buckets are asked for all at once, so that their
+        // memory reads overlap instead of following one another.
+        uint32_t keys[MAXMOVES];
+        uint32_t locks[MAXMOVES];
         for (int i = 0; i < n; ++i) {
-            uint32_t key = node.hashkey;
-            uint32_t lock = node.hashlock;
-            hashmove(list.moves[i], key, lock);
+            keys[i] = node.hashkey;
+            locks[i] = node.hashlock;
+            hashmove(list.moves[i], keys[i], locks[i]);
+            prefetchbucket(keys[i]);
+        }
+        for (int i = 0; i < n; ++i) {
             hashentry e;
-            if (probehash(key, lock, childcolor, e)) {
+            if (probehash(keys[i], locks[i], childcolor, e)) {
                 const uint32_t d = e.data;
                 if (entrydepth(d) >= adjusted - 4 && entryupper(d) && -entryvalue(d) > best) {
                     best = -entryvalue(d);
@@ -224,9 +231,8 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
     int deferred[MAXMOVES];
     int ndeferred = 0;
     bool cut = false;
-    if (sharing) markbusy(node.hashkey, node.hashlock);
-    for (int i = 0; i < n; ++i) {
-        // The largest ordering value not yet tried; ties go to the lowest index.
+    // The largest ordering value not yet tried; ties go to the lowest index.
+    auto takebest = [&list, n] {
         int pick = 0;
         int32_t top = INT32_MIN;
         for (int j = 0; j < n; ++j) {
@@ -236,7 +242,26 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
             }
         }
         list.values[pick] = INT32_MIN;
-        if (i == 0) bestpick = pick;
+        return pick;
+    };
+    // The move after the one being searched is chosen ahead, so that its
+    // child's bucket is on its way while this child is searched.
+    const bool prefetch = adjusted - 4 >= 0 && engine.table.entries;
+    int next = takebest();
+    bestpick = next;
+    if (sharing) markbusy(node.hashkey, node.hashlock);
+    for (int i = 0; i < n; ++i) {
+        const int pick = next;
+        if (i + 1 < n) {
+            next = takebest();
+            if (prefetch) {
+                uint32_t key = node.hashkey;
+                uint32_t lock = node.hashlock;
+                hashmove(list.moves[next], key, lock);
+                prefetchbucket(key);
+                if (sharing) prefetchbusyslot(key);
+            }
+        }
 
         const move& m = list.moves[pick];
         if (sharing && i > 0 && childbusy(node.hashkey, node.hashlock, m)) {

@@ -69,6 +69,9 @@ inline hashentry* hashbucket(uint32_t key) {
     return engine.table.entries + ((static_cast<size_t>(key) & (engine.table.count - 1)) & ~static_cast<size_t>(3));
 }
 
+// Starts reading a key's bucket into the cache ahead of its probe.
+inline void prefetchbucket(uint32_t key) { __builtin_prefetch(hashbucket(key)); }
+
 // The probe of the searches: the first slot in the bucket whose lock and side
 // match, or null. An empty slot ends the bucket (used slots come first).
 // found receives the slot's contents as read, in one access: other threads
