@@ -3,6 +3,7 @@
 // only when the search (or the evaluation) does.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "board/notation.h"
 #include "cli/cli.h"
@@ -34,19 +35,58 @@ constexpr const char* BENCHPOSITIONS[] = {
 
 }  // namespace
 
+namespace {
+
+// At most this many thread counts in one comparison.
+constexpr int MAXBENCHCOUNTS = 8;
+
+// The thread counts of --threads: one count, or several separated by commas
+// to compare them.
+bool readthreadlist(const std::string& text, int* counts, int& ncounts) {
+    ncounts = 0;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (ncounts == MAXBENCHCOUNTS) {
+            std::fprintf(stderr, "vorn: at most %d thread counts to compare\n", MAXBENCHCOUNTS);
+            return false;
+        }
+        if (!readthreads(item, counts[ncounts])) return false;
+        ++ncounts;
+        if (comma == std::string::npos) return true;
+        from = comma + 1;
+    }
+}
+
+// What one thread count searched over the positions.
+struct benchtotal {
+    uint64_t nodes = 0;
+    uint64_t calling = 0;  // the calling thread's share
+    double seconds = 0;
+};
+
+double rate(uint64_t nodes, double seconds) { return seconds > 0 ? static_cast<double>(nodes) / seconds : 0.0; }
+
+}  // namespace
+
 int benchcommand(const arguments& args) {
     int depth = BENCHDEPTH;
     // Without --dbpath the bench uses no databases, so that its node count
     // stays a signature of the search alone. More than one thread searches
     // differently from run to run: the node count is then no signature.
     std::string dbpath;
-    int threads = 1;
+    int counts[MAXBENCHCOUNTS] = {1};
+    int ncounts = 1;
+    int rounds = 1;
     bool depthgiven = false, bad = false;
     for (size_t i = 0; i < args.size() && !bad; ++i) {
         if (args[i] == "--dbpath" && i + 1 < args.size()) {
             dbpath = args[++i];
         } else if (args[i] == "--threads" && i + 1 < args.size()) {
-            if (!readthreads(args[++i], threads)) return 2;
+            if (!readthreadlist(args[++i], counts, ncounts)) return 2;
+        } else if (args[i] == "--rounds" && i + 1 < args.size()) {
+            bad = !readint(args[++i], 1, 1000, rounds);
         } else if (!depthgiven) {
             depthgiven = true;
             bad = !readint(args[i], 1, 60, depth);
@@ -54,8 +94,11 @@ int benchcommand(const arguments& args) {
             bad = true;
         }
     }
-    if (bad || (args.size() > 0 && (args.back() == "--dbpath" || args.back() == "--threads"))) {
-        std::fprintf(stderr, "usage: vorn bench [DEPTH] [--dbpath DIR] [--threads N]   (DEPTH in plies, 1..60)\n");
+    if (bad || (args.size() > 0 &&
+                (args.back() == "--dbpath" || args.back() == "--threads" || args.back() == "--rounds"))) {
+        std::fprintf(stderr,
+                     "usage: vorn bench [DEPTH] [--dbpath DIR] [--threads N[,M...]] [--rounds R]   (DEPTH in plies, "
+                     "1..60)\n");
         return 2;
     }
     if (!dbpath.empty()) {
@@ -63,41 +106,63 @@ int benchcommand(const arguments& args) {
         const int pieces = dbinit(1536, dbpath, progress, sizeof progress, nullptr, nullptr);
         std::printf("databases: %d pieces from %s\n", pieces, dbpath.c_str());
     }
-    setsearchthreads(threads);
     if (initsearch(BENCHENTRIES) == 0) {
         std::fprintf(stderr, "vorn: no memory for the table\n");
         return 1;
     }
-    uint64_t total = 0;
-    uint64_t calling = 0;
-    double seconds = 0;
-    for (const char* text : BENCHPOSITIONS) {
-        position p;
-        if (!readposition(text, p)) return 1;
-        resetsearch();
-        searchinfo si{};
-        si.gamehistory = engine.gamehistory;
-        move best{};
-        const double start = platform::milliseconds();
-        const int value = fixeddepthsearch(&si, p, depth, best);
-        const double elapsed = (platform::milliseconds() - start) / 1000.0;
-        const uint64_t nodes = si.nodes + helpernodes();
-        seconds += elapsed;
-        total += nodes;
-        calling += si.nodes;
-        char movetextbuffer[MOVETEXTSIZE] = "";
-        if (!ismovezero(best)) movetext(best, p, movetextbuffer);
-        std::printf("%-70s %s %5d %10llu nodes %7.3f s\n", text, movetextbuffer, value,
-                    static_cast<unsigned long long>(nodes), elapsed);
-        std::fflush(stdout);
+    // With several counts every position is searched on each in turn, back
+    // to back, round after round: a machine whose speed drifts then blurs
+    // the comparison far less than runs one after another would.
+    const bool comparing = ncounts > 1;
+    benchtotal totals[MAXBENCHCOUNTS];
+    for (int round = 0; round < rounds; ++round) {
+        for (const char* text : BENCHPOSITIONS) {
+            position p;
+            if (!readposition(text, p)) return 1;
+            for (int k = 0; k < ncounts; ++k) {
+                setsearchthreads(counts[k]);
+                resetsearch();
+                searchinfo si{};
+                si.gamehistory = engine.gamehistory;
+                move best{};
+                const double start = platform::milliseconds();
+                const int value = fixeddepthsearch(&si, p, depth, best);
+                const double elapsed = (platform::milliseconds() - start) / 1000.0;
+                const uint64_t nodes = si.nodes + helpernodes();
+                totals[k].seconds += elapsed;
+                totals[k].nodes += nodes;
+                totals[k].calling += si.nodes;
+                char movetextbuffer[MOVETEXTSIZE] = "";
+                if (!ismovezero(best)) movetext(best, p, movetextbuffer);
+                if (comparing) {
+                    std::printf("%-70s %2d %s %5d %10llu nodes %7.3f s\n", text, counts[k], movetextbuffer, value,
+                                static_cast<unsigned long long>(nodes), elapsed);
+                } else {
+                    std::printf("%-70s %s %5d %10llu nodes %7.3f s\n", text, movetextbuffer, value,
+                                static_cast<unsigned long long>(nodes), elapsed);
+                }
+                std::fflush(stdout);
+            }
+        }
     }
-    std::printf("depth %d: %llu nodes in %.3f s, %.0f nodes/s", depth, static_cast<unsigned long long>(total), seconds,
-                seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
-    if (threads > 1) {
-        std::printf(", %d threads (the calling thread's share %llu nodes)", threads,
-                    static_cast<unsigned long long>(calling));
+    for (int k = 0; k < ncounts; ++k) {
+        const benchtotal& t = totals[k];
+        std::printf("depth %d: %llu nodes in %.3f s, %.0f nodes/s", depth, static_cast<unsigned long long>(t.nodes),
+                    t.seconds, rate(t.nodes, t.seconds));
+        if (counts[k] > 1) {
+            std::printf(", %d threads (the calling thread's share %llu nodes)", counts[k],
+                        static_cast<unsigned long long>(t.calling));
+        }
+        if (k > 0) {
+            const benchtotal& first = totals[0];
+            const double speed = rate(first.nodes, first.seconds);
+            std::printf("; against %d thread%s: %.2f times the nodes/s, the depth in %.2f of the time", counts[0],
+                        counts[0] == 1 ? "" : "s", speed > 0 ? rate(t.nodes, t.seconds) / speed : 0.0,
+                        first.seconds > 0 ? t.seconds / first.seconds : 0.0);
+        }
+        std::printf("\n");
     }
-    std::printf("\n");
+    setsearchthreads(1);
     endhelpers(true);
     freesearch();
     dbfree();

@@ -48,8 +48,8 @@ constexpr subcommand SUBCOMMANDS[] = {
     {"match", matchcommand, "match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n"
                             "                         games between two engine libraries, both colours of each opening"},
     {"pdn", pdncommand, "pdn FILE               replay and check the games of a PDN file"},
-    {"bench", benchcommand, "bench [DEPTH] [--threads N]\n"
-                            "                         fixed-depth searches: node count and speed"},
+    {"bench", benchcommand, "bench [DEPTH] [--threads N[,M...]] [--rounds R]\n"
+                            "                         fixed-depth searches: node count and speed, or speeds compared"},
     {"analyze", analyzecommand, "analyze FEN [--depth D | --time S | --solve] [--hash MB] [--threads N]\n"
                                 "                         the searched value and the static evaluation"},
     {"eval", evalcommand, "eval FEN               the terms of the static evaluation"},

@@ -51,6 +51,22 @@ TEST(SearchCli, BenchSignature) {
     EXPECT_NE(r.out.find("depth 13: 2853578 nodes in "), std::string::npos) << r.out;
 }
 
+// A comparison searches each position on every count in turn: the one-thread
+// searches, each after a search on two threads, still add up to the
+// signature (twice, over two rounds), and the later count is set against the
+// first.
+TEST(SearchCli, BenchComparesThreadCountsPositionByPosition) {
+    const runresult r = run("bench 13 --threads 2,1 --rounds 2", true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\ndepth 13: 5707156 nodes in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 threads (the calling thread's share "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; against 2 threads: "), std::string::npos) << r.out;
+    for (const char* bad : {"bench 5 --threads 1,,2", "bench 5 --threads 1,0", "bench 5 --threads 2,",
+                            "bench 5 --threads 1,2,1,2,1,2,1,2,1", "bench 5 --rounds 0", "bench 5 --rounds"}) {
+        EXPECT_EQ(run(bad).status, 2) << bad;
+    }
+}
+
 TEST(SearchCli, SelfPlayGamesLoadBack) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("vorn_selfplay_" + std::to_string(getpid()) + ".pdn");
