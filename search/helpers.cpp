@@ -61,9 +61,11 @@ struct helperstate {
     uint64_t probe;
     uint64_t claims;
     int32_t first;
+    uint64_t rootsearches;          // counted atomically by the helpers
+    void (*windowhook)(int index);  // for tests
 };
 
-helperstate pool = {{}, 0, 1, 0, 0, 0, nullptr, {}, 0, 0, 0, 0};
+helperstate pool = {{}, 0, 1, 0, 0, 0, nullptr, {}, 0, 0, 0, 0, 0, nullptr};
 
 int32_t loadflag(const int32_t& value) {
     return std::atomic_ref<int32_t>(const_cast<int32_t&>(value)).load(std::memory_order_relaxed);
@@ -130,7 +132,7 @@ void helpersearch(helper* h) {
     int quick = 0;   // of them the last ones in a row the table answered at once
     for (;;) {
         if (stopped()) return;
-        if (helperwindowhook) helperwindowhook(h->index);
+        if (pool.windowhook) pool.windowhook(h->index);
         // Cleared before the probe is read: a probe announced after this
         // raises the flag again, and the search below ends early. The stop
         // is read again after clearing, so that clearing never hides it.
@@ -170,7 +172,7 @@ void helpersearch(helper* h) {
                 }
             }
         }
-        rootsearches.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t>(pool.rootsearches).fetch_add(1, std::memory_order_relaxed);
     }
 }
 
@@ -208,9 +210,11 @@ helper* helperat(int index) {
 
 }  // namespace
 
-uint64_t busyslots[BUSYSLOTS] = {};
-void (*helperwindowhook)(int index) = nullptr;
-std::atomic<uint64_t> rootsearches{0};
+busymarktable busymarks = {};
+
+void sethelperwindowhook(void (*hook)(int index)) { pool.windowhook = hook; }
+
+uint64_t helperrootsearches() { return loadword(pool.rootsearches); }
 
 void setsearchthreads(int threads) {
     pool.threads = threads < 1 ? 1 : threads > MAXSEARCHTHREADS ? MAXSEARCHTHREADS : threads;

@@ -50,28 +50,33 @@ void announceprobe(const searchinfo* si, const movelist& list, int depth, int be
 // on one slot only cost the first mark.
 constexpr int SHAREDEPTH = 8;
 constexpr size_t BUSYSLOTS = size_t{1} << 15;
-extern uint64_t busyslots[BUSYSLOTS];
+struct busymarktable {
+    uint64_t slots[BUSYSLOTS];
+};
+extern busymarktable busymarks;
+
+inline uint64_t& busyslot(uint32_t key) { return busymarks.slots[key & (BUSYSLOTS - 1)]; }
 
 inline uint64_t busyword(uint32_t key, uint32_t lock) { return (static_cast<uint64_t>(lock) << 32) | key; }
 
 inline void markbusy(uint32_t key, uint32_t lock) {
-    std::atomic_ref<uint64_t>(busyslots[key & (BUSYSLOTS - 1)]).store(busyword(key, lock), std::memory_order_relaxed);
+    std::atomic_ref<uint64_t>(busyslot(key)).store(busyword(key, lock), std::memory_order_relaxed);
 }
 
 inline void unmarkbusy(uint32_t key, uint32_t lock) {
     uint64_t mine = busyword(key, lock);
-    std::atomic_ref<uint64_t>(busyslots[key & (BUSYSLOTS - 1)])
+    std::atomic_ref<uint64_t>(busyslot(key))
         .compare_exchange_strong(mine, 0, std::memory_order_relaxed);
 }
 
 // Starts reading the slot of a key into the cache ahead of childbusy.
-inline void prefetchbusyslot(uint32_t key) { __builtin_prefetch(&busyslots[key & (BUSYSLOTS - 1)]); }
+inline void prefetchbusyslot(uint32_t key) { __builtin_prefetch(&busyslot(key)); }
 
 // Whether another thread searches the child that m leads to from the node
 // of that key and lock.
 inline bool childbusy(uint32_t key, uint32_t lock, const move& m) {
     hashmove(m, key, lock);
-    return std::atomic_ref<uint64_t>(busyslots[key & (BUSYSLOTS - 1)]).load(std::memory_order_relaxed) ==
+    return std::atomic_ref<uint64_t>(busyslot(key)).load(std::memory_order_relaxed) ==
            busyword(key, lock);
 }
 
@@ -92,14 +97,15 @@ void endhelpers(bool mayjoin);
 // Helper threads started and not ended.
 int helpersstarted();
 
-// For tests: called by every helper, with its number, between its reading
-// that the search goes on and its clearing of its play-now flag, where a
-// stop must not be lost. Null in the engine; set it only while no helper runs.
-extern void (*helperwindowhook)(int index);
+// For tests: a function every helper calls, with its number, between its
+// reading that the search goes on and its clearing of its play-now flag,
+// where a stop must not be lost. None in the engine; set it only while no
+// helper runs.
+void sethelperwindowhook(void (*hook)(int index));
 
 // Root searches the helpers have begun and ended since the start of the
 // process (moves claimed and rounds on the first move).
-extern std::atomic<uint64_t> rootsearches;
+uint64_t helperrootsearches();
 
 // For tests: whether the calling thread has raised the stop of the current
 // search, and the record of the helper of that number (1..), read while it

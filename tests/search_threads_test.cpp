@@ -182,9 +182,9 @@ TEST_F(SearchThreads, AStopInTheWindowBeforeTheFlagIsClearedIsNotLost) {
         position p = startposition();
         resetsearch();
         heldnodes.store(-1);
-        helperwindowhook = holduntilstopped;
+        sethelperwindowhook(holduntilstopped);
         drive(p, 0.2);
-        helperwindowhook = nullptr;
+        sethelperwindowhook(nullptr);
         EXPECT_EQ(heldnodes.load(), 0) << "the hook held helper 1";
         // Helper 1 was held from its first step to the stop: it visited no
         // node at all.
@@ -201,9 +201,9 @@ TEST_F(SearchThreads, HelpersDoNotRepeatAnsweredSearches) {
     searchinfo si{};
     si.gamehistory = engine.gamehistory;
     move best{};
-    const uint64_t searches = rootsearches.load();
+    const uint64_t searches = helperrootsearches();
     fixeddepthsearch(&si, p, 13, best);
-    const uint64_t done = rootsearches.load() - searches;
+    const uint64_t done = helperrootsearches() - searches;
     ASSERT_GT(done, 0u);
     EXPECT_GT(helpernodes() / done, 50u) << helpernodes() << " nodes in " << done << " root searches";
 }
