@@ -33,10 +33,6 @@ constexpr const char* BENCHPOSITIONS[] = {
     "B:W24,28,32:B12,16,K2",                           // an endgame
 };
 
-}  // namespace
-
-namespace {
-
 // At most this many thread counts in one comparison.
 constexpr int MAXBENCHCOUNTS = 8;
 
@@ -134,13 +130,11 @@ int benchcommand(const arguments& args) {
                 totals[k].calling += si.nodes;
                 char movetextbuffer[MOVETEXTSIZE] = "";
                 if (!ismovezero(best)) movetext(best, p, movetextbuffer);
-                if (comparing) {
-                    std::printf("%-70s %2d %s %5d %10llu nodes %7.3f s\n", text, counts[k], movetextbuffer, value,
-                                static_cast<unsigned long long>(nodes), elapsed);
-                } else {
-                    std::printf("%-70s %s %5d %10llu nodes %7.3f s\n", text, movetextbuffer, value,
-                                static_cast<unsigned long long>(nodes), elapsed);
-                }
+                // A comparison names the thread count before the move.
+                char countcolumn[8] = "";
+                if (comparing) std::snprintf(countcolumn, sizeof countcolumn, " %2d", counts[k]);
+                std::printf("%-70s%s %s %5d %10llu nodes %7.3f s\n", text, countcolumn, movetextbuffer, value,
+                            static_cast<unsigned long long>(nodes), elapsed);
                 std::fflush(stdout);
             }
         }

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "board/hashkeys.h"
 #include "board/position.h"
 #include "search/searchinfo.h"
 
@@ -72,12 +71,9 @@ inline void unmarkbusy(uint32_t key, uint32_t lock) {
 // Starts reading the slot of a key into the cache ahead of childbusy.
 inline void prefetchbusyslot(uint32_t key) { __builtin_prefetch(&busyslot(key)); }
 
-// Whether another thread searches the child that m leads to from the node
-// of that key and lock.
-inline bool childbusy(uint32_t key, uint32_t lock, const move& m) {
-    hashmove(m, key, lock);
-    return std::atomic_ref<uint64_t>(busyslot(key)).load(std::memory_order_relaxed) ==
-           busyword(key, lock);
+// Whether another thread searches the child of that key and lock.
+inline bool childbusy(uint32_t key, uint32_t lock) {
+    return std::atomic_ref<uint64_t>(busyslot(key)).load(std::memory_order_relaxed) == busyword(key, lock);
 }
 
 // Stops the helpers and waits until each has left the search (at most the

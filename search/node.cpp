@@ -245,26 +245,31 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
         return pick;
     };
     // The move after the one being searched is chosen ahead, so that its
-    // child's bucket is on its way while this child is searched.
+    // child's bucket (and busy slot) is on its way while this child is
+    // searched; the busy test then reads the child's key from here.
     const bool prefetch = adjusted - 4 >= 0 && engine.table.entries;
     int next = takebest();
     bestpick = next;
+    uint32_t nextkey = 0;
+    uint32_t nextlock = 0;
     if (sharing) markbusy(node.hashkey, node.hashlock);
     for (int i = 0; i < n; ++i) {
         const int pick = next;
+        const uint32_t pickkey = nextkey;
+        const uint32_t picklock = nextlock;
         if (i + 1 < n) {
             next = takebest();
-            if (prefetch) {
-                uint32_t key = node.hashkey;
-                uint32_t lock = node.hashlock;
-                hashmove(list.moves[next], key, lock);
-                prefetchbucket(key);
-                if (sharing) prefetchbusyslot(key);
+            if (prefetch || sharing) {
+                nextkey = node.hashkey;
+                nextlock = node.hashlock;
+                hashmove(list.moves[next], nextkey, nextlock);
+                if (prefetch) prefetchbucket(nextkey);
+                if (sharing) prefetchbusyslot(nextkey);
             }
         }
 
         const move& m = list.moves[pick];
-        if (sharing && i > 0 && childbusy(node.hashkey, node.hashlock, m)) {
+        if (sharing && i > 0 && childbusy(pickkey, picklock)) {
             deferred[ndeferred++] = pick;
             continue;
         }
