@@ -232,6 +232,13 @@ const searchinfo* helperrecord(int index) {
 
 uint64_t helpernodes() { return pool.lastnodes; }
 
+uint64_t runninghelpernodes(const searchinfo* si) {
+    if (pool.running == 0 || si != pool.caller) return 0;
+    uint64_t nodes = 0;
+    for (int i = 0; i < pool.running; ++i) nodes += publishednodes(&pool.helpers[i]->info);
+    return nodes;
+}
+
 void starthelpers(searchinfo* si, const position& root) {
     stophelpers();
     pool.lastnodes = 0;

@@ -84,6 +84,11 @@ uint64_t stophelpers();
 // The nodes the helpers visited in the last search they took part in.
 uint64_t helpernodes();
 
+// While the helpers search beside si (the record they were started for):
+// the nodes they have visited so far, as each last published them; else 0.
+// For the calling thread's status text.
+uint64_t runninghelpernodes(const searchinfo* si);
+
 // Ends the helper threads (the "exit" command, the unload). With mayjoin
 // each is woken to end by itself and joined; otherwise (a Windows library's
 // detach) the platform ends them as its unload allows

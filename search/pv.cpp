@@ -2,6 +2,7 @@
 // moves. The walk also marks the entries it passes; the node search treats
 // marked positions as part of the principal variation. The status line of
 // the search's counters.
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "board/hashkeys.h"
 #include "board/moves.h"
 #include "board/notation.h"
+#include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 
@@ -56,14 +58,16 @@ void pvtext(searchinfo* si, const position& p, char* text) {
 void infoline(char* statustext, int depth, double seconds, const char* valuetext, const char* pv,
               const searchinfo& si) {
     if (!statustext) return;
-    const double rate = static_cast<double>(si.nodes) / (seconds + 0.01) / 1000.0;
+    // Every thread's nodes: the helpers' as they last published them.
+    const uint64_t nodes = si.nodes + runninghelpernodes(&si);
+    const double rate = static_cast<double>(nodes) / (seconds + 0.01) / 1000.0;
     const float db = 100.0f * static_cast<float>(si.dbhits) /
                      (static_cast<float>(si.dbhits) + static_cast<float>(si.dbnotcached) + 1.0f);
     // With no cut-off at all this is 0 / 0 and prints as not-a-number.
     const float cut = 100.0f * static_cast<float>(si.firstcutoffs) / static_cast<float>(si.cutoffs);
-    std::snprintf(statustext, STATUSTEXTSIZE, "depth %i/%i/%.1f  time %.2fs  %s  nodes %u  %ikN/s  db %.0f%c cut %.1f%c %s",
+    std::snprintf(statustext, STATUSTEXTSIZE, "depth %i/%i/%.1f  time %.2fs  %s  nodes %" PRIu64 "  %ikN/s  db %.0f%c cut %.1f%c %s",
                   depth / 4, si.maxply, static_cast<double>(si.leafplies) / (static_cast<double>(si.leaves) + 0.01),
-                  seconds, valuetext, si.nodes, static_cast<int>(rate), static_cast<double>(db), '%',
+                  seconds, valuetext, nodes, static_cast<int>(rate), static_cast<double>(db), '%',
                   static_cast<double>(cut), '%', pv);
 }
 

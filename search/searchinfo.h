@@ -28,6 +28,9 @@ constexpr int STATUSTEXTSIZE = 1024;
 
 struct searchinfo {
     uint32_t nodes;
+    // nodes as the search last published them (every 65536 nodes) for
+    // another thread to read: the calling thread reads its helpers' counts.
+    uint32_t publishednodes;
     uint32_t leaves;
     uint32_t leafplies;
     uint32_t cutoffs;
@@ -62,6 +65,13 @@ inline int32_t readplaynow(const searchinfo* si) {
 }
 inline void writeplaynow(searchinfo* si, int32_t value) {
     if (si->playnow) std::atomic_ref<int32_t>(*si->playnow).store(value, std::memory_order_relaxed);
+}
+
+inline void publishnodes(searchinfo* si) {
+    std::atomic_ref<uint32_t>(si->publishednodes).store(si->nodes, std::memory_order_relaxed);
+}
+inline uint32_t publishednodes(const searchinfo* si) {
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(si->publishednodes)).load(std::memory_order_relaxed);
 }
 
 }  // namespace vorn

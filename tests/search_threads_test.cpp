@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "board/hashkeys.h"
@@ -107,6 +109,43 @@ TEST_F(SearchThreads, FixedDepthSearchStopsAndCountsTheHelpers) {
     EXPECT_GT(helpernodes(), 0u);
     EXPECT_EQ(stophelpers(), 0u) << "no helper is left searching";
     EXPECT_EQ(si.sharing, 0);
+}
+
+// The status line counts every thread's nodes: the calling thread's, and the
+// helpers' as they last published them. With one thread it is the calling
+// thread's count exactly.
+struct statuscounts {
+    std::vector<std::pair<uint64_t, uint64_t>> lines;  // the line's nodes, the calling thread's
+};
+
+void countstatusnodes(const char* text, void* context) {
+    const char* at = std::strstr(text, "  nodes ");
+    if (std::strncmp(text, "depth ", 6) != 0 || at == nullptr) return;
+    static_cast<statuscounts*>(context)->lines.emplace_back(std::strtoull(at + 8, nullptr, 10), engine.info.nodes);
+}
+
+TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
+    for (const int threads : {THREADS, 1}) {
+        setsearchthreads(threads);
+        resetsearch();
+        statuscounts counts;
+        engine.listener = countstatusnodes;
+        engine.listenercontext = &counts;
+        position p = startposition();
+        drive(p, 0.5, INFO_HARDISMAXTIME);
+        engine.listener = nullptr;
+        engine.listenercontext = nullptr;
+        ASSERT_GT(counts.lines.size(), 3u);
+        bool helperscounted = false;
+        for (const auto& [shown, calling] : counts.lines) {
+            if (threads == 1) {
+                EXPECT_EQ(shown, calling);
+            }
+            EXPECT_GE(shown, calling);
+            helperscounted = helperscounted || shown > calling;
+        }
+        EXPECT_EQ(helperscounted, threads > 1) << threads << " threads";
+    }
 }
 
 // Play-now raised by the host during a long search ends the call soon, with
