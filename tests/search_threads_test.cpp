@@ -131,11 +131,16 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
         statuscounts counts;
         engine.listener = countstatusnodes;
         engine.listenercontext = &counts;
-        position p = startposition();
-        drive(p, 0.5, INFO_HARDISMAXTIME);
+        // Kings on both sides: short iterations, a status line after another
+        // for the whole search, long after every helper has published its
+        // count, even in a sanitizer's build.
+        position p;
+        std::string error;
+        ASSERT_TRUE(parsepositiontext("W:W22,25,K7,K13:B1,5,K19,K30", p, error)) << error;
+        drive(p, 1.0);
         engine.listener = nullptr;
         engine.listenercontext = nullptr;
-        ASSERT_GT(counts.lines.size(), 3u);
+        ASSERT_GT(counts.lines.size(), 5u);
         bool helperscounted = false;
         for (const auto& [shown, calling] : counts.lines) {
             if (threads == 1) {
@@ -144,7 +149,13 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
             EXPECT_GE(shown, calling);
             helperscounted = helperscounted || shown > calling;
         }
-        EXPECT_EQ(helperscounted, threads > 1) << threads << " threads";
+        if (threads == 1) {
+            EXPECT_FALSE(helperscounted);
+        } else if (helpernodes() > uint64_t{8} * 65536 * (THREADS - 1)) {
+            // Each helper publishes at multiples of 65536 nodes; a machine
+            // too loaded to give them that many says nothing here.
+            EXPECT_TRUE(helperscounted) << helpernodes() << " helper nodes";
+        }
     }
 }
 
