@@ -28,8 +28,8 @@ constexpr uint32_t BLOCKEDWHITEPLUG = 1u << 7;
 
 int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t* parentkiller, int* bestindexout,
                int fardebt, int neardebt, int iid) {
-    // The clock is read, and the node count published, only every 65536 nodes.
-    if ((si->nodes & 0xffff) == 0) {
+    // The clock is read, and the node count published, only every NODESPERCHECK nodes.
+    if ((si->nodes & (NODESPERCHECK - 1)) == 0) {
         publishnodes(si);
         if (si->searchmode == 0 && (platform::milliseconds() - si->starttime) / 1000.0 > si->hardlimit) {
             writeplaynow(si, 1);

@@ -26,9 +26,13 @@ constexpr int MAXPLY = 99;
 // nothing the engine writes into it is longer.
 constexpr int STATUSTEXTSIZE = 1024;
 
+// The node search reads the clock, and publishes its node count, whenever
+// the count is a multiple of this.
+constexpr uint32_t NODESPERCHECK = 65536;
+
 struct searchinfo {
     uint32_t nodes;
-    // nodes as the search last published them (every 65536 nodes) for
+    // nodes as the search last published them (every NODESPERCHECK nodes) for
     // another thread to read: the calling thread reads its helpers' counts.
     uint32_t publishednodes;
     uint32_t leaves;

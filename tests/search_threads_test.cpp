@@ -151,8 +151,8 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
         }
         if (threads == 1) {
             EXPECT_FALSE(helperscounted);
-        } else if (helpernodes() > uint64_t{8} * 65536 * (THREADS - 1)) {
-            // Each helper publishes at multiples of 65536 nodes; a machine
+        } else if (helpernodes() > uint64_t{8} * NODESPERCHECK * (THREADS - 1)) {
+            // Each helper publishes at multiples of NODESPERCHECK nodes; a machine
             // too loaded to give them that many says nothing here.
             EXPECT_TRUE(helperscounted) << helpernodes() << " helper nodes";
         }
