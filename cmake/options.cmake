@@ -2,6 +2,9 @@
 function(vorn_set_options target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+    if(VORN_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
       # Population counts are on every hot path.
       target_compile_options(${target} PRIVATE -mpopcnt)

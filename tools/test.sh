@@ -5,11 +5,20 @@
 # (VORN_FUZZ_SECONDS each), the database generation's job graph on a one-node
 # Slurm cluster when run as root (VORN_SLURM=0 leaves that out), and the
 # Windows library under Wine (VORN_WINDOWS=0 leaves that out). Slow tests
-# (deep perft) run too when VORN_SLOW=1.
+# (deep perft) run too when VORN_SLOW=1. Compiler warnings are errors here.
+#
+# Usage: tools/test.sh [--quick]   (--quick: the Release build and its tests only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/build.sh
+quick=0
+case "${1:-}" in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: tools/test.sh [--quick]" >&2; exit 2 ;;
+esac
+
+tools/build.sh -DVORN_WERROR=ON
 # The browser test of vorn serve's page drives Debian's Chromium; without it
 # that test is skipped, with a message.
 . tools/packages.sh
@@ -21,14 +30,18 @@ exclude=(-LE slow)
 
 echo "== release tests"
 ctest --test-dir build/release --output-on-failure -j"$jobs" "${exclude[@]}"
+if [ "$quick" = 1 ]; then
+    echo "== release tests passed (--quick: the other builds left out)"
+    exit 0
+fi
 
 echo "== sanitizer tests"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON -DVORN_BENCH=OFF >/dev/null
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON -DVORN_BENCH=OFF -DVORN_WERROR=ON >/dev/null
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j"$jobs" "${exclude[@]}"
 echo "== thread sanitizer: the search on four threads"
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON -DVORN_BENCH=OFF >/dev/null
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON -DVORN_BENCH=OFF -DVORN_WERROR=ON >/dev/null
 cmake --build build/tsan -j"$jobs" --target vorn_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/vorn_tests --gtest_filter='SearchThreads.*'
 # The search's own tests again with four threads (the node counts they pin
