@@ -46,10 +46,14 @@ bool scancount(const std::vector<unsigned char>& bytes, int64_t& count, size_t& 
         }
     }
     const size_t first = i;
+    // Saturating at LIMIT before the step that would pass it keeps the value
+    // at most 2^62, so that its negation below is always defined.
     uint64_t value = 0;
     constexpr uint64_t LIMIT = uint64_t{1} << 62;
     while (i < n && digitvalue(bytes[i]) < base) {
-        value = value >= LIMIT ? LIMIT : value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digitvalue(bytes[i]));
+        const auto digit = static_cast<uint64_t>(digitvalue(bytes[i]));
+        const auto radix = static_cast<uint64_t>(base);
+        value = value > (LIMIT - digit) / radix ? LIMIT : value * radix + digit;
         ++i;
     }
     if (i == first) return false;

@@ -114,6 +114,9 @@ TEST_F(Book, HostileFilesGiveNoBook) {
         {"count beyond 32 bits", "4294967297" + std::string(16, 'x')},
         {"hex count past the file", "0x7fffffff" + std::string(80, 'x')},
         {"sign without digits", "-" + std::string(24, '1')},
+        // An octal count whose last digit would step past the clamp: a count
+        // of -2^63 once, whose negation is undefined.
+        {"negative octal count of 2^63", "-" + std::string(19, '0') + "1" + std::string(21, '0') + std::string(24, 'x')},
     };
     for (const auto& c : cases) {
         std::vector<bookentry> entries;
