@@ -7,10 +7,24 @@
 #include <vector>
 
 #include "board/position.h"
+#include "game/openings.h"
+#include "game/pdn.h"
+#include "game/record.h"
 
 namespace vorn::cli {
 
 using arguments = std::vector<std::string>;
+
+// The game records and opening lists were the host's own before they moved
+// to game/; the names still answer here for the callers that use them so.
+using vorn::appendpdn;
+using vorn::opening;
+using vorn::pdngame;
+using vorn::pdnreadgame;
+using vorn::pdntext;
+using vorn::readopeninglist;
+using vorn::readpdn;
+using vorn::recordtext;
 
 // Reads a position text or "start"; prints a message naming what is wrong
 // and returns false for a malformed one.
@@ -30,59 +44,6 @@ int dbcommand(const arguments& args);
 int servecommand(const arguments& args);
 int dbgencommand(const arguments& args);
 int bookcommand(const arguments& args);
-
-// The notation of a move for a game record, with every landing square when
-// start and end alone would be ambiguous.
-std::string recordtext(const position& p, const move& m);
-
-// One game for a PDN file: its tags and moves in record notation.
-struct pdngame {
-    std::string event;
-    std::string black = "Vorn";
-    std::string white = "Vorn";
-    std::string result;  // "1-0" (Black won), "0-1" or "1/2-1/2"
-    position first = startposition();
-    bool fromfen = false;  // a FEN tag gives the first position
-    std::vector<std::string> moves;
-};
-
-// The game as a PDN record: tags, a blank line, the moves with their numbers
-// in lines of at most 79 characters, the result, a blank line. date is the
-// Date tag's value.
-std::string pdntext(const pdngame& game, const std::string& date);
-
-// Appends the game as a PDN record, dated today; false when the file cannot
-// be written.
-bool appendpdn(const std::string& file, const pdngame& game);
-
-// One game of a PDN text as the reader replays it.
-struct pdnreadgame {
-    std::string tagresult;        // the Result tag's value
-    std::string fen;              // the FEN tag's value, empty without one
-    std::string fenerror;         // why the FEN tag cannot be read, empty when it can (or there is none)
-    position first = startposition();  // the position the moves start from
-    std::vector<move> moves;      // the moves replayed, up to the first that is not legal
-    std::string illegal;          // that move's text, empty when every move is legal
-    std::string endresult;        // the result after the moves ("1-0", "0-1", "1/2-1/2", "*"), empty when none
-    bool sound = false;           // a readable FEN, legal moves, a result that agrees with the tag and with a
-                                  // final position without moves
-};
-
-// Reads every game of a PDN text (tags in brackets, then the moves up to a
-// result) and replays its moves. Text before the first tag ends the reading.
-std::vector<pdnreadgame> readpdn(const std::string& text);
-
-// An opening of a list: its line and its moves from the starting position.
-struct opening {
-    std::string text;
-    std::vector<move> moves;
-};
-
-// Reads an opening list: one opening a line, its moves in standard notation
-// separated by blanks; empty lines and lines starting with '#' are skipped.
-// False, with a message naming the line and the move, for a move that is not
-// legal, or when the list holds no opening.
-bool readopeninglist(std::istream& in, std::vector<opening>& openings, std::string& error);
 
 // Reads a whole decimal number within low..high; false for anything else.
 bool readint(const std::string& text, int low, int high, int& value);

@@ -9,23 +9,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "board/captures.h"
 #include "board/moves.h"
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/threadlist.h"
+#include "game/elo.h"
+#include "game/rules.h"
 #include "interface/hostboard.h"
 #include "platform/platform.h"
 #include "search/driver.h"
@@ -34,10 +33,8 @@
 namespace vorn::cli {
 namespace {
 
-// Draws by rule: a game this long, or this many plies without a man moving
-// or a capture (forty moves each).
+// A game this long is drawn.
 constexpr int MAXGAMEPLIES = 400;
-constexpr int QUIETPLIESDRAW = 80;
 
 using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
 using enginecommandfunction = int (*)(const char*, char*);
@@ -97,74 +94,77 @@ bool loadboth(const std::string& first, const std::string& second, library& a, l
     return loaded;
 }
 
-struct gameresult {
+struct matchgame {
     int blackpoints = 1;  // 2 a black win, 1 a draw, 0 a white win
     int plies = 0;
     std::string reason;
     std::vector<std::string> moves;  // in record notation, the opening's included
 };
 
+// The referee's rules: a game of MAXGAMEPLIES plies is drawn, and the draws
+// by rule are found right after the move that makes them. The position
+// after the opening is the first one the repetition rule counts.
+gamerules refereerules() {
+    gamerules rules;
+    rules.plylimit = MAXGAMEPLIES;
+    rules.quietlimit = QUIETPLIESDRAW;
+    rules.repetition = true;
+    rules.countfirst = false;
+    rules.drawsfirst = true;
+    return rules;
+}
+
+int blackpointsof(const std::string& result) { return result == "1-0" ? 2 : result == "0-1" ? 0 : 1; }
+
+// One engine move through its getmove; after is the position it leaves.
+position askmove(const library& mover, const position& p, double seconds, bool newgame, char* status) {
+    int board[8][8];
+    positiontoboard(p, board);
+    int flag = 0;
+    // An engine that hangs ends its worker, whose games then go missing
+    // from the score: far beyond any hard time limit.
+    alarm(static_cast<unsigned>(30 + 20 * seconds));
+    mover.getmove(board, p.color, seconds, status, &flag, newgame ? INFO_NEWGAME : 0);
+    alarm(0);
+    position after{};
+    boardtoposition(board, after);
+    after.color = p.color ^ 3;
+    return after;
+}
+
 // Plays one game from the opening; the referee checks every move and ends
 // the game by the rules, not by the engines' claims.
-gameresult playgame(const opening& o, const library& black, const library& white, double seconds) {
-    gameresult r;
+matchgame playgame(const opening& o, const library& black, const library& white, double seconds) {
+    matchgame r;
     position p = startposition();
     for (const move& m : o.moves) {
         r.moves.push_back(recordtext(p, m));
         makemove(p, m);
     }
-    r.plies = static_cast<int>(o.moves.size());
-    std::map<std::array<uint32_t, 5>, int> seen;  // positions since the last man move or capture
-    int quiet = 0;
+    gamestate game;
+    startgame(game, refereerules(), p, static_cast<int>(o.moves.size()));
     bool firstmove[3] = {false, true, true};
     char status[STATUSTEXTSIZE];
     for (;;) {
-        movelist list;
-        if (legalmoves(p, list) == 0) {
-            r.blackpoints = p.color == BLACK ? 0 : 2;
-            r.reason = p.color == BLACK ? "black cannot move" : "white cannot move";
+        r.plies = game.plies;
+        const gameend end = gameresult(game);
+        if (end.over) {
+            r.blackpoints = blackpointsof(end.result);
+            r.reason = end.reason;
             return r;
         }
-        if (r.plies >= MAXGAMEPLIES) {
-            r.reason = "move limit";
-            return r;
-        }
-        const library& mover = p.color == BLACK ? black : white;
-        int board[8][8];
-        positiontoboard(p, board);
-        int flag = 0;
-        // An engine that hangs ends its worker, whose games then go missing
-        // from the score: far beyond any hard time limit.
-        alarm(static_cast<unsigned>(30 + 20 * seconds));
-        mover.getmove(board, p.color, seconds, status, &flag, firstmove[p.color] ? INFO_NEWGAME : 0);
-        alarm(0);
-        firstmove[p.color] = false;
-        position after{};
-        boardtoposition(board, after);
-        after.color = p.color ^ 3;
+        const position before = game.now;
+        const position after = askmove(before.color == BLACK ? black : white, before, seconds,
+                                       firstmove[before.color], status);
+        firstmove[before.color] = false;
         move played{};
-        if (!findplayed(p, after, played)) {
-            r.blackpoints = p.color == BLACK ? 0 : 2;
-            r.reason = p.color == BLACK ? "black played an illegal move" : "white played an illegal move";
+        if (!findplayed(before, after, played)) {
+            r.blackpoints = before.color == BLACK ? 0 : 2;
+            r.reason = before.color == BLACK ? "black played an illegal move" : "white played an illegal move";
             return r;
         }
-        const bool irreversible = iscapture(played, p.color) || (p.color == BLACK ? played.blackmen : played.whitemen);
-        r.moves.push_back(recordtext(p, played));
-        p = after;
-        ++r.plies;
-        if (irreversible) {
-            seen.clear();
-            quiet = 0;
-        } else if (++quiet >= QUIETPLIESDRAW) {
-            r.reason = "forty moves without a man move or capture";
-            return r;
-        }
-        const std::array<uint32_t, 5> key = {p.blackmen, p.blackkings, p.whitemen, p.whitekings,
-                                             static_cast<uint32_t>(p.color)};
-        if (++seen[key] >= 3) {
-            r.reason = "threefold repetition";
-            return r;
-        }
+        r.moves.push_back(recordtext(before, played));
+        playmove(game, played);
     }
 }
 
@@ -190,13 +190,12 @@ struct threadcounts {
 
 // "N" for both engines or "N,M" for the first and the second.
 bool readthreadcounts(const std::string& text, threadcounts& counts) {
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos) {
-        if (!readthreads(text, counts.first)) return false;
-        counts.second = counts.first;
-        return true;
-    }
-    return readthreads(text.substr(0, comma), counts.first) && readthreads(text.substr(comma + 1), counts.second);
+    int list[2] = {0, 0};
+    int n = 0;
+    if (!readthreadlist(text, 2, list, n)) return false;
+    counts.first = list[0];
+    counts.second = n == 2 ? list[1] : list[0];
+    return true;
 }
 
 // Sets the engine's search threads through its command channel; false, with
@@ -294,7 +293,7 @@ void removetree(const std::string& folder) {
     for (int g = index; g < games; g += jobs) {
         const opening& o = openings[static_cast<size_t>(g / 2) % openings.size()];
         const bool firstisblack = g % 2 == 0;
-        const gameresult r = playgame(o, firstisblack ? a : b, firstisblack ? b : a, seconds);
+        const matchgame r = playgame(o, firstisblack ? a : b, firstisblack ? b : a, seconds);
         std::string moves;
         for (const std::string& m : r.moves) moves += " " + m;
         dprintf(fd, "%d %d %d %s |%s\n", g, r.blackpoints, r.plies, r.reason.c_str(), moves.c_str());
@@ -303,92 +302,111 @@ void removetree(const std::string& folder) {
     _exit(0);
 }
 
-}  // namespace
-
-int matchcommand(const arguments& args) {
-    static const char USAGE[] =
-        "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n"
-        "                  [--threads N | --threads N,M] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n";
-    if (args.size() < 2) {
-        std::fprintf(stderr, "%s", USAGE);
-        return 2;
-    }
-    const std::string first = args[0], second = args[1];
+// What the command line asks of a match.
+struct matchoptions {
+    std::string first, second;  // the two libraries, A and B
     std::string openingfile, pdnfile;
     double seconds = 0.1;
-    int games = -1;
+    int games = -1;  // -1: both colours of every opening
     int jobs = static_cast<int>(std::thread::hardware_concurrency());
     threadcounts threads;
     enginesettings firstsettings, secondsettings;
+};
+
+constexpr char USAGE[] =
+    "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n"
+    "                  [--threads N | --threads N,M] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n";
+
+// Reads "NAME=VALUE" of --set1 or --set2 into settings.
+bool readsetting(const std::string& option, const std::string& value, enginesettings& settings) {
+    const size_t equals = value.find('=');
+    const std::string name = value.substr(0, equals);
+    const bool word = !name.empty() && name.find_first_of(" \t\n") == std::string::npos;
+    if (equals == std::string::npos || !word || equals + 1 >= value.size() || value.size() > 200) {
+        std::fprintf(stderr, "vorn: %s wants NAME=VALUE, such as book=0, not \"%s\"\n", option.c_str(), value.c_str());
+        return false;
+    }
+    settings.emplace_back(name, value.substr(equals + 1));
+    return true;
+}
+
+// Reads one option and its value; prints a message and returns false for a
+// bad one.
+bool readoption(const std::string& option, const std::string& value, matchoptions& o) {
+    if (option == "--openings") {
+        o.openingfile = value;
+    } else if (option == "--pdn") {
+        o.pdnfile = value;
+    } else if (option == "--set1" || option == "--set2") {
+        return readsetting(option, value, option == "--set1" ? o.firstsettings : o.secondsettings);
+    } else if (option == "--time") {
+        return readseconds(value, o.seconds);
+    } else if (option == "--games") {
+        if (!readint(value, 1, 1000000, o.games)) {
+            std::fprintf(stderr, "vorn: the number of games \"%s\" is not a count of 1 or more\n", value.c_str());
+            return false;
+        }
+    } else if (option == "--threads") {
+        return readthreadcounts(value, o.threads);
+    } else if (option == "--jobs") {
+        if (!readint(value, 1, 256, o.jobs)) {
+            std::fprintf(stderr, "vorn: the number of jobs \"%s\" is not within 1..256\n", value.c_str());
+            return false;
+        }
+    } else {
+        std::fprintf(stderr, "vorn: unknown option \"%s\"\n%s", option.c_str(), USAGE);
+        return false;
+    }
+    return true;
+}
+
+// The options of the command line; false, after a message, for bad ones.
+bool readmatchoptions(const arguments& args, matchoptions& o) {
+    if (args.size() < 2) {
+        std::fprintf(stderr, "%s", USAGE);
+        return false;
+    }
+    o.first = args[0];
+    o.second = args[1];
     for (size_t i = 2; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) {
             std::fprintf(stderr, "%s", USAGE);
-            return 2;
+            return false;
         }
-        const std::string& option = args[i];
-        const std::string& value = args[i + 1];
-        if (option == "--openings") {
-            openingfile = value;
-        } else if (option == "--pdn") {
-            pdnfile = value;
-        } else if (option == "--set1" || option == "--set2") {
-            const size_t equals = value.find('=');
-            const std::string name = value.substr(0, equals);
-            const bool word = !name.empty() && name.find_first_of(" \t\n") == std::string::npos;
-            if (equals == std::string::npos || !word || equals + 1 >= value.size() || value.size() > 200) {
-                std::fprintf(stderr, "vorn: %s wants NAME=VALUE, such as book=0, not \"%s\"\n", option.c_str(),
-                             value.c_str());
-                return 2;
-            }
-            (option == "--set1" ? firstsettings : secondsettings).emplace_back(name, value.substr(equals + 1));
-        } else if (option == "--time") {
-            if (!readseconds(value, seconds)) return 2;
-        } else if (option == "--games") {
-            if (!readint(value, 1, 1000000, games)) {
-                std::fprintf(stderr, "vorn: the number of games \"%s\" is not a count of 1 or more\n", value.c_str());
-                return 2;
-            }
-        } else if (option == "--threads") {
-            if (!readthreadcounts(value, threads)) return 2;
-        } else if (option == "--jobs") {
-            if (!readint(value, 1, 256, jobs)) {
-                std::fprintf(stderr, "vorn: the number of jobs \"%s\" is not within 1..256\n", value.c_str());
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "vorn: unknown option \"%s\"\n%s", option.c_str(), USAGE);
-            return 2;
-        }
+        if (!readoption(args[i], args[i + 1], o)) return false;
     }
-    if (openingfile.empty()) {
+    if (o.openingfile.empty()) {
         std::fprintf(stderr, "%s", USAGE);
-        return 2;
+        return false;
     }
-    std::vector<opening> openings;
-    if (!readopenings(openingfile, openings)) return 2;
-    {
-        // Refuse a library that cannot be loaded before any worker starts.
-        library a, b;
-        std::string error;
-        if (!loadboth(first, second, a, b, error)) {
-            std::fprintf(stderr, "vorn: %s\n", error.c_str());
-            return 2;
-        }
-        dlclose(b.handle);
-        dlclose(a.handle);
-    }
-    if (games < 0) games = 2 * static_cast<int>(openings.size());
-    if (jobs < 1) jobs = 1;
-    if (jobs > games) jobs = games;
+    return true;
+}
 
+// Refuses a library that cannot be loaded before any worker starts.
+bool checklibraries(const matchoptions& o) {
+    library a, b;
+    std::string error;
+    if (!loadboth(o.first, o.second, a, b, error)) {
+        std::fprintf(stderr, "vorn: %s\n", error.c_str());
+        return false;
+    }
+    dlclose(b.handle);
+    dlclose(a.handle);
+    return true;
+}
+
+// Starts the workers, each writing its results to the pipe; returns their
+// ids and leaves the reading end in fd, -1 when there is no pipe.
+std::vector<pid_t> startworkers(const matchoptions& o, const std::vector<opening>& openings, int& fd) {
+    std::vector<pid_t> workers;
     int channel[2];
+    fd = -1;
     if (pipe(channel) != 0) {
         std::perror("vorn: pipe");
-        return 1;
+        return workers;
     }
     std::fflush(stdout);
-    std::vector<pid_t> workers;
-    for (int w = 0; w < jobs; ++w) {
+    for (int w = 0; w < o.jobs; ++w) {
         const pid_t pid = fork();
         if (pid < 0) {
             std::perror("vorn: fork");
@@ -396,72 +414,93 @@ int matchcommand(const arguments& args) {
         }
         if (pid == 0) {
             close(channel[0]);
-            worker(w, jobs, games, openings, first, second, seconds, threads, channel[1], firstsettings,
-                   secondsettings);
+            worker(w, o.jobs, o.games, openings, o.first, o.second, o.seconds, o.threads, channel[1], o.firstsettings,
+                   o.secondsettings);
         }
         workers.push_back(pid);
     }
     close(channel[1]);
+    fd = channel[0];
+    return workers;
+}
 
-    auto described = [](const std::string& path, const enginesettings& settings) {
-        std::string text = path;
-        for (size_t k = 0; k < settings.size(); ++k)
-            text += (k == 0 ? " (" : ", ") + settings[k].first + " " + settings[k].second;
-        return settings.empty() ? text : text + ")";
-    };
-    std::printf("match: A = %s, B = %s, %d games at %.3g s a move", described(first, firstsettings).c_str(),
-                described(second, secondsettings).c_str(), games, seconds);
-    if (threads.first != 0) std::printf(", A on %d thread%s, B on %d", threads.first, threads.first == 1 ? "" : "s",
-                                        threads.second);
+std::string described(const std::string& path, const enginesettings& settings) {
+    std::string text = path;
+    for (size_t k = 0; k < settings.size(); ++k)
+        text += (k == 0 ? " (" : ", ") + settings[k].first + " " + settings[k].second;
+    return settings.empty() ? text : text + ")";
+}
+
+void printheader(const matchoptions& o) {
+    std::printf("match: A = %s, B = %s, %d games at %.3g s a move", described(o.first, o.firstsettings).c_str(),
+                described(o.second, o.secondsettings).c_str(), o.games, o.seconds);
+    if (o.threads.first != 0)
+        std::printf(", A on %d thread%s, B on %d", o.threads.first, o.threads.first == 1 ? "" : "s", o.threads.second);
     std::printf("\n");
+}
+
+// The games of A so far.
+struct matchscore {
     int wins = 0, draws = 0, losses = 0, played = 0;
     bool failed = false;
-    FILE* results = fdopen(channel[0], "r");
+};
+
+// One game's line from a worker: "g blackpoints plies reason | moves".
+// Counts it, prints it and appends it to the PDN file; lines that are not
+// a game are left out.
+void reportgame(const char* line, const matchoptions& o, const std::vector<opening>& openings, matchscore& s) {
+    int g = 0, blackpoints = 0, plies = 0, used = 0;
+    if (std::strncmp(line, "error ", 6) == 0) {
+        std::fprintf(stderr, "vorn: %s", line + 6);
+        s.failed = true;
+        return;
+    }
+    if (std::sscanf(line, "%d %d %d %n", &g, &blackpoints, &plies, &used) < 3 || g < 0 || g >= o.games) return;
+    std::string rest = line + used;
+    if (!rest.empty() && rest.back() == '\n') rest.pop_back();
+    const size_t bar = rest.find(" |");
+    const std::string reason = rest.substr(0, bar);
+    std::vector<std::string> moves;
+    if (bar != std::string::npos) {
+        std::istringstream words(rest.substr(bar + 2));
+        for (std::string m; words >> m;) moves.push_back(m);
+    }
+    const bool aisblack = g % 2 == 0;
+    const int apoints = aisblack ? blackpoints : 2 - blackpoints;
+    s.wins += apoints == 2;
+    s.draws += apoints == 1;
+    s.losses += apoints == 0;
+    ++s.played;
+    const opening& op = openings[static_cast<size_t>(g / 2) % openings.size()];
+    const char* result = blackpoints == 2 ? "1-0" : blackpoints == 1 ? "1/2-1/2" : "0-1";
+    std::printf("game %d: %s, A %s: %s after %d plies (%s)\n", g + 1, op.text.c_str(), aisblack ? "black" : "white",
+                result, plies, reason.c_str());
+    std::fflush(stdout);
+    if (o.pdnfile.empty()) return;
+    pdngame game;
+    game.event = "Vorn match, game " + std::to_string(g + 1) + " (" + reason + ")";
+    game.black = aisblack ? o.first : o.second;
+    game.white = aisblack ? o.second : o.first;
+    game.result = result;
+    game.moves = moves;
+    if (!appendpdn(o.pdnfile, game)) {
+        std::fprintf(stderr, "vorn: cannot write %s\n", o.pdnfile.c_str());
+        s.failed = true;
+    }
+}
+
+// Reads the workers' lines until every worker has closed the pipe.
+void readresults(int fd, const matchoptions& o, const std::vector<opening>& openings, matchscore& s) {
+    FILE* results = fd < 0 ? nullptr : fdopen(fd, "r");
     char* line = nullptr;
     size_t capacity = 0;
-    while (results != nullptr && getline(&line, &capacity, results) > 0) {
-        int g = 0, blackpoints = 0, plies = 0, used = 0;
-        if (std::strncmp(line, "error ", 6) == 0) {
-            std::fprintf(stderr, "vorn: %s", line + 6);
-            failed = true;
-            continue;
-        }
-        if (std::sscanf(line, "%d %d %d %n", &g, &blackpoints, &plies, &used) < 3 || g < 0 || g >= games) continue;
-        std::string rest = line + used;
-        if (!rest.empty() && rest.back() == '\n') rest.pop_back();
-        const size_t bar = rest.find(" |");
-        const std::string reason = rest.substr(0, bar);
-        std::vector<std::string> moves;
-        if (bar != std::string::npos) {
-            std::istringstream words(rest.substr(bar + 2));
-            for (std::string m; words >> m;) moves.push_back(m);
-        }
-        const bool aisblack = g % 2 == 0;
-        const int apoints = aisblack ? blackpoints : 2 - blackpoints;
-        wins += apoints == 2;
-        draws += apoints == 1;
-        losses += apoints == 0;
-        ++played;
-        const opening& o = openings[static_cast<size_t>(g / 2) % openings.size()];
-        const char* result = blackpoints == 2 ? "1-0" : blackpoints == 1 ? "1/2-1/2" : "0-1";
-        std::printf("game %d: %s, A %s: %s after %d plies (%s)\n", g + 1, o.text.c_str(), aisblack ? "black" : "white",
-                    result, plies, reason.c_str());
-        std::fflush(stdout);
-        if (!pdnfile.empty()) {
-            pdngame game;
-            game.event = "Vorn match, game " + std::to_string(g + 1) + " (" + reason + ")";
-            game.black = aisblack ? first : second;
-            game.white = aisblack ? second : first;
-            game.result = result;
-            game.moves = moves;
-            if (!appendpdn(pdnfile, game)) {
-                std::fprintf(stderr, "vorn: cannot write %s\n", pdnfile.c_str());
-                failed = true;
-            }
-        }
-    }
+    while (results != nullptr && getline(&line, &capacity, results) > 0) reportgame(line, o, openings, s);
     std::free(line);
     if (results != nullptr) std::fclose(results);
+}
+
+// Waits for every worker; a worker that failed fails the match.
+void waitworkers(const std::vector<pid_t>& workers, matchscore& s) {
     for (const pid_t pid : workers) {
         int status = 0;
         waitpid(pid, &status, 0);
@@ -469,28 +508,40 @@ int matchcommand(const arguments& args) {
             std::fprintf(stderr, "vorn: a worker ended by signal %d (%s); its remaining games are missing\n",
                          WTERMSIG(status), WTERMSIG(status) == SIGALRM ? "an engine did not move" : "the engine failed");
         }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = true;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) s.failed = true;
     }
-    if (played == 0) {
+}
+
+void printsummary(const matchscore& s) {
+    const eloestimate e = estimateelo(s.wins, s.draws, s.losses);
+    std::printf("A: %d wins, %d draws, %d losses in %d games: score %.1f%%, Elo %+.0f (95%%: %+.0f to %+.0f)\n",
+                s.wins, s.draws, s.losses, s.played, 100 * e.score, e.elo, e.low, e.high);
+}
+
+}  // namespace
+
+int matchcommand(const arguments& args) {
+    matchoptions o;
+    if (!readmatchoptions(args, o)) return 2;
+    std::vector<opening> openings;
+    if (!readopenings(o.openingfile, openings) || !checklibraries(o)) return 2;
+    if (o.games < 0) o.games = 2 * static_cast<int>(openings.size());
+    if (o.jobs < 1) o.jobs = 1;
+    if (o.jobs > o.games) o.jobs = o.games;
+
+    int fd = -1;
+    const std::vector<pid_t> workers = startworkers(o, openings, fd);
+    if (fd < 0) return 1;
+    printheader(o);
+    matchscore s;
+    readresults(fd, o, openings, s);
+    waitworkers(workers, s);
+    if (s.played == 0) {
         std::fprintf(stderr, "vorn: no game was played\n");
         return 1;
     }
-    // The score per game and its spread give the Elo difference and a 95%
-    // interval around it.
-    const double n = played;
-    const double score = (wins + 0.5 * draws) / n;
-    const double variance = (wins * (1 - score) * (1 - score) + draws * (0.5 - score) * (0.5 - score) +
-                             losses * score * score) /
-                            n;
-    const double margin = 1.96 * std::sqrt(variance / n);
-    auto elo = [](double s) {
-        if (s <= 0) return -999.0;
-        if (s >= 1) return 999.0;
-        return -400.0 * std::log10(1.0 / s - 1.0);
-    };
-    std::printf("A: %d wins, %d draws, %d losses in %d games: score %.1f%%, Elo %+.0f (95%%: %+.0f to %+.0f)\n",
-                wins, draws, losses, played, 100 * score, elo(score), elo(score - margin), elo(score + margin));
-    return failed || played < games ? 1 : 0;
+    printsummary(s);
+    return s.failed || s.played < o.games ? 1 : 0;
 }
 
 }  // namespace vorn::cli

@@ -3,10 +3,10 @@
 #include <sstream>
 #include <vector>
 
-#include "board/captures.h"
 #include "board/moves.h"
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "game/rules.h"
 #include "interface/hostboard.h"
 #include "search/driver.h"
 #include "search/searchinfo.h"
@@ -16,6 +16,16 @@ namespace {
 
 // A game that runs this long is drawn.
 constexpr int MAXGAMEPLIES = 300;
+
+// Self-play ends when a side has no move or at the ply limit; the engine's
+// own claims end it before the draws by rule could.
+gamerules selfplayrules() {
+    gamerules rules;
+    rules.plylimit = MAXGAMEPLIES;
+    rules.quietlimit = 0;
+    rules.repetition = false;
+    return rules;
+}
 
 }  // namespace
 
@@ -69,14 +79,15 @@ int playcommand(const arguments& args) {
     std::string reason = "move limit";
     char status[STATUSTEXTSIZE];
     int32_t flag = 0;
+    gamestate state;
+    startgame(state, selfplayrules(), p, plies);
     for (bool firstmove = true;; firstmove = false) {
-        movelist list;
-        if (legalmoves(p, list) == 0) {
-            result = p.color == BLACK ? "0-1" : "1-0";
-            reason = p.color == BLACK ? "black cannot move" : "white cannot move";
+        const gameend end = gameresult(state);
+        if (end.over) {
+            result = end.result;
+            reason = end.reason;
             break;
         }
-        if (plies >= MAXGAMEPLIES) break;
         const position before = p;
         const int claim = enginemove(p, seconds, firstmove ? INFO_NEWGAME : 0, status, &flag);
         move played{};
@@ -85,6 +96,7 @@ int playcommand(const arguments& args) {
             return 1;
         }
         record.push_back(recordtext(before, played));
+        playmove(state, played);
         ++plies;
         std::printf("%3d %s %-8s %s\n", plies, before.color == BLACK ? "black" : "white", record.back().c_str(), status);
         std::fflush(stdout);

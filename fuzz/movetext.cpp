@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/moves.h"
 #include "board/notation.h"
 #include "fuzz/kit/fuzzkit.h"
-#include "interface/hostboard.h"
 
 namespace {
 

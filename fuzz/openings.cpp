@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/moves.h"
-#include "cli/cli.h"
 #include "fuzz/kit/fuzzkit.h"
 #include "fuzz/kit/records.h"
-#include "interface/hostboard.h"
+#include "game/openings.h"
 
 namespace {
 
 using namespace vorn;
 
-std::vector<cli::opening> readlist(const std::string& text, bool& ok, std::string& error) {
+std::vector<opening> readlist(const std::string& text, bool& ok, std::string& error) {
     std::istringstream in(text);
-    std::vector<cli::opening> openings;
-    ok = cli::readopeninglist(in, openings, error);
+    std::vector<opening> openings;
+    ok = readopeninglist(in, openings, error);
     return openings;
 }
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = vorn::fuzz::inputtext(data, size);
     bool ok = false;
     std::string error;
-    const std::vector<cli::opening> openings = readlist(text, ok, error);
+    const std::vector<opening> openings = readlist(text, ok, error);
     if (!ok) {
         FUZZCHECK(error.rfind("line ", 0) == 0 || error == "holds no openings", "the refusal \"%s\"", error.c_str());
         return 0;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZCHECK(!openings.empty(), "an accepted list without openings");
 
     std::string written;
-    for (const cli::opening& o : openings) {
+    for (const opening& o : openings) {
         FUZZCHECK(!o.moves.empty(), "an opening without moves: \"%s\"", o.text.c_str());
         position p = startposition();
         std::string line;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         written += line + "\n";
     }
-    const std::vector<cli::opening> back = readlist(written, ok, error);
+    const std::vector<opening> back = readlist(written, ok, error);
     FUZZCHECK(ok && back.size() == openings.size(), "the list written back does not read back: %s\n%s", error.c_str(),
               written.c_str());
     for (size_t i = 0; i < back.size(); ++i) {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/moves.h"
-#include "cli/cli.h"
 #include "fuzz/kit/fuzzkit.h"
 #include "fuzz/kit/records.h"
-#include "interface/hostboard.h"
+#include "game/pdn.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool islegal(const position& p, const move& m) {
     return false;
 }
 
-void checkgame(const cli::pdnreadgame& g) {
+void checkgame(const pdnreadgame& g) {
     position p = g.first;
     if (g.fen.empty() || !g.fenerror.empty()) {
         FUZZCHECK(p == startposition(), "a game without a readable FEN starts elsewhere");
@@ -44,7 +44,7 @@ void checkgame(const cli::pdnreadgame& g) {
     }
 
     // Written back, it reads back the same.
-    cli::pdngame game;
+    pdngame game;
     game.first = g.first;
     game.fromfen = !g.fen.empty();
     game.result = g.endresult;
@@ -53,8 +53,8 @@ void checkgame(const cli::pdnreadgame& g) {
         game.moves.push_back(vorn::fuzz::checkedrecordtext(q, m));
         makemove(q, m);
     }
-    const std::string record = cli::pdntext(game, "2026.12.22");
-    const std::vector<cli::pdnreadgame> back = cli::readpdn(record);
+    const std::string record = pdntext(game, "2026.12.22");
+    const std::vector<pdnreadgame> back = readpdn(record);
     FUZZCHECK(back.size() == 1 && back[0].sound && back[0].moves.size() == g.moves.size() && back[0].first == g.first,
               "a sound game written back does not read back the same:\n%s", record.c_str());
     for (size_t i = 0; i < g.moves.size(); ++i) {
@@ -66,9 +66,9 @@ void checkgame(const cli::pdnreadgame& g) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = vorn::fuzz::inputtext(data, size);
-    const std::vector<cli::pdnreadgame> games = cli::readpdn(text);
+    const std::vector<pdnreadgame> games = readpdn(text);
     const size_t tags = static_cast<size_t>(std::count(text.begin(), text.end(), '['));
     FUZZCHECK(games.size() <= tags, "%zu games from %zu tags", games.size(), tags);
-    for (const cli::pdnreadgame& g : games) checkgame(g);
+    for (const pdnreadgame& g : games) checkgame(g);
     return 0;
 }

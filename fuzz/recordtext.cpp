@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/moves.h"
-#include "cli/cli.h"
 #include "fuzz/kit/fuzzkit.h"
 #include "fuzz/kit/records.h"
-#include "interface/hostboard.h"
+#include "game/pdn.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr size_t MAXPLIES = 400;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = vorn::fuzz::inputtext(data, size);
     std::string first, choices;
-    cli::pdngame game;
+    pdngame game;
     if (vorn::fuzz::splitfirstline(input, first, choices)) {
         std::string error;
         if (!parsepositiontext(first, game.first, error)) return -1;
@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A side that cannot move has lost; "1-0" is a win for Black, who moves first.
     game.result = stuck ? (p.color == BLACK ? "0-1" : "1-0") : "1/2-1/2";
 
-    const std::string record = cli::pdntext(game, "2026.12.22");
-    const std::vector<cli::pdnreadgame> back = cli::readpdn(record);
+    const std::string record = pdntext(game, "2026.12.22");
+    const std::vector<pdnreadgame> back = readpdn(record);
     FUZZCHECK(back.size() == 1, "a record of one game reads as %zu games:\n%s", back.size(), record.c_str());
-    const cli::pdnreadgame& g = back[0];
+    const pdnreadgame& g = back[0];
     FUZZCHECK(g.sound, "the record does not read back as a sound game (%s%s):\n%s", g.illegal.c_str(),
               g.fenerror.c_str(), record.c_str());
     FUZZCHECK(g.first == game.first, "the record starts elsewhere:\n%s", record.c_str());

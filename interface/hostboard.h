@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/fen.h"
 #include "board/position.h"
 
 namespace vorn {
@@ -37,22 +38,8 @@ void changestoboard(const position& before, const position& after, hostboard boa
 
 // The lenient reader of the engine commands: clears the board, fills it from
 // a text such as "W:W21,22,K30:B1,2,K9" and stores the side to move. Only the
-// first 255 characters are read; missing fields give no pieces, an item
-// without digits and a square outside 1..32 are ignored.
-constexpr int POSITIONTEXTMAX = 255;
+// first POSITIONTEXTMAX characters are read; missing fields give no pieces,
+// an item without digits and a square outside 1..32 are ignored.
 void texttoboard(const char* text, hostboard board, int& color);
-
-// The strict reader of the command line: the same texts, also with the two
-// piece lists in either order and with ranges ("B:W21-32:B1-12"). Returns
-// false and a message naming what is wrong for a malformed text or an
-// impossible position.
-bool parsepositiontext(const std::string& text, position& p, std::string& error);
-
-// The position text, white's list first: "B:W21,22,K30:B1,2,K9".
-std::string positiontext(const position& p);
-
-// Whether a position could occur: disjoint sets, at most 12 pieces a side,
-// no man on its own crowning row. Names the fault when it could not.
-bool plausibleposition(const position& p, std::string& error);
 
 }  // namespace vorn

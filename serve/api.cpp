@@ -4,8 +4,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "board/fen.h"
 #include "board/notation.h"
-#include "interface/hostboard.h"
+#include "game/openings.h"
+#include "game/record.h"
 #include "serve/enginesession.h"
 #include "serve/gamerules.h"
 #include "serve/webfiles.h"
@@ -274,23 +276,19 @@ answer openingsrequest() {
     if (f != nullptr) {
         std::istringstream lines{std::string(filetext(*f))};
         for (std::string line; std::getline(lines, line);) {
-            if (line.empty() || line[0] == '#') continue;
+            opening o;
+            std::string error;
+            // The page offers only the openings that read.
+            if (skippedline(line) || !readopening(line, o, error) || o.moves.empty()) continue;
             position p = startposition();
             json moves = json::array();
             json positions = json::array({positiontext(p)});
-            std::istringstream words(line);
-            bool sound = true;
-            for (std::string text; sound && words >> text;) {
-                move m{};
-                sound = parsemove(p, text, m);
-                if (!sound) break;
-                legalmove played;
-                findmove(p, aftermove(p, m), played);
-                moves.push_back(played.text);
-                p = aftermove(p, m);
+            for (const move& m : o.moves) {
+                moves.push_back(recordtext(p, m));
+                makemove(p, m);
                 positions.push_back(positiontext(p));
             }
-            if (sound && !moves.empty()) openings.push_back({{"text", line}, {"moves", moves}, {"positions", positions}});
+            openings.push_back({{"text", line}, {"moves", moves}, {"positions", positions}});
         }
     }
     a.body["openings"] = openings;

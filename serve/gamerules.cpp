@@ -1,12 +1,10 @@
 // The game as the server sees it.
 #include "serve/gamerules.h"
 
-#include <array>
-#include <map>
-
+#include "board/fen.h"
 #include "board/moves.h"
 #include "board/notation.h"
-#include "interface/hostboard.h"
+#include "game/record.h"
 
 namespace vorn::serve {
 namespace {
@@ -19,21 +17,6 @@ std::vector<int> steppath(const position& p, const move& m) {
     if (mask & own) path.push_back(squarenumber(bitindex(mask & own)));
     if (mask & ~own) path.push_back(squarenumber(bitindex(mask & ~own)));
     return path;
-}
-
-// The record text: start and end where they name one move, else every
-// landing square.
-std::string recordtext(const position& p, const move& m, const std::vector<int>& path) {
-    const std::string shorttext = movestring(m, p);
-    move check{};
-    if (parsemove(p, shorttext, check) && check == m) return shorttext;
-    std::string text;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (i) text += 'x';
-        text += std::to_string(path[i]);
-    }
-    if (parsemove(p, text, check) && check == m) return text;
-    return shorttext;
 }
 
 }  // namespace
@@ -71,9 +54,9 @@ std::vector<legalmove> legalmovelist(const position& p) {
         } else {
             l.path = steppath(p, l.m);
         }
-        l.text = recordtext(p, l.m, l.path);
+        l.text = recordtext(p, l.m);
         l.after = aftermove(p, l.m);
-        l.irreversible = capture || (p.color == BLACK ? l.m.blackmen : l.m.whitemen) != 0;
+        l.irreversible = irreversiblemove(p, l.m);
         moves.push_back(std::move(l));
     }
     return moves;
@@ -101,46 +84,30 @@ bool checkgame(const std::vector<position>& game, std::string& error) {
     return true;
 }
 
+gamerules boardrules() {
+    gamerules rules;
+    rules.plylimit = 0;
+    rules.quietlimit = QUIETPLIESDRAW;
+    rules.repetition = true;
+    rules.countfirst = true;
+    rules.drawsfirst = false;
+    return rules;
+}
+
 gameend gameresult(const std::vector<position>& game) {
-    gameend end;
-    if (game.empty()) return end;
-    const position& now = game.back();
-    if (legalmovelist(now).empty()) {
-        end.over = true;
-        end.result = now.color == BLACK ? "0-1" : "1-0";
-        end.reason = now.color == BLACK ? "black cannot move" : "white cannot move";
-        return end;
-    }
-    std::map<std::array<uint32_t, 5>, int> seen;  // positions since the last man move or capture
-    int quiet = 0;
-    for (size_t i = 0; i < game.size(); ++i) {
-        const position& p = game[i];
-        if (i > 0) {
-            legalmove l;
-            if (!findmove(game[i - 1], p, l)) return end;  // not a game: no rule applies
-            if (l.irreversible) {
-                seen.clear();
-                quiet = 0;
-            } else {
-                ++quiet;
-            }
+    if (game.empty()) return gameend{};
+    gamestate state;
+    startgame(state, boardrules(), game.front());
+    for (size_t i = 1; i < game.size(); ++i) {
+        legalmove l;
+        if (!findmove(game[i - 1], game[i], l)) {
+            // Not a game: only the lack of a move in its last position counts.
+            startgame(state, gamerules{.plylimit = 0, .quietlimit = 0, .repetition = false}, game.back());
+            return vorn::gameresult(state);
         }
-        const std::array<uint32_t, 5> key = {p.blackmen, p.blackkings, p.whitemen, p.whitekings,
-                                             static_cast<uint32_t>(p.color)};
-        ++seen[key];
+        playmove(state, l.m);
     }
-    const std::array<uint32_t, 5> key = {now.blackmen, now.blackkings, now.whitemen, now.whitekings,
-                                         static_cast<uint32_t>(now.color)};
-    if (seen[key] >= 3) {
-        end.over = true;
-        end.result = "1/2-1/2";
-        end.reason = "threefold repetition";
-    } else if (quiet >= QUIETPLIESDRAW) {
-        end.over = true;
-        end.result = "1/2-1/2";
-        end.reason = "forty moves without a man move or capture";
-    }
-    return end;
+    return vorn::gameresult(state);
 }
 
 }  // namespace vorn::serve

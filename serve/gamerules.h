@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "game/rules.h"
 
 namespace vorn::serve {
 
@@ -32,16 +33,11 @@ std::vector<legalmove> legalmovelist(const position& p);
 // The legal move of p that leads to after; false when there is none.
 bool findmove(const position& p, const position& after, legalmove& found);
 
-// Draws by rule, counted as the referee of a match counts them: forty moves
-// each without a man move or capture, or one position (side to move
-// included) the third time since the last man move or capture.
-constexpr int QUIETPLIESDRAW = 80;
-
-struct gameend {
-    bool over = false;
-    std::string result;  // "1-0" Black won, "0-1" White won, "1/2-1/2"
-    std::string reason;  // "white cannot move", "threefold repetition", ...
-};
+// The rules of a board in the page: no ply limit, the first position counts
+// toward a repetition, and a side without a move has lost before any draw.
+using vorn::gameend;
+using vorn::QUIETPLIESDRAW;
+gamerules boardrules();
 
 // The end of the game whose positions are given oldest first (each one a
 // legal move after the one before it, the last one the current position).

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "board/captures.h"
+#include "board/fen.h"
 #include "board/moves.h"
 #include "board/notation.h"
-#include "interface/hostboard.h"
 #include "tests/randompositions.h"
 
 namespace vorn {

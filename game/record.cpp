@@ -1,13 +1,12 @@
 // The notation of a move in a game record.
+#include "game/record.h"
+
 #include <vector>
 
 #include "board/notation.h"
-#include "cli/cli.h"
 
-namespace vorn::cli {
+namespace vorn {
 
-// Start and end, with every landing square when that alone would be
-// ambiguous.
 std::string recordtext(const position& p, const move& m) {
     const std::string shorttext = movestring(m, p);
     move check{};
@@ -23,4 +22,4 @@ std::string recordtext(const position& p, const move& m) {
     return shorttext;
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn
