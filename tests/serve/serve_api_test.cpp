@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "interface/statuswatch.h"
 #include "interface/vorn.h"
 #include "serve/api.h"
 #include "serve/enginesession.h"
@@ -27,7 +28,7 @@ using clock = std::chrono::steady_clock;
 class ServeApi : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initsession(engineapi{::getmove, ::enginecommand, ::analyze});
+        initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus});
         std::mutex m;
         std::condition_variable ready;
         int found = 0;

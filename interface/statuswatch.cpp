@@ -1,0 +1,13 @@
+// The status watcher of a linked host.
+#include "interface/statuswatch.h"
+
+#include "search/searchstate.h"
+
+namespace vorn {
+
+void watchstatus(statuswatcher watcher, void* context) {
+    engine.listener = watcher;
+    engine.listenercontext = context;
+}
+
+}  // namespace vorn
