@@ -23,11 +23,11 @@
 
 #include "board/moves.h"
 #include "board/notation.h"
+#include "book/bookwrite.h"
 #include "book/build/candidates.h"
 #include "book/build/report.h"
 #include "book/build/statefile.h"
 #include "book/build/tree.h"
-#include "book/bookwrite.h"
 #include "cli/workers.h"
 #include "interface/bookgen.h"
 #include "interface/init.h"
@@ -79,53 +79,68 @@ void oninterrupt(int) { interrupted = 1; }
 
 // ---- the workers ----
 
-// A worker: one request line "bm bk wm wk color seconds" at a time, one
-// answer line "moves depth seconds values..." each.
-int workerloop(int in, int out, int threads) {
-    signal(SIGINT, SIG_IGN);
-    signal(SIGTERM, SIG_DFL);
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
-    std::FILE* requests = fdopen(in, "r");
-    bool threadsset = false;
-    char line[256];
-    while (requests != nullptr && std::fgets(line, sizeof line, requests) != nullptr) {
+// A worker's engine: it searches a job line "bm bk wm wk color seconds"
+// (the sets in hexadecimal) and answers "moves depth seconds values...",
+// bookgen's value of each move in generation order.
+struct searchworker {
+    int threads;
+    bool ready = false;  // the engine is initialised and has its threads
+
+    std::string answer(const std::string& job) {
         position p{};
         double seconds = 0;
-        if (std::sscanf(line, "%x %x %x %x %d %lf", &p.blackmen, &p.blackkings, &p.whitemen, &p.whitekings, &p.color,
-                        &seconds) != 6) {
-            dprintf(out, "error\n");
-            continue;
+        if (std::sscanf(job.c_str(), "%x %x %x %x %d %lf", &p.blackmen, &p.blackkings, &p.whitemen, &p.whitekings,
+                        &p.color, &seconds) != 6) {
+            return "error";
         }
+        getready();
+        return search(p, seconds);
+    }
+
+    // After the engine's initialisation, which reads the stored setting.
+    void getready() {
+        if (ready) return;
+        char text[STATUSTEXTSIZE] = "";
+        initialiseondemand(text, sizeof text);
+        setsearchthreads(threads);
+        ready = true;
+    }
+
+    static std::string search(const position& p, double seconds) {
         int32_t n = 0, values[MAXMOVES] = {};
         int depth = 0;
-        // After the engine's initialisation, which reads the stored setting.
-        if (!threadsset) {
-            char text[STATUSTEXTSIZE] = "";
-            initialiseondemand(text, sizeof text);
-            setsearchthreads(threads);
-            threadsset = true;
-        }
         const double start = platform::milliseconds();
         // The search stops after the iteration that ends past half of what
         // it is given: handed twice the time asked for, it spends that time
         // at least, also where the value stays 0 iteration after iteration.
         bookgenbody(p, &n, values, BOOKGEN_TIME, 0, 2 * seconds, &depth, false);
-        char answer[MAXMOVES * 8 + 64];
-        size_t used = static_cast<size_t>(std::snprintf(answer, sizeof answer, "%d %d %.3f", n, depth,
-                                                        (platform::milliseconds() - start) / 1000.0));
-        for (int i = 0; i < n && used < sizeof answer; ++i)
-            used += static_cast<size_t>(std::snprintf(answer + used, sizeof answer - used, " %d", values[i]));
-        if (used + 1 < sizeof answer) answer[used++] = '\n';
-        if (write(out, answer, used) != static_cast<ssize_t>(used)) break;
+        char head[64];
+        std::snprintf(head, sizeof head, "%d %d %.3f", n, depth, (platform::milliseconds() - start) / 1000.0);
+        std::string text = head;
+        for (int i = 0; i < n; ++i) {
+            text += ' ';
+            text += std::to_string(values[i]);
+        }
+        return text;
     }
+};
+
+// What a worker process runs: the engine's console messages go nowhere, an
+// interrupt is the parent's to handle, and it ends when told to.
+int runsearchworker(int in, int out, int threads) {
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_DFL);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+    searchworker engine{threads};
+    answerjobs(in, out, [&engine](const std::string& job) { return engine.answer(job); });
     return 0;
 }
 
 std::string jobline(const candidate& c) {
     char line[128];
-    std::snprintf(line, sizeof line, "%x %x %x %x %d %.3f\n", c.p.blackmen, c.p.blackkings, c.p.whitemen,
-                  c.p.whitekings, c.p.color, c.seconds);
+    std::snprintf(line, sizeof line, "%x %x %x %x %d %.3f", c.p.blackmen, c.p.blackkings, c.p.whitemen, c.p.whitekings,
+                  c.p.color, c.seconds);
     return line;
 }
 
@@ -172,6 +187,23 @@ std::string statebeside(const std::string& out) {
            ".state";
 }
 
+// Reads one option's value; false for an option there is not, `ok` false
+// for a value that cannot be used.
+bool readbuildoption(const std::string& option, const std::string& value, buildoptions& o, bool& ok) {
+    ok = true;
+    if (option == "--out") o.out = value;
+    else if (option == "--state") o.state = value;
+    else if (option == "--openings") o.openingfile = value;
+    else if (option == "--positions") ok = readint(value, 1, 10000000, o.positions);
+    else if (option == "--jobs") ok = readint(value, 1, 256, o.jobs);
+    else if (option == "--threads") ok = readthreads(value, o.threads);
+    else if (option == "--plies") ok = readint(value, 0, MAXPLIESPAST, o.plies);
+    else if (option == "--time") ok = readseconds(value, o.besttime);
+    else if (option == "--othertime") ok = readseconds(value, o.othertime);
+    else return false;
+    return true;
+}
+
 // False, with the usage written, for options that cannot be used.
 bool readbuildoptions(const arguments& args, buildoptions& o) {
     for (size_t i = 0; i < args.size(); i += 2) {
@@ -182,16 +214,7 @@ bool readbuildoptions(const arguments& args, buildoptions& o) {
         const std::string& option = args[i];
         const std::string& value = args[i + 1];
         bool ok = true;
-        if (option == "--out") o.out = value;
-        else if (option == "--state") o.state = value;
-        else if (option == "--openings") o.openingfile = value;
-        else if (option == "--positions") ok = readint(value, 1, 10000000, o.positions);
-        else if (option == "--jobs") ok = readint(value, 1, 256, o.jobs);
-        else if (option == "--threads") ok = readthreads(value, o.threads);
-        else if (option == "--plies") ok = readint(value, 0, MAXPLIESPAST, o.plies);
-        else if (option == "--time") ok = readseconds(value, o.besttime);
-        else if (option == "--othertime") ok = readseconds(value, o.othertime);
-        else {
+        if (!readbuildoption(option, value, o, ok)) {
             std::fprintf(stderr, "vorn: unknown option \"%s\"\n%s", option.c_str(), USAGE);
             return false;
         }
@@ -205,7 +228,7 @@ bool readbuildoptions(const arguments& args, buildoptions& o) {
 }
 
 // The plan of the build: the way to every opening and the positions after
-// them, the best lines' length and the times.
+// them, the best lines' length and the times, and where bookgen stops.
 buildplan planof(const buildoptions& o, const std::vector<std::vector<move>>& openings) {
     buildplan plan;
     plan.besttime = o.besttime;
@@ -224,31 +247,6 @@ buildplan planof(const buildoptions& o, const std::vector<std::vector<move>>& op
     }
     return plan;
 }
-
-// ---- the run ----
-
-struct buildrun {
-    const buildoptions& options;
-    const buildplan& plan;
-    booktree& tree;
-    workerpool workers;
-    std::vector<candidate> jobs;  // each worker's job
-    positionset inflight;
-    progressbar bar;
-    double start;
-    double lastsave;
-    size_t searchedthisrun = 0;
-    double searchseconds = 0;
-    bool dirty = false;
-    bool failed = false;
-
-    buildrun(const buildoptions& o, const buildplan& p, booktree& t)
-        : options(o), plan(p), tree(t), workers(static_cast<size_t>(o.jobs)), jobs(workers.size()),
-          bar("book build", static_cast<uint64_t>(o.positions), "positions"), start(platform::milliseconds()),
-          lastsave(start) {
-        bar.skip(tree.nodes.size());
-    }
-};
 
 // Reads the openings and the state; false, with the reason written, when
 // either cannot be used (the exit status in `status`).
@@ -270,24 +268,58 @@ bool loadbuild(const buildoptions& o, buildplan& plan, booktree& tree, int& stat
     return true;
 }
 
+void printbuildstart(const buildoptions& o, const buildplan& plan, const booktree& tree) {
+    std::printf("book build: %zu positions in %s, growing to %d; %zu openings, best lines %d plies at %.3g s, "
+                "others %.3g s, %d workers on %d thread%s each\n",
+                tree.nodes.size(), o.state.c_str(), o.positions, plan.openings.size(), o.plies, o.besttime,
+                o.othertime, o.jobs, o.threads, o.threads == 1 ? "" : "s");
+    std::fflush(stdout);
+}
+
+// ---- the run ----
+
+// A build under way: the tree it grows, the workers and what each of them
+// searches, and what this run did.
+struct buildrun {
+    const buildoptions& options;
+    const buildplan& plan;
+    booktree& tree;
+    workerpool workers;
+    std::vector<candidate> jobs;  // each worker's job
+    positionset inflight;
+    progressbar bar;
+    double start = 0;
+    double lastsave = 0;
+    size_t searchedthisrun = 0;
+    double searchseconds = 0;
+    bool dirty = false;  // searched since the last save
+    bool failed = false;
+
+    buildrun(const buildoptions& o, const buildplan& p, booktree& t)
+        : options(o), plan(p), tree(t), bar("book build", static_cast<uint64_t>(o.positions), "positions") {
+        bar.skip(tree.nodes.size());
+    }
+};
+
 // The workers start before the handlers are set: one that inherited them
 // would outlive a SIGTERM that came before it reset its own.
 void startbuildworkers(buildrun& run) {
     signal(SIGPIPE, SIG_IGN);
     const int threads = run.options.threads;
-    for (worker& w : run.workers) {
-        if (!startworker(w, [threads](int in, int out) { return workerloop(in, out, threads); })) {
-            std::fprintf(stderr, "vorn: cannot start a worker process\n");
-            interrupted = 1;
-            break;
-        }
+    const size_t wanted = static_cast<size_t>(run.options.jobs);
+    const workerbody body = [threads](size_t, int in, int out) { return runsearchworker(in, out, threads); };
+    if (startworkers(run.workers, wanted, body) < wanted) {
+        std::fprintf(stderr, "vorn: cannot start a worker process\n");
+        interrupted = 1;
     }
+    run.jobs.assign(run.workers.size(), candidate{});
     struct sigaction action {};
     action.sa_handler = oninterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// Writes the state and the book.
 bool savework(buildrun& run) {
     std::string why;
     bool ok = savestate(run.tree, run.options.state, why);
@@ -298,44 +330,33 @@ bool savework(buildrun& run) {
     return ok;
 }
 
-// Hands the idle workers the next positions while the target is not reached.
-void handoutwork(buildrun& run) {
-    std::vector<size_t> idle;
-    for (size_t k = 0; k < run.workers.size(); ++k) {
-        if (run.workers[k].pid > 0 && !run.workers[k].busy) idle.push_back(k);
-    }
-    if (idle.empty()) return;
+// How many more positions not searched before may be handed out: the
+// target less those searched and those in flight that are new.
+size_t newroom(const buildrun& run) {
     size_t claimed = run.tree.nodes.size();
     for (const position& p : run.inflight) claimed += run.tree.find(p) == nullptr ? 1 : 0;
     const size_t target = static_cast<size_t>(run.options.positions);
-    const size_t room = claimed < target ? target - claimed : 0;
-    const std::vector<candidate> next = choosecandidates(run.tree, run.plan, run.inflight, idle.size(), room);
+    return claimed < target ? target - claimed : 0;
+}
+
+// Hands the idle workers the next positions while the target is not reached.
+void handoutwork(buildrun& run) {
+    std::vector<size_t> ready;
+    for (size_t k = 0; k < run.workers.size(); ++k) {
+        if (idle(run.workers[k])) ready.push_back(k);
+    }
+    if (ready.empty()) return;
+    const std::vector<candidate> next = choosecandidates(run.tree, run.plan, run.inflight, ready.size(), newroom(run));
     for (size_t k = 0; k < next.size(); ++k) {
-        if (!sendline(run.workers[idle[k]], jobline(next[k]))) continue;
-        run.jobs[idle[k]] = next[k];
+        if (!sendjob(run.workers[ready[k]], jobline(next[k]))) continue;
+        run.jobs[ready[k]] = next[k];
         run.inflight.insert(next[k].p);
     }
 }
 
-// Takes what a worker sent: its answer into the tree, or its end.
-void takeanswer(buildrun& run, const workerevent& event) {
-    worker& w = run.workers[event.index];
-    const candidate& job = run.jobs[event.index];
-    if (event.ended) {
-        std::fprintf(stderr, "\nvorn: a worker ended unexpectedly\n");
-        run.inflight.erase(job.p);
-        reapworker(w);
-        run.failed = true;
-        return;
-    }
-    w.busy = false;
-    run.inflight.erase(job.p);
-    booknode node;
-    if (!readanswer(event.line, job, run.tree, node)) {
-        std::fprintf(stderr, "\nvorn: a worker's answer was not understood\n");
-        run.failed = true;
-        return;
-    }
+// A searched position into the tree, the values backed up again, and the
+// progress shown.
+void takesearch(buildrun& run, const booknode& node, const candidate& job) {
     const bool fresh = run.tree.find(node.p) == nullptr;
     run.tree.nodes[node.p] = node;
     run.tree.backup();
@@ -346,6 +367,24 @@ void takeanswer(buildrun& run, const workerevent& event) {
     std::snprintf(note, sizeof note, "%s, last %.1f s", job.tier == 0 ? "best line" : "alternative", node.seconds);
     run.bar.setnote(note);
     run.bar.add(fresh ? 1 : 0);
+}
+
+// Takes what a worker sent: its answer into the tree, or its end.
+void takeanswer(buildrun& run, const workerevent& event) {
+    const candidate& job = run.jobs[event.index];
+    run.inflight.erase(job.p);
+    if (event.ended) {
+        std::fprintf(stderr, "\nvorn: a worker ended unexpectedly\n");
+        run.failed = true;
+        return;
+    }
+    booknode node;
+    if (!readanswer(event.line, job, run.tree, node)) {
+        std::fprintf(stderr, "\nvorn: a worker's answer was not understood\n");
+        run.failed = true;
+        return;
+    }
+    takesearch(run, node, job);
 }
 
 // Searches until the target is reached, the work runs out or the build is
@@ -388,11 +427,7 @@ int bookbuildcommand(const arguments& args) {
     booktree tree;
     int status = 0;
     if (!loadbuild(options, plan, tree, status)) return status;
-    std::printf("book build: %zu positions in %s, growing to %d; %zu openings, best lines %d plies at %.3g s, "
-                "others %.3g s, %d workers on %d thread%s each\n",
-                tree.nodes.size(), options.state.c_str(), options.positions, plan.openings.size(), options.plies,
-                options.besttime, options.othertime, options.jobs, options.threads, options.threads == 1 ? "" : "s");
-    std::fflush(stdout);
+    printbuildstart(options, plan, tree);
     buildrun run(options, plan, tree);
     startbuildworkers(run);
     run.start = run.lastsave = platform::milliseconds();

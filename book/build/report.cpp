@@ -66,8 +66,8 @@ std::string buildreport(booktree& tree, const buildplan& plan) {
     const std::vector<int>& reach = lines.reach;
     const size_t n = tree.nodes.size();
     if (reach.empty() || n == 0) return "";
-    const size_t short_ = static_cast<size_t>(
-        std::count_if(reach.begin(), reach.end(), [&](int k) { return k < plan.bestplies; }));
+    const size_t short_ =
+        static_cast<size_t>(std::count_if(reach.begin(), reach.end(), [&](int k) { return k < plan.bestplies; }));
     char text[1024];
     std::snprintf(text, sizeof text,
                   "best lines searched for %.3g s or more reach %d to %d plies past the openings (median %d; "

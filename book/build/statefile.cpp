@@ -50,6 +50,17 @@ void writerecord(std::FILE* f, const booknode& node) {
     std::fprintf(f, "\n");
 }
 
+// The header, then the records in the files' order of positions.
+void writestate(std::FILE* f, const booktree& tree) {
+    std::fprintf(f, "# vorn book build state: one searched position a line:\n");
+    std::fprintf(f, "# p blackmen blackkings whitemen whitekings color budget seconds depth moves values...\n");
+    std::vector<const booknode*> sorted;
+    for (const auto& [p, node] : tree.nodes) sorted.push_back(&node);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const booknode* a, const booknode* b) { return positionbefore(a->p, b->p); });
+    for (const booknode* node : sorted) writerecord(f, *node);
+}
+
 }  // namespace
 
 bool loadstate(booktree& tree, const std::string& file, std::string& problem) {
@@ -80,12 +91,7 @@ bool savestate(const booktree& tree, const std::string& file, std::string& probl
         problem = "cannot write " + temporary;
         return false;
     }
-    std::fprintf(f, "# vorn book build state: one searched position a line:\n");
-    std::fprintf(f, "# p blackmen blackkings whitemen whitekings color budget seconds depth moves values...\n");
-    std::vector<const booknode*> sorted;
-    for (const auto& [p, node] : tree.nodes) sorted.push_back(&node);
-    std::sort(sorted.begin(), sorted.end(), [](const booknode* a, const booknode* b) { return positionbefore(a->p, b->p); });
-    for (const booknode* node : sorted) writerecord(f, *node);
+    writestate(f, tree);
     const bool written = std::ferror(f) == 0;
     if (std::fclose(f) != 0 || !written || std::rename(temporary.c_str(), file.c_str()) != 0) {
         std::remove(temporary.c_str());

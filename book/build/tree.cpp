@@ -3,9 +3,7 @@
 #include "book/build/tree.h"
 
 #include <algorithm>
-#include <functional>
 #include <tuple>
-#include <unordered_set>
 
 #include "board/moves.h"
 #include "book/bookentry.h"
@@ -39,40 +37,65 @@ const std::vector<position>& booktree::children(const position& p) {
     return successors.emplace(p, std::move(c)).first->second;
 }
 
+namespace {
+
+// A searched position's best move as the backup sees it: the highest
+// value, and of equal values the one with the most depth behind it.
+struct backedmove {
+    int value;
+    int depth;
+    int index;
+};
+
+// The backup's walk: depth first, each position once. A position met again
+// on its own path (only kings can go round in circles) counts as not in the
+// book there.
+struct backupwalk {
+    booktree& tree;
+    positionset open;  // the path being walked
+
+    void visit(const position& p) {
+        open.insert(p);
+        const backedmove best = bestof(p);
+        open.erase(p);
+        tree.value[p] = best.value;
+        tree.depth[p] = std::min(best.depth, BOOKDEPTHMAX);
+        tree.bestmove[p] = best.index;
+    }
+
+    // Move i's value and depth: bookgen's, or the searched successor's
+    // backed-up value (negated) with one ply more.
+    backedmove worth(const booknode& node, const position& successor, size_t i) {
+        if (!tree.nodes.count(successor) || open.count(successor)) {
+            return backedmove{node.values[i], node.depth, static_cast<int>(i)};
+        }
+        if (!tree.value.count(successor)) visit(successor);
+        return backedmove{-tree.value.at(successor), tree.depth.at(successor) + 1, static_cast<int>(i)};
+    }
+
+    // A position with no move is lost for the side to move.
+    backedmove bestof(const position& p) {
+        const booknode& node = tree.nodes.at(p);
+        const std::vector<position>& c = tree.children(p);
+        backedmove best{-2001, node.depth, 0};
+        for (size_t i = 0; i < c.size() && i < node.values.size(); ++i) {
+            const backedmove m = worth(node, c[i], i);
+            if (m.value > best.value || (m.value == best.value && m.depth > best.depth)) best = m;
+        }
+        if (c.empty()) best.value = -2000;
+        return best;
+    }
+};
+
+}  // namespace
+
 void booktree::backup() {
     value.clear();
     depth.clear();
     bestmove.clear();
-    std::unordered_set<position, positionhash> open;
-    // Depth-first with memo; a position met again on its own path (only
-    // kings can go round in circles) counts as not in the book there.
-    std::function<void(const position&)> visit = [&](const position& p) {
-        const booknode& node = nodes.at(p);
-        open.insert(p);
-        const std::vector<position>& c = children(p);
-        int best = -2001, bestdepth = node.depth, index = 0;
-        for (size_t i = 0; i < c.size() && i < node.values.size(); ++i) {
-            int v = node.values[i];
-            int d = node.depth;
-            if (nodes.count(c[i]) && !open.count(c[i])) {
-                if (!value.count(c[i])) visit(c[i]);
-                v = -value.at(c[i]);
-                d = depth.at(c[i]) + 1;
-            }
-            if (v > best || (v == best && d > bestdepth)) {
-                best = v;
-                bestdepth = d;
-                index = static_cast<int>(i);
-            }
-        }
-        if (c.empty()) best = -2000;
-        open.erase(p);
-        value[p] = best;
-        depth[p] = std::min(bestdepth, BOOKDEPTHMAX);
-        bestmove[p] = index;
-    };
+    backupwalk walk{*this, {}};
     for (const auto& [p, node] : nodes) {
-        if (!value.count(p)) visit(p);
+        if (!value.count(p)) walk.visit(p);
     }
 }
 
@@ -91,7 +114,8 @@ std::vector<bookposition> booktree::bookpositions() const {
         if (index > BOOKINDEXMAX) continue;
         out.push_back(bookposition{p, index, value.at(p), depth.at(p)});
     }
-    std::sort(out.begin(), out.end(), [](const bookposition& a, const bookposition& b) { return positionbefore(a.p, b.p); });
+    std::sort(out.begin(), out.end(),
+              [](const bookposition& a, const bookposition& b) { return positionbefore(a.p, b.p); });
     return out;
 }
 
