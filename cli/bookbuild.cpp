@@ -29,6 +29,7 @@
 #include "book/build/statefile.h"
 #include "book/build/tree.h"
 #include "cli/workers.h"
+#include "game/openings.h"
 #include "interface/bookgen.h"
 #include "interface/init.h"
 #include "log/progress.h"
@@ -43,28 +44,12 @@ bool readbookopenings(const std::string& file, std::vector<std::vector<move>>& o
         problem = "cannot read " + file;
         return false;
     }
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        if (line.empty() || line[0] == '#') continue;
-        position p = startposition();
-        std::istringstream words(line);
-        std::vector<move> moves;
-        for (std::string text; words >> text;) {
-            move m{};
-            if (!parsemove(p, text, m)) {
-                problem = file + " line " + std::to_string(number) + ": \"" + text + "\" is not a legal move";
-                return false;
-            }
-            moves.push_back(m);
-            makemove(p, m);
-        }
-        if (!moves.empty()) openings.push_back(moves);
-    }
-    if (openings.empty()) {
-        problem = file + " holds no openings";
+    std::vector<opening> list;
+    if (!readopeninglist(in, list, problem)) {
+        problem = file + " " + problem;
         return false;
     }
+    for (const opening& o : list) openings.push_back(o.moves);
     return true;
 }
 
