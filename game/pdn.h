@@ -81,6 +81,9 @@ std::vector<pdnrecord> readpdn(const std::string& text);
 // it is the same game.
 std::string writepdn(const pdnrecord& game);
 
+// A comment as the reader keeps it: its words joined by single spaces.
+std::string commentwords(const std::string& text);
+
 // The outcome a result token stands for. 2-0, 0-2 and 1-1 are the draughts
 // forms of 1-0, 0-1 and 1/2-1/2; 0-0 scores nothing for either side.
 enum class pdnoutcome { blackwins, whitewins, draw, noscore, unfinished, notaresult };

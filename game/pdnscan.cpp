@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "game/pdn.h"
+
 namespace vorn::pdnscan {
 namespace {
 
@@ -48,22 +50,6 @@ void skipspace(scanner& s) {
             return;
         }
     }
-}
-
-// The words of a comment, joined by single spaces.
-std::string commenttext(const std::string& raw) {
-    std::string out;
-    bool gap = false;
-    for (const char c : raw) {
-        if (isspace(c)) {
-            gap = !out.empty();
-            continue;
-        }
-        if (gap) out += ' ';
-        gap = false;
-        out += c;
-    }
-    return out;
 }
 
 token fault(int line, std::string why, kind type = kind::fault) {
@@ -137,7 +123,7 @@ token readbraces(scanner& s) {
     token t;
     t.type = kind::comment;
     t.line = line;
-    t.value = commenttext(text(s).substr(s.at + 1, close - s.at - 1));
+    t.value = commentwords(text(s).substr(s.at + 1, close - s.at - 1));
     advance(s, close + 1);
     return t;
 }
@@ -148,7 +134,7 @@ token readlinecomment(scanner& s) {
     t.line = s.line;
     const size_t start = s.at + 1;
     skiprestofline(s);
-    t.value = commenttext(text(s).substr(start, s.at - start));
+    t.value = commentwords(text(s).substr(start, s.at - start));
     return t;
 }
 
@@ -208,3 +194,22 @@ token nexttoken(scanner& s) {
 }
 
 }  // namespace vorn::pdnscan
+
+namespace vorn {
+
+std::string commentwords(const std::string& text) {
+    std::string out;
+    bool gap = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            gap = !out.empty();
+            continue;
+        }
+        if (gap) out += ' ';
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace vorn
