@@ -14,7 +14,7 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "cli/cli.h"
-#include "db/generate/progress.h"
+#include "log/progress.h"
 #include "game/pdn.h"
 #include "game/pdnfile.h"
 #include "interface/analyze.h"
@@ -258,7 +258,7 @@ bool searchpositions(annotaterun& run) {
     }
     if (resumed) std::fprintf(stderr, "vorn: resuming: %" PRIu64 " of %" PRIu64 " positions searched before\n", done, total);
     if (run.options.threads > 0) enginestate.values.threads = run.options.threads;
-    dbgen::progressbar bar("annotate", total, "positions");
+    progressbar bar("annotate", total, "positions");
     bar.skip(done);
     for (size_t g = 0; g < run.games.size(); ++g) {
         for (size_t i = 0; i < run.positions[g].size(); ++i) {
