@@ -36,6 +36,7 @@ int playcommand(const arguments& args);
 int matchcommand(const arguments& args);
 int benchcommand(const arguments& args);
 int pdncommand(const arguments& args);
+int annotatecommand(const arguments& args);
 int commandcommand(const arguments& args);
 int aboutcommand(const arguments& args);
 int analyzecommand(const arguments& args);
