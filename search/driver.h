@@ -38,8 +38,8 @@ bool forcedroot(const position& p);
 
 // Iterative deepening to a fixed depth in plies (1, 3, 5, ... and the depth
 // itself) without a time limit, as the driver deepens. Returns the value;
-// the best move goes to best. si must have its game history set; the
-// rest of the record is reset here. Runs on the search threads set with
+// the best move goes to best. si's game history is kept (null: the
+// engine's); the rest of the record is made afresh here. Runs on the search threads set with
 // setsearchthreads (search/helpers.h); si counts the calling thread's nodes,
 // helpernodes() those of the helpers.
 int fixeddepthsearch(searchinfo* si, const position& p, int plies, move& best);

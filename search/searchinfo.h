@@ -62,6 +62,25 @@ struct searchinfo {
     int32_t plycaptures[MAXPLY];
 };
 
+// What the caller of one search decides; the rest of the record follows
+// from the root position.
+struct searchsetup {
+    gamehistoryentry* gamehistory = nullptr;  // null: the engine's own game history
+    int32_t* playnow = nullptr;
+    char* statustext = nullptr;
+    int32_t searchmode = 0;
+    int32_t searchage = 0;
+    bool allscores = false;
+    double maxtime = 0;    // seconds
+    double hardlimit = 0;  // seconds
+};
+
+// The factory of search records: a fresh record for the root p, with its
+// hash key and lock, its piece counts, the setup's history, texts, flag,
+// mode and times, and the start time now.
+void makesearchinfo(searchinfo* si, const position& p, const searchsetup& setup = {});
+searchinfo makesearchinfo(const position& p, const searchsetup& setup = {});
+
 // The play-now flag is shared with the host's thread: every access is atomic
 // and reads it afresh.
 inline int32_t readplaynow(const searchinfo* si) {

@@ -132,8 +132,7 @@ TEST_F(HostInit, AllScoresSettingSearchesInAllScoresMode) {
 
 int fixeddepth(const position& p, int depth) {
     resetsearch();
-    searchinfo si{};
-    si.gamehistory = engine.gamehistory;
+    searchinfo si = makesearchinfo(p);
     move best{};
     return fixeddepthsearch(&si, p, depth, best);
 }

@@ -76,14 +76,7 @@ protected:
 
     // A search context at the root of p.
     searchinfo rootinfo(const position& p) {
-        searchinfo si{};
-        si.gamehistory = engine.gamehistory;
-        si.searchmode = 1;
-        si.playnow = &flag;
-        si.statustext = status;
-        si.counts = countpieces(p);
-        hashposition(p, si.hashkey, si.hashlock);
-        return si;
+        return makesearchinfo(p, searchsetup{.playnow = &flag, .statustext = status, .searchmode = 1});
     }
 
     // The driver as getmove runs it; p becomes the position after the move.

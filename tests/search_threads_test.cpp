@@ -67,8 +67,7 @@ protected:
 
     int drive(position& p, double seconds, int info = 0) {
         status[0] = '\0';
-        engine.info = searchinfo{};
-        engine.info.gamehistory = engine.gamehistory;
+        makesearchinfo(&engine.info, p);
         return searchdriver(&engine.info, p, seconds, status, &flag, info);
     }
 
@@ -100,8 +99,7 @@ TEST_F(SearchThreads, EveryMoveIsLegalWithinTheHardLimit) {
 // thread found the entries.
 TEST_F(SearchThreads, FixedDepthSearchStopsAndCountsTheHelpers) {
     const position p = startposition();
-    searchinfo si{};
-    si.gamehistory = engine.gamehistory;
+    searchinfo si = makesearchinfo(p);
     move best{};
     const int value = fixeddepthsearch(&si, p, 11, best);
     EXPECT_LT(std::abs(value), 100);
@@ -248,8 +246,7 @@ TEST_F(SearchThreads, AStopInTheWindowBeforeTheFlagIsClearedIsNotLost) {
 // root searches average many nodes.
 TEST_F(SearchThreads, HelpersDoNotRepeatAnsweredSearches) {
     position p = startposition();
-    searchinfo si{};
-    si.gamehistory = engine.gamehistory;
+    searchinfo si = makesearchinfo(p);
     move best{};
     const uint64_t searches = helperrootsearches();
     fixeddepthsearch(&si, p, 13, best);
