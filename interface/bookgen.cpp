@@ -71,6 +71,15 @@ bool writesuccessorprobe(void* context, searchinfo* si, const mtdprobe& probe) {
     return true;
 }
 
+// The record stands at the root's child that m leads to, still at ply 0:
+// each child is searched as a root of its own.
+void standatchild(searchinfo& si, const nodecontext& root, const move& m, const position& child) {
+    si.hashkey = root.hashkey;
+    si.hashlock = root.hashlock;
+    hashmove(m, si.hashkey, si.hashlock);
+    si.counts = countpieces(child);
+}
+
 }  // namespace
 
 int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode, int depthlimit, double seconds,
@@ -92,11 +101,9 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
                                                   .searchmode = mode,
                                                   .maxtime = seconds,
                                                   .hardlimit = analysishardlimit(seconds)});
-    const uint32_t rootkey = si.hashkey;
-    const uint32_t rootlock = si.hashlock;
+    const nodecontext rootcontext = savecontext(&si);
     for (int i = 0; i < 10; ++i) history[i] = gamehistoryentry{0, 1};
-    history[10] = gamehistoryentry{rootkey, 1};
-    const piececount rootcounts = si.counts;
+    history[10] = gamehistoryentry{rootcontext.hashkey, 1};
     printboardconsole(p);
 
     // The generators' ordering values order the first iteration, the first
@@ -106,7 +113,7 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
     if (n == 0) n = generatemoves(nullptr, p, rootlist, 0, 0);
     if (nmoves) *nmoves = n;
     for (int i = 0; i < n; ++i) values[i] = rootlist.values[i];
-    si.starttime = platform::milliseconds();
+    startclock(&si);
 
     std::vector<movelist> successors(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) orderedmoves(aftermove(p, rootlist.moves[i]), successors[static_cast<size_t>(i)]);
@@ -132,10 +139,7 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
             done[i] = true;
             const move& m = rootlist.moves[i];
             const position child = aftermove(p, m);
-            si.hashkey = rootkey;
-            si.hashlock = rootlock;
-            hashmove(m, si.hashkey, si.hashlock);
-            si.counts = countpieces(child);
+            standatchild(si, rootcontext, m, child);
             // With more search threads the helpers search this child's
             // probes beside the calling thread.
             starthelpers(&si, child);
@@ -151,11 +155,9 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
             movetext(m, p, text);
             std::printf("[%s %i] ", text, values[i]);
         }
-        si.hashkey = rootkey;
-        si.hashlock = rootlock;
-        si.counts = rootcounts;
+        leavechild(&si, rootcontext);
         drawn = best == 0 ? drawn + 1 : 0;
-        if (platform::milliseconds() < si.starttime) si.starttime = platform::milliseconds();
+        if (platform::milliseconds() < si.starttime) startclock(&si);
 
         const double t = elapsedseconds(&si);
         char pv[PVTEXTSIZE] = "";

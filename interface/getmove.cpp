@@ -57,9 +57,7 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     // Only the squares of the move are written: a cell the host filled with
     // a code the engine does not know stays as it was.
     changestoboard(before, p, board);
-    // The record points into the caller's buffers only during the call.
-    si->statustext = nullptr;
-    si->playnow = nullptr;
+    releasehostbuffers(si);
     return result;
 }
 

@@ -289,7 +289,7 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     const bool usebook = bookstep(si, p, log, best);
     movelist root;
     const int rootmoves = orderedmoves(p, root);
-    si->starttime = platform::milliseconds();
+    startclock(si);
     const int v = usebook ? 0 : deepenmove(si, p, root, rootmoves, log, best);
 
     const uint32_t key = playmove(p, best);

@@ -254,23 +254,7 @@ void starthelpers(searchinfo* si, const position& root) {
         helper* h = helperat(index);
         if (h == nullptr) break;
         h->root = root;
-        searchinfo* hi = &h->info;
-        // The game part of the history (the root is entry 10) is the calling
-        // thread's; the entries of the search plies are the helper's own.
-        std::memset(h->gamehistory, 0, sizeof h->gamehistory);
-        std::memcpy(h->gamehistory, si->gamehistory, 11 * sizeof(gamehistoryentry));
-        makesearchinfo(hi, root,
-                       searchsetup{.gamehistory = h->gamehistory,
-                                   .playnow = &h->interrupt,
-                                   .searchmode = 1,  // no clock: the calling thread stops it
-                                   .searchage = si->searchage,
-                                   .maxtime = si->maxtime});
-        // The root's key, lock and counts as the calling thread reached them.
-        hi->hashkey = si->hashkey;
-        hi->hashlock = si->hashlock;
-        hi->counts = si->counts;
-        hi->starttime = si->starttime;
-        hi->sharing = 1;
+        makehelperinfo(&h->info, *si, h->gamehistory, &h->interrupt);
         h->go.post();
         pool.running = index;
     }

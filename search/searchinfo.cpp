@@ -1,6 +1,8 @@
 // The factory of search records.
 #include "search/searchinfo.h"
 
+#include <cstring>
+
 #include "board/hashkeys.h"
 #include "platform/platform.h"
 #include "search/searchstate.h"
@@ -26,6 +28,22 @@ searchinfo makesearchinfo(const position& p, const searchsetup& setup) {
     searchinfo si;
     makesearchinfo(&si, p, setup);
     return si;
+}
+
+void makehelperinfo(searchinfo* helper, const searchinfo& caller, gamehistoryentry* history, int32_t* interrupt) {
+    std::memset(history, 0, GAMEHISTORYSIZE * sizeof(gamehistoryentry));
+    std::memcpy(history, caller.gamehistory, 11 * sizeof(gamehistoryentry));
+    *helper = searchinfo{};
+    helper->gamehistory = history;
+    helper->playnow = interrupt;
+    helper->searchmode = 1;
+    helper->searchage = caller.searchage;
+    helper->maxtime = caller.maxtime;
+    helper->hashkey = caller.hashkey;
+    helper->hashlock = caller.hashlock;
+    helper->counts = caller.counts;
+    helper->starttime = caller.starttime;
+    helper->sharing = 1;
 }
 
 }  // namespace vorn

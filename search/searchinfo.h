@@ -81,6 +81,20 @@ struct searchsetup {
 void makesearchinfo(searchinfo* si, const position& p, const searchsetup& setup = {});
 searchinfo makesearchinfo(const position& p, const searchsetup& setup = {});
 
+// A helper thread's record beside the calling thread's search: the caller's
+// root (key, lock, counts) and clock, age and time; the game part of the
+// history (entries 0..10) copied into the helper's own history, whose search
+// plies are its own; the helper's interrupt flag as its play-now flag. It
+// has no clock test of its own (mode 1): the calling thread stops it.
+void makehelperinfo(searchinfo* helper, const searchinfo& caller, gamehistoryentry* history, int32_t* interrupt);
+
+// The record points into a host's buffers (status text, play-now flag) only
+// during the host's call.
+inline void releasehostbuffers(searchinfo* si) {
+    si->statustext = nullptr;
+    si->playnow = nullptr;
+}
+
 // The play-now flag is shared with the host's thread: every access is atomic
 // and reads it afresh.
 inline int32_t readplaynow(const searchinfo* si) {

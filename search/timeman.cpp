@@ -13,6 +13,8 @@ double movehardlimit(double maxtime, int info) {
     return hard;
 }
 
+void startclock(searchinfo* si) { si->starttime = platform::milliseconds(); }
+
 double elapsedseconds(const searchinfo* si) { return (platform::milliseconds() - si->starttime) / 1000.0; }
 
 }  // namespace vorn

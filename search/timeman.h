@@ -33,6 +33,9 @@ double movehardlimit(double maxtime, int info);
 
 inline double analysishardlimit(double seconds) { return ANALYSISHARDFACTOR * seconds; }
 
+// The search's clock starts now.
+void startclock(searchinfo* si);
+
 // Seconds since the search's start time.
 double elapsedseconds(const searchinfo* si);
 
