@@ -114,14 +114,14 @@ inline nodecontext savecontext(const searchinfo* si) { return nodecontext{si->pl
 // Steps the context from the node (saved in `node`) to the child that m
 // leads to: the ply, the key and lock, the counts, and the child's entry in
 // the game history when `record` is set.
-inline void enterchild(searchinfo* si, const nodecontext& node, const move& m, int color, bool record = true) {
+[[gnu::always_inline]] inline void enterchild(searchinfo* si, const nodecontext& node, const move& m, int color, bool record = true) {
     si->ply = node.ply + 1;
     hashmove(m, si->hashkey, si->hashlock);
     si->counts = childcounts(node.counts, m, color);
     if (record) si->gamehistory[node.ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
 }
 
-inline void leavechild(searchinfo* si, const nodecontext& node) {
+[[gnu::always_inline]] inline void leavechild(searchinfo* si, const nodecontext& node) {
     si->ply = node.ply;
     si->hashkey = node.hashkey;
     si->hashlock = node.hashlock;

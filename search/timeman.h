@@ -39,6 +39,10 @@ void startclock(searchinfo* si);
 // Seconds since the search's start time.
 double elapsedseconds(const searchinfo* si);
 
+// Whether a search has run past its hard limit (the node search asks every
+// NODESPERCHECK nodes).
+inline bool pasthardlimit(const searchinfo* si) { return elapsedseconds(si) > si->hardlimit; }
+
 // The driver's soft limits after an iteration that ended `elapsed` seconds
 // into a budget of maxtime.
 inline bool pastsoftstop(double elapsed, double maxtime) { return elapsed > SOFTSTOP * maxtime; }
