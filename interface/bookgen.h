@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "board/position.h"
-#include "search/deepen.h"
+#include "search/score.h"
 
 namespace vorn {
 

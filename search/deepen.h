@@ -5,14 +5,10 @@
 #pragma once
 
 #include "board/position.h"
+#include "search/score.h"
 #include "search/searchinfo.h"
 
 namespace vorn {
-
-// A value beyond this is a win or a loss found: deeper iterations cannot
-// change it, so every deepening stops there.
-constexpr int DECIDEDSCORE = 1900;
-inline bool decided(int value) { return value > DECIDEDSCORE || value < -DECIDEDSCORE; }
 
 // No iteration is this deep or deeper (the search plies end at MAXPLY).
 constexpr int ITERATIONLIMIT = 99;

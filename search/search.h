@@ -7,11 +7,10 @@
 
 #include "board/hashkeys.h"
 #include "board/position.h"
+#include "search/score.h"
 #include "search/searchinfo.h"
 
 namespace vorn {
-
-constexpr int WINSCORE = 2000;
 
 // A side without pieces has lost: the score for the side to move at this ply.
 inline bool nopieces(const position& p, int ply, int& score) {
