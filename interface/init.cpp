@@ -10,6 +10,7 @@
 #include "eval/evaluation.h"
 #include "interface/state.h"
 #include "platform/platform.h"
+#include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/searchstate.h"
 
@@ -64,7 +65,7 @@ std::string sizetext(uint64_t entries) {
 }
 
 // The search runs only with a table and the evaluation's tables in place.
-void syncsearchstate() { engine.initialised = enginestate.initdone && engine.table.entries != nullptr; }
+void syncsearchstate() { engine.initialised = enginestate.initdone && hashtableallocated(); }
 
 void releasedatabases() {
     interfacestate& st = enginestate;

@@ -9,9 +9,9 @@
 #include "board/moves.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
+#include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/search.h"
-#include "search/searchstate.h"
 #include "search/timeman.h"
 
 namespace vorn {
@@ -64,7 +64,7 @@ struct nodestate {
 // when it was searched deep enough and its bound settles the node.
 [[gnu::always_inline]] static inline int probetable(const searchinfo* si, const position& p, int depth, int beta,
                                                     int iid, nodestate& s) {
-    if (depth < 0 || iid || !engine.table.entries) return UNDECIDED;
+    if (depth < 0 || iid || !hashtableallocated()) return UNDECIDED;
     hashentry e;
     if (!probehash(si->hashkey, si->hashlock, p.color, e)) return UNDECIDED;
     const uint32_t d = e.data;
@@ -229,7 +229,7 @@ struct nodestate {
 [[gnu::always_inline]] static inline int transpositioncutoff(const position& p, int beta, const movelist& list,
                                                              const nodecontext& node, const nodestate& s,
                                                              int* bestindexout) {
-    if (s.adjusted <= 8 || !engine.table.entries) return UNDECIDED;
+    if (s.adjusted <= 8 || !hashtableallocated()) return UNDECIDED;
     const int n = s.n;
     int best = -WINSCORE;
     int bi = -1;
@@ -307,7 +307,7 @@ struct nodestate {
     // The move after the one being searched is chosen ahead, so that its
     // child's bucket (and busy slot) is on its way while this child is
     // searched; the busy test then reads the child's key from here.
-    const bool prefetch = s.adjusted - 4 >= 0 && engine.table.entries;
+    const bool prefetch = s.adjusted - 4 >= 0 && hashtableallocated();
     int next = takebest(list, n);
     bestpick = next;
     uint32_t nextkey = 0;
@@ -362,7 +362,7 @@ struct nodestate {
                                                       const movelist& list, int max, int bestpick,
                                                       uint32_t* parentkiller, int* bestindexout) {
     *bestindexout = bestpick;
-    if (depth >= 0 && engine.table.entries) hashstore(si, p, max, beta, depth, list.moves[bestpick], bestpick);
+    if (depth >= 0 && hashtableallocated()) hashstore(si, p, max, beta, depth, list.moves[bestpick], bestpick);
     *parentkiller = signature(list.moves[bestpick], p.color);
 }
 

@@ -117,7 +117,7 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
     if (count == 0) count = generatemoves(&si->history, root, generated, 0, 0);
     int index = 0;
     while (index < count && !(generated.moves[index] == best)) ++index;
-    if (engine.table.entries) hashstore(si, root, bestvalue, alpha, depth, best, index);
+    if (hashtableallocated()) hashstore(si, root, bestvalue, alpha, depth, best, index);
     return bestvalue;
 }
 

@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "interface/hostboard.h"
 #include "search/driver.h"
+#include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
@@ -133,7 +134,7 @@ TEST_F(Search, InfoBitsSetTheHardLimitAndClearTheTable) {
 
     auto usedslots = [] {
         size_t used = 0;
-        for (size_t i = 0; i < engine.table.count; ++i) used += engine.table.entries[i].lock != 0;
+        for (size_t i = 0; i < transpositiontable.count; ++i) used += transpositiontable.entries[i].lock != 0;
         return used;
     };
     position p = startposition();
