@@ -79,10 +79,10 @@ namespace {
 // itself; without the interface's initialiser, or when even the smallest
 // table cannot be had, there is nothing to search with.
 bool readytosearch(char* statustext) {
-    if (!engine.initialised && engine.initialise) {
+    if (!engine.initialised && engine.hooks.initialise) {
         std::printf("\ninitializing Vorn");
         std::fflush(stdout);
-        engine.initialise(statustext, statustext ? STATUSTEXTSIZE : 0);
+        engine.hooks.initialise(statustext, statustext ? STATUSTEXTSIZE : 0);
     }
     if (engine.initialised) return true;
     setstatus(statustext, "Vorn is not initialized");
@@ -105,10 +105,11 @@ void recordroot(const searchinfo* si, const position& p, int info) {
 // The book's move for the root, when the book is in use, knows the position
 // and names a legal move; the book writes its own status text.
 bool bookstep(const searchinfo* si, const position& p, std::FILE* log, move& bookmove) {
-    if (!engine.book || !engine.bookmode || engine.bookmode() == 0) return false;
+    const searchhooks& hooks = engine.hooks;
+    if (!hooks.book || !hooks.bookmode || hooks.bookmode() == 0) return false;
     logwrite(log, "\nbook lookup");
     int value = 0, depth = 0, index = 0;
-    const bool found = engine.book(p, value, depth, index, si->statustext, log);
+    const bool found = hooks.book(p, value, depth, index, si->statustext, log);
     logwrite(log, found ? "...success" : "...not found");
     bool usebook = false;
     if (found) {

@@ -19,7 +19,8 @@ namespace vorn {
 namespace {
 
 void tellstatus(const searchinfo* si) {
-    if (engine.listener && si->statustext) engine.listener(si->statustext, engine.listenercontext);
+    const searchhooks& hooks = engine.hooks;
+    if (hooks.listener && si->statustext) hooks.listener(si->statustext, hooks.listenercontext);
 }
 
 // The status line of each probe of the root's MTD(f) sequence.

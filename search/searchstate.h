@@ -33,6 +33,17 @@ using bookmodequery = int (*)();
 // the engine is initialised. Installed by the host interface.
 using initialiser = bool (*)(char* progress, size_t size);
 
+// The search's calls out of search/, which stands below the interface and
+// the book: the host interface installs them (interface/init.h), a test may
+// set its own. A null hook is skipped.
+struct searchhooks {
+    statuslistener listener = nullptr;  // with listenercontext, told of every status text
+    void* listenercontext = nullptr;
+    bookprobe book = nullptr;
+    bookmodequery bookmode = nullptr;
+    initialiser initialise = nullptr;
+};
+
 struct searchstate {
     // The transposition table is search/hashtable's own; this is its old name
     // here, for the callers that still read it through the engine.
@@ -44,11 +55,13 @@ struct searchstate {
     int32_t allscoresvalues[MAXMOVES];
     searchinfo info;        // the record getmove searches with
     bool initialised;       // the table is allocated and the tables are built
-    statuslistener listener;
-    void* listenercontext;
-    bookprobe book;
-    initialiser initialise;
-    bookmodequery bookmode;
+    searchhooks hooks;
+    // The hooks' old names, for the callers that still set them one by one.
+    statuslistener& listener = hooks.listener;
+    void*& listenercontext = hooks.listenercontext;
+    bookprobe& book = hooks.book;
+    initialiser& initialise = hooks.initialise;
+    bookmodequery& bookmode = hooks.bookmode;
 };
 
 extern searchstate engine;

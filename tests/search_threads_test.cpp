@@ -127,8 +127,8 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
         setsearchthreads(threads);
         resetsearch();
         statuscounts counts;
-        engine.listener = countstatusnodes;
-        engine.listenercontext = &counts;
+        engine.hooks.listener = countstatusnodes;
+        engine.hooks.listenercontext = &counts;
         // Kings on both sides: short iterations, a status line after another
         // for the whole search, long after every helper has published its
         // count, even in a sanitizer's build.
@@ -136,8 +136,8 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
         std::string error;
         ASSERT_TRUE(parsepositiontext("W:W22,25,K7,K13:B1,5,K19,K30", p, error)) << error;
         drive(p, 1.0);
-        engine.listener = nullptr;
-        engine.listenercontext = nullptr;
+        engine.hooks.listener = nullptr;
+        engine.hooks.listenercontext = nullptr;
         ASSERT_GT(counts.lines.size(), 5u);
         bool helperscounted = false;
         for (const auto& [shown, calling] : counts.lines) {
