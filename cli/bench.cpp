@@ -118,8 +118,7 @@ int benchcommand(const arguments& args) {
             for (int k = 0; k < ncounts; ++k) {
                 setsearchthreads(counts[k]);
                 resetsearch();
-                searchinfo si{};
-                si.gamehistory = engine.gamehistory;
+                searchinfo si = makesearchinfo(p);
                 move best{};
                 const double start = platform::milliseconds();
                 const int value = fixeddepthsearch(&si, p, depth, best);

@@ -2,7 +2,6 @@
 // iteration by iteration, the moves taken best first.
 #include "interface/bookgen.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -14,10 +13,12 @@
 #include "interface/commands.h"
 #include "interface/init.h"
 #include "log/log.h"
-#include "search/helpers.h"
 #include "platform/platform.h"
+#include "search/deepen.h"
+#include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
+#include "search/timeman.h"
 
 namespace vorn {
 namespace {
@@ -28,6 +29,7 @@ constexpr int INFERIORMARGIN = 120;
 // beyond this search depth (quarter plies) and an eighth of the time is spent.
 constexpr int DRAWNITERATIONS = 4;
 constexpr int DRAWNDEPTH = 84;
+constexpr double EARLYBREAKSHARE = 0.125;
 constexpr int DEPTHCAP = 4 * BOOKGEN_DEEPEST + 4;  // quarter plies: the deepest iteration searches 384 (97 plies)
 
 bool sound(const position& p) {
@@ -42,7 +44,41 @@ bool sound(const position& p) {
     return !impossiblematerial(p, ignored, sizeof ignored);
 }
 
-double elapsed(const searchinfo& si) { return (platform::milliseconds() - si.starttime) / 1000.0; }
+// The refinement of one root move's successor: the best value of the other
+// moves so far ends it early, and each probe writes the status text.
+struct successorprobes {
+    const position* child;
+    int depth;  // quarter plies
+    int best;   // the best root move's value so far
+};
+
+bool writesuccessorprobe(void* context, searchinfo* si, const mtdprobe& probe) {
+    const successorprobes& s = *static_cast<const successorprobes*>(context);
+    char valuetext[32] = "";
+    if (probe.value < probe.beta) {
+        std::snprintf(valuetext, sizeof valuetext, "value<%i", probe.beta);
+    } else {
+        std::snprintf(valuetext, sizeof valuetext, "value>%i", probe.beta - 1);
+        // The root move is already this much worse than the best one.
+        if (probe.value - INFERIORMARGIN > -s.best) return false;
+    }
+    const double t = elapsedseconds(si);
+    char pv[PVTEXTSIZE] = "";
+    pvtext(si, *s.child, pv);
+    std::snprintf(si->statustext, STATUSTEXTSIZE, "depth %i/%i/%.1f  time %.2fs  %s  nodes %i  %ikN/s  %s",
+                  s.depth / 4, si->maxply, si->leafplies / (si->leaves + 0.001), t, valuetext,
+                  static_cast<int>(si->nodes), static_cast<int>(si->nodes / (t > 0 ? t : 0.001) / 1000), pv);
+    return true;
+}
+
+// The record stands at the root's child that m leads to, still at ply 0:
+// each child is searched as a root of its own.
+void standatchild(searchinfo& si, const nodecontext& root, const move& m, const position& child) {
+    si.hashkey = root.hashkey;
+    si.hashlock = root.hashlock;
+    hashmove(m, si.hashkey, si.hashlock);
+    si.counts = countpieces(child);
+}
 
 }  // namespace
 
@@ -51,30 +87,23 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
     if (depthreached) *depthreached = 0;
     if (nmoves) *nmoves = 0;
     if (!sound(root) || values == nullptr) return 0;
-    if (!(seconds >= 0)) seconds = 0;
+    seconds = usablebudget(seconds);
     char statustext[STATUSTEXTSIZE] = "";
     if (!initialiseondemand(statustext, sizeof statustext)) return 0;
 
     // No position before the root can repeat.
     gamehistoryentry history[GAMEHISTORYSIZE] = {};
     int32_t playnow = 0;
-    searchinfo si{};
-    si.playnow = &playnow;
-    si.statustext = statustext;
-    si.searchmode = mode;
-    si.maxtime = seconds;
-    si.hardlimit = 40000 * seconds;
-    si.gamehistory = history;
-
     const position p = root;
-    uint32_t rootkey, rootlock;
-    hashposition(p, rootkey, rootlock);
+    searchinfo si = makesearchinfo(p, searchsetup{.gamehistory = history,
+                                                  .playnow = &playnow,
+                                                  .statustext = statustext,
+                                                  .searchmode = mode,
+                                                  .maxtime = seconds,
+                                                  .hardlimit = analysishardlimit(seconds)});
+    const nodecontext rootcontext = savecontext(&si);
     for (int i = 0; i < 10; ++i) history[i] = gamehistoryentry{0, 1};
-    history[10] = gamehistoryentry{rootkey, 1};
-    const piececount rootcounts = countpieces(p);
-    si.hashkey = rootkey;
-    si.hashlock = rootlock;
-    si.counts = rootcounts;
+    history[10] = gamehistoryentry{rootcontext.hashkey, 1};
     printboardconsole(p);
 
     // The generators' ordering values order the first iteration, the first
@@ -84,7 +113,7 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
     if (n == 0) n = generatemoves(nullptr, p, rootlist, 0, 0);
     if (nmoves) *nmoves = n;
     for (int i = 0; i < n; ++i) values[i] = rootlist.values[i];
-    si.starttime = platform::milliseconds();
+    startclock(&si);
 
     std::vector<movelist> successors(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) orderedmoves(aftermove(p, rootlist.moves[i]), successors[static_cast<size_t>(i)]);
@@ -110,36 +139,15 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
             done[i] = true;
             const move& m = rootlist.moves[i];
             const position child = aftermove(p, m);
-            si.hashkey = rootkey;
-            si.hashlock = rootlock;
-            hashmove(m, si.hashkey, si.hashlock);
-            si.counts = countpieces(child);
+            standatchild(si, rootcontext, m, child);
             // With more search threads the helpers search this child's
             // probes beside the calling thread.
             starthelpers(&si, child);
 
-            int u = 0, lower = -WINSCORE, upper = WINSCORE;
-            char valuetext[32] = "";
-            while (lower < upper) {
-                const int beta = u == lower ? u + 1 : u;
-                move ignored{};
-                u = firstlevel(&si, child, successors[static_cast<size_t>(i)], depth, beta - 1, beta, ignored);
-                if (u < beta) {
-                    upper = u;
-                    std::snprintf(valuetext, sizeof valuetext, "value<%i", beta);
-                } else {
-                    lower = u;
-                    std::snprintf(valuetext, sizeof valuetext, "value>%i", beta - 1);
-                    if (u - INFERIORMARGIN > -best) break;
-                }
-                const double t = elapsed(si);
-                char pv[PVTEXTSIZE] = "";
-                pvtext(&si, child, pv);
-                std::snprintf(statustext, sizeof statustext, "depth %i/%i/%.1f  time %.2fs  %s  nodes %i  %ikN/s  %s",
-                              depth / 4, si.maxply, si.leafplies / (si.leaves + 0.001), t, valuetext,
-                              static_cast<int>(si.nodes), static_cast<int>(si.nodes / (t > 0 ? t : 0.001) / 1000),
-                              pv);
-            }
+            successorprobes probes{&child, depth, best};
+            move ignored{};
+            const int u = mtdsequence(&si, child, successors[static_cast<size_t>(i)], 0, depth, ignored,
+                                      writesuccessorprobe, &probes);
             stophelpers();
             values[i] = -u;
             if (-u > best) best = -u;
@@ -147,13 +155,11 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
             movetext(m, p, text);
             std::printf("[%s %i] ", text, values[i]);
         }
-        si.hashkey = rootkey;
-        si.hashlock = rootlock;
-        si.counts = rootcounts;
+        leavechild(&si, rootcontext);
         drawn = best == 0 ? drawn + 1 : 0;
-        if (platform::milliseconds() < si.starttime) si.starttime = platform::milliseconds();
+        if (platform::milliseconds() < si.starttime) startclock(&si);
 
-        const double t = elapsed(si);
+        const double t = elapsedseconds(&si);
         char pv[PVTEXTSIZE] = "";
         pvtext(&si, p, pv);
         char valuetext[32];
@@ -165,15 +171,15 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
 
         if (D > 1) {
             if (mode == BOOKGEN_TIME) {
-                if (t > seconds / 2) break;
-                if (earlybreak && t > seconds / 8 && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
+                if (pastanalysisstop(t, seconds)) break;
+                if (earlybreak && t > EARLYBREAKSHARE * seconds && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
                     std::printf("\n* early break");
                     break;
                 }
             } else if (mode == BOOKGEN_DEPTH && D >= depthlimit) {
                 break;
             }
-            if (std::abs(best) > BOOKGEN_DECIDED) break;
+            if (decided(best)) break;
         }
     }
     std::fflush(stdout);

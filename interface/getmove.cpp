@@ -51,16 +51,13 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     setsearchthreads(usablethreads(st.values.threads));
 
     searchinfo* si = &engine.info;
-    *si = searchinfo{};
-    si->gamehistory = engine.gamehistory;
+    makesearchinfo(si, p);
     const position before = p;
     const int result = searchdriver(si, p, maxtime, statustext, playnow, info);
     // Only the squares of the move are written: a cell the host filled with
     // a code the engine does not know stays as it was.
     changestoboard(before, p, board);
-    // The record points into the caller's buffers only during the call.
-    si->statustext = nullptr;
-    si->playnow = nullptr;
+    releasehostbuffers(si);
     return result;
 }
 

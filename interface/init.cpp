@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "book/booklookup.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "interface/state.h"
 #include "platform/platform.h"
+#include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/searchstate.h"
 
@@ -17,10 +19,18 @@ namespace vorn {
 
 enginehooks hooks = connectedhooks();
 
-// The search driver initialises through this when it is called first.
-const bool driverinitialiser = (engine.initialise = initialiseondemand, true);
-
 namespace {
+
+// The book as the search asks it, in the mode of the Use Book setting.
+bool searchbook(const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
+    return booklookup(p, enginestate.values.usebook, value, depth, moveindex, statustext, log);
+}
+
+int bookmodesetting() { return static_cast<int>(enginestate.values.usebook); }
+
+// The search driver initialises through the interface when it is called
+// first: its hooks are in place from the library's load on.
+const bool searchhooksinstalled = (installsearchhooks(false), true);
 
 // The log of one initialisation; every write is skipped when there is none.
 class initlog {
@@ -64,7 +74,7 @@ std::string sizetext(uint64_t entries) {
 }
 
 // The search runs only with a table and the evaluation's tables in place.
-void syncsearchstate() { engine.initialised = enginestate.initdone && engine.table.entries != nullptr; }
+void syncsearchstate() { engine.initialised = enginestate.initdone && hashtableallocated(); }
 
 void releasedatabases() {
     interfacestate& st = enginestate;
@@ -145,6 +155,13 @@ int freememory() {
     releasedatabases();
     enginestate.initdone = false;
     return 1;
+}
+
+void installsearchhooks(bool withbook) {
+    searchhooks& h = engine.hooks;
+    h.initialise = initialiseondemand;
+    h.book = withbook ? searchbook : nullptr;
+    h.bookmode = withbook ? bookmodesetting : nullptr;
 }
 
 bool initialiseondemand(char* progress, size_t size) {

@@ -93,6 +93,14 @@ int freememory();
 // "exit"). True when the engine can search.
 bool initialiseondemand(char* progress, size_t size);
 
+// The one place that installs the search's hooks into the interface
+// (searchhooks, search/searchstate.h): the initialiser, initialiseondemand,
+// always; the opening book's probe and mode (the Use Book setting) when a
+// book is loaded, none otherwise. Runs when the library is loaded, without a
+// book; the book's loader installs the book's hooks through it. The status
+// listener is the console host's own.
+void installsearchhooks(bool withbook);
+
 // The teardown of the library's unload: the helper threads, the databases as
 // for "exit", the transposition table and the instance number. At the end of
 // the process all of them are left to the system: another thread may still be

@@ -7,7 +7,7 @@
 
 namespace vorn {
 
-searchstate engine = {};
+constinit searchstate engine = {};
 
 size_t initsearch(size_t entries) {
     const size_t got = allocatehashtable(entries);

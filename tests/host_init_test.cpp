@@ -132,8 +132,7 @@ TEST_F(HostInit, AllScoresSettingSearchesInAllScoresMode) {
 
 int fixeddepth(const position& p, int depth) {
     resetsearch();
-    searchinfo si{};
-    si.gamehistory = engine.gamehistory;
+    searchinfo si = makesearchinfo(p);
     move best{};
     return fixeddepthsearch(&si, p, depth, best);
 }
@@ -207,14 +206,14 @@ TEST_F(HostInit, AnalyzeWritesTheStaticEvaluationFirst) {
     constexpr int32_t UNSET = 123456;
     int32_t evaluation = UNSET;
     observation s{&evaluation, UNSET, 0};
-    engine.listenercontext = &s;
-    engine.listener = [](const char*, void* context) {
+    engine.hooks.listenercontext = &s;
+    engine.hooks.listener = [](const char*, void* context) {
         observation* state = static_cast<observation*>(context);
         if (state->lines++ == 0) state->atfirstline = *state->evaluation;
     };
     analyzebody(startposition(), ANALYZE_DEPTH, 5, 0, &evaluation);
-    engine.listener = nullptr;
-    engine.listenercontext = nullptr;
+    engine.hooks.listener = nullptr;
+    engine.hooks.listenercontext = nullptr;
     EXPECT_GT(s.lines, 0);
     EXPECT_NE(evaluation, UNSET);
     EXPECT_EQ(s.atfirstline, evaluation);

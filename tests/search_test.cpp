@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "interface/hostboard.h"
 #include "search/driver.h"
+#include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
@@ -59,8 +60,8 @@ protected:
     void SetUp() override {
         ASSERT_GT(initsearch(size_t{1} << 16), 0u);
         resetsearch();
-        engine.listener = statuslog::listen;
-        engine.listenercontext = &log;
+        engine.hooks.listener = statuslog::listen;
+        engine.hooks.listenercontext = &log;
         // VORN_TEST_THREADS runs these searches on that many threads (the
         // thread-sanitizer pass of tools/test.sh, over the tests that pin
         // no node count).
@@ -69,21 +70,14 @@ protected:
     void TearDown() override {
         endhelpers(true);
         setsearchthreads(1);
-        engine.listener = nullptr;
-        engine.listenercontext = nullptr;
+        engine.hooks.listener = nullptr;
+        engine.hooks.listenercontext = nullptr;
         freesearch();
     }
 
     // A search context at the root of p.
     searchinfo rootinfo(const position& p) {
-        searchinfo si{};
-        si.gamehistory = engine.gamehistory;
-        si.searchmode = 1;
-        si.playnow = &flag;
-        si.statustext = status;
-        si.counts = countpieces(p);
-        hashposition(p, si.hashkey, si.hashlock);
-        return si;
+        return makesearchinfo(p, searchsetup{.playnow = &flag, .statustext = status, .searchmode = 1});
     }
 
     // The driver as getmove runs it; p becomes the position after the move.
@@ -101,22 +95,22 @@ protected:
 // searches; with nothing to initialise through it refuses.
 TEST_F(Search, DriverInitialisesTheEngineWhenItMustAndRefusesWithoutAWay) {
     freesearch();
-    const initialiser installed = engine.initialise;
+    const initialiser installed = engine.hooks.initialise;
     ASSERT_NE(installed, nullptr);
-    engine.initialise = nullptr;
+    engine.hooks.initialise = nullptr;
     position p = startposition();
     EXPECT_EQ(drive(p, 0.1), CLAIM_NONE);
     EXPECT_EQ(p, startposition());
     EXPECT_STREQ(status, "Vorn is not initialized");
 
-    engine.initialise = [](char* progress, size_t size) {
+    engine.hooks.initialise = [](char* progress, size_t size) {
         std::snprintf(progress, size, "initialised here");
         return initsearch(size_t{1} << 16) != 0;
     };
     ::testing::internal::CaptureStdout();
     drive(p, 0.01);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    engine.initialise = installed;
+    engine.hooks.initialise = installed;
     EXPECT_EQ(out.rfind("\ninitializing Vorn", 0), 0u) << out;
     EXPECT_NE(p, startposition());
     EXPECT_EQ(std::string(status).rfind("depth ", 0), 0u) << status;
@@ -140,7 +134,7 @@ TEST_F(Search, InfoBitsSetTheHardLimitAndClearTheTable) {
 
     auto usedslots = [] {
         size_t used = 0;
-        for (size_t i = 0; i < engine.table.count; ++i) used += engine.table.entries[i].lock != 0;
+        for (size_t i = 0; i < transpositiontable.count; ++i) used += transpositiontable.entries[i].lock != 0;
         return used;
     };
     position p = startposition();

@@ -67,8 +67,7 @@ protected:
 
     int drive(position& p, double seconds, int info = 0) {
         status[0] = '\0';
-        engine.info = searchinfo{};
-        engine.info.gamehistory = engine.gamehistory;
+        makesearchinfo(&engine.info, p);
         return searchdriver(&engine.info, p, seconds, status, &flag, info);
     }
 
@@ -100,8 +99,7 @@ TEST_F(SearchThreads, EveryMoveIsLegalWithinTheHardLimit) {
 // thread found the entries.
 TEST_F(SearchThreads, FixedDepthSearchStopsAndCountsTheHelpers) {
     const position p = startposition();
-    searchinfo si{};
-    si.gamehistory = engine.gamehistory;
+    searchinfo si = makesearchinfo(p);
     move best{};
     const int value = fixeddepthsearch(&si, p, 11, best);
     EXPECT_LT(std::abs(value), 100);
@@ -129,8 +127,8 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
         setsearchthreads(threads);
         resetsearch();
         statuscounts counts;
-        engine.listener = countstatusnodes;
-        engine.listenercontext = &counts;
+        engine.hooks.listener = countstatusnodes;
+        engine.hooks.listenercontext = &counts;
         // Kings on both sides: short iterations, a status line after another
         // for the whole search, long after every helper has published its
         // count, even in a sanitizer's build.
@@ -138,8 +136,8 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
         std::string error;
         ASSERT_TRUE(parsepositiontext("W:W22,25,K7,K13:B1,5,K19,K30", p, error)) << error;
         drive(p, 1.0);
-        engine.listener = nullptr;
-        engine.listenercontext = nullptr;
+        engine.hooks.listener = nullptr;
+        engine.hooks.listenercontext = nullptr;
         ASSERT_GT(counts.lines.size(), 5u);
         bool helperscounted = false;
         for (const auto& [shown, calling] : counts.lines) {
@@ -248,8 +246,7 @@ TEST_F(SearchThreads, AStopInTheWindowBeforeTheFlagIsClearedIsNotLost) {
 // root searches average many nodes.
 TEST_F(SearchThreads, HelpersDoNotRepeatAnsweredSearches) {
     position p = startposition();
-    searchinfo si{};
-    si.gamehistory = engine.gamehistory;
+    searchinfo si = makesearchinfo(p);
     move best{};
     const uint64_t searches = helperrootsearches();
     fixeddepthsearch(&si, p, 13, best);
