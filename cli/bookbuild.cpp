@@ -35,6 +35,7 @@
 #include "log/progress.h"
 #include "platform/platform.h"
 #include "search/helpers.h"
+#include "search/score.h"
 
 namespace vorn::cli {
 
@@ -220,7 +221,7 @@ buildplan planof(const buildoptions& o, const std::vector<std::vector<move>>& op
     plan.othertime = o.othertime;
     plan.bestplies = o.plies;
     plan.deepest = BOOKGEN_DEEPEST;
-    plan.decided = BOOKGEN_DECIDED;
+    plan.decided = DECIDEDSCORE;
     positionset seen;
     for (const std::vector<move>& line : openings) {
         position p = startposition();

@@ -97,12 +97,12 @@ int enginemove(position& p, double seconds, int info, char* status, int32_t* fla
     const bool initialising = !enginestate.getmovehasrun;
     if (initialising) {
         linepending = true;
-        outerlistener = engine.listener;
-        engine.listener = afterinit;
+        outerlistener = engine.hooks.listener;
+        engine.hooks.listener = afterinit;
     }
     const int result = getmovebody(board, p.color, seconds, status, flag, info);
     if (initialising) {
-        engine.listener = outerlistener;
+        engine.hooks.listener = outerlistener;
         endinitline();
     }
     boardtoposition(board, p);
@@ -134,7 +134,7 @@ int movecommand(const arguments& args) {
         }
     }
 
-    engine.listener = printstatus;
+    engine.hooks.listener = printstatus;
     std::signal(SIGINT, oninterrupt);
     // A line on standard input makes the engine move at once, as Ctrl-C does.
     std::atomic<bool> done{false};
@@ -163,7 +163,7 @@ int movecommand(const arguments& args) {
     done.store(true);
     watcher.join();
     std::signal(SIGINT, SIG_DFL);
-    engine.listener = nullptr;
+    engine.hooks.listener = nullptr;
 
     move played{};
     std::printf("%s\n", status);

@@ -13,9 +13,6 @@ namespace vorn {
 // ordering values of the move generator) once: any number of calls, from any
 // threads, build them once, and each returns with the tables built.
 void initevaluation();
-// The same, for the diagnostics that evaluate before the engine's
-// initialisation has run.
-void ensureevaluation();
 
 // The static score of p for the side to move, always even, in search units
 // (a man is about 90). bound is the score around which the caller needs

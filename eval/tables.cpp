@@ -97,6 +97,5 @@ void initevaluation() {
     });
 }
 
-void ensureevaluation() { initevaluation(); }
 
 }  // namespace vorn

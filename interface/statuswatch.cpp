@@ -6,8 +6,8 @@
 namespace vorn {
 
 void watchstatus(statuswatcher watcher, void* context) {
-    engine.listener = watcher;
-    engine.listenercontext = context;
+    engine.hooks.listener = watcher;
+    engine.hooks.listenercontext = context;
 }
 
 }  // namespace vorn

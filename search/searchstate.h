@@ -45,9 +45,6 @@ struct searchhooks {
 };
 
 struct searchstate {
-    // The transposition table is search/hashtable's own; this is its old name
-    // here, for the callers that still read it through the engine.
-    hashtable& table = transpositiontable;
     gamehistoryentry gamehistory[GAMEHISTORYSIZE];
     position lastposition;  // the piece sets after the engine's previous move
     int searchage;          // advanced by every driver run, modulo 4
@@ -56,12 +53,6 @@ struct searchstate {
     searchinfo info;        // the record getmove searches with
     bool initialised;       // the table is allocated and the tables are built
     searchhooks hooks;
-    // The hooks' old names, for the callers that still set them one by one.
-    statuslistener& listener = hooks.listener;
-    void*& listenercontext = hooks.listenercontext;
-    bookprobe& book = hooks.book;
-    initialiser& initialise = hooks.initialise;
-    bookmodequery& bookmode = hooks.bookmode;
 };
 
 extern searchstate engine;

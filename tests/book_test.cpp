@@ -79,8 +79,8 @@ protected:
     void SetUp() override { resetbook(); }
     void TearDown() override {
         resetbook();
-        engine.book = nullptr;
-        engine.bookmode = nullptr;
+        engine.hooks.book = nullptr;
+        engine.hooks.bookmode = nullptr;
     }
 
     // A table of n slots with the given entries at the given slots.
@@ -366,10 +366,10 @@ protected:
         Book::SetUp();
         ASSERT_GT(initsearch(size_t{1} << 16), 0u);
         resetsearch();
-        engine.book = [](const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
+        engine.hooks.book = [](const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
             return booklookup(p, mode, value, depth, moveindex, statustext, log);
         };
-        engine.bookmode = [] { return mode; };
+        engine.hooks.bookmode = [] { return mode; };
     }
     void TearDown() override {
         freesearch();
