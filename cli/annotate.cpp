@@ -257,7 +257,7 @@ bool searchpositions(annotaterun& run) {
         for (const verdict& v : game) done += v.known ? 1 : 0;
     }
     if (resumed) std::fprintf(stderr, "vorn: resuming: %" PRIu64 " of %" PRIu64 " positions searched before\n", done, total);
-    if (run.options.threads > 0) enginestate.values.threads = run.options.threads;
+    if (run.options.threads > 0) interfaceglobals.values.threads = run.options.threads;
     progressbar bar("annotate", total, "positions");
     bar.skip(done);
     for (size_t g = 0; g < run.games.size(); ++g) {

@@ -60,7 +60,7 @@ bool readseconds(const std::string& text, double& seconds);
 bool findplayed(const position& before, const position& after, move& played);
 
 // One engine move through the host interface; p becomes the position after it.
-int enginemove(position& p, double seconds, int info, char* status, int32_t* flag);
+int getmoveonce(position& p, double seconds, int info, char* status, int32_t* flag);
 
 // "draw", "win", "loss" or "none" for a getmove result.
 const char* claimtext(int result);

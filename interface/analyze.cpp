@@ -91,7 +91,7 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
 
     move best{0, 0, 0, 0};
     analysisdeepening rules{mode, maxdepth, &playnow, 0};
-    setsearchthreads(usablethreads(enginestate.values.threads));
+    setsearchthreads(usablethreads(interfaceglobals.values.threads));
     starthelpers(&si, p);
     const int g = deepen(&si, p, list, 1, false, best, nextanalysisiteration, &rules);
     stophelpers();

@@ -98,7 +98,7 @@ position readpositiontext(std::string_view word) {
 }
 
 void abouttext(char* reply) {
-    const interfacestate& st = enginestate;
+    const interfacestate& st = interfaceglobals;
     std::string text = std::string("Vorn ") + VERSIONSTRING + "\nAugust 2020, by the Vorn developers";
     if (!st.getmovehasrun) {
         text += "\n\nEngine not initialized yet!";
@@ -129,7 +129,7 @@ int stored(const char* name, char* reply, int result) {
 }
 
 int setcommand(std::string_view command, const commandwords& w, char* reply) {
-    settings& s = enginestate.values;
+    settings& s = interfaceglobals.values;
     if (w.word[1] == "dbpath") {
         // The path is the rest of the command after one separator, spaces
         // included.
@@ -178,7 +178,7 @@ int setcommand(std::string_view command, const commandwords& w, char* reply) {
 }
 
 int getcommand(const commandwords& w, char* reply) {
-    const settings& s = enginestate.values;
+    const settings& s = interfaceglobals.values;
     const std::string_view what = w.word[1];
     if (what == "dbpath") {
         replytext(reply, s.dbpath);

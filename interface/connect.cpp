@@ -49,8 +49,8 @@ void loadopeningbook() {
 
 }  // namespace
 
-enginehooks connectedhooks() {
-    enginehooks h;
+interfacehooks connectedhooks() {
+    interfacehooks h;
     h.setlogsuffix = [](const char* suffix) { setloginstancesuffix(suffix); };
     h.openlog = [](bool truncate) {
         closelog(initlogfile);

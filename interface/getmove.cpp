@@ -41,8 +41,8 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     // The first call initialises once more, whatever ran before; later calls
     // only when an "exit" came in between. The host sees the progress in its
     // status text.
-    interfacestate& st = enginestate;
-    if (!st.getmovehasrun || !st.initdone || !engine.initialised) {
+    interfacestate& st = interfaceglobals;
+    if (!st.getmovehasrun || !st.initdone || !sharedsearch.initialised) {
         if (initvorn(statustext, STATUSTEXTSIZE) != 1) return CLAIM_NONE;
     }
     st.getmovehasrun = true;
@@ -50,7 +50,7 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
 
     setsearchthreads(usablethreads(st.values.threads));
 
-    searchinfo* si = &engine.info;
+    searchinfo* si = &sharedsearch.info;
     makesearchinfo(si, p);
     const position before = p;
     const int result = searchdriver(si, p, maxtime, statustext, playnow, info);

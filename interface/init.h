@@ -28,7 +28,7 @@ constexpr uint64_t TABLEMEMORYSHARE = 2;
 // The steps of the start-up and teardown that belong to other parts of the
 // engine. A hook left empty is skipped: no log, no databases (maxpieces 0),
 // no book, no table.
-struct enginehooks {
+struct interfacehooks {
     // The log file of this instance, named with the instance suffix: opened truncating at the start of initvorn, written one line
     // at a time (each text on a new line, flushed), closed at the end.
     void (*setlogsuffix)(const char* suffix) = nullptr;  // called once, when the instance is chosen
@@ -66,14 +66,14 @@ struct enginehooks {
 };
 
 // The hooks the engine runs with: the library starts with connectedhooks().
-extern enginehooks hooks;
+extern interfacehooks hooks;
 
 // The engine's own parts behind the hooks: the log of this instance, the
 // endgame databases, the opening book (engines/book.bin below the working
 // directory, else beside the loaded library or program), the search's
 // transposition table. The hash keys are constant tables read in place;
 // there is nothing to install.
-enginehooks connectedhooks();
+interfacehooks connectedhooks();
 
 // Brings the engine to a state in which it can search: instance number (taken
 // once per process), log, databases, book, transposition table, hash keys and

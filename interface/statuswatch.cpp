@@ -6,8 +6,8 @@
 namespace vorn {
 
 void watchstatus(statuswatcher watcher, void* context) {
-    engine.hooks.listener = watcher;
-    engine.hooks.listenercontext = context;
+    sharedsearch.hooks.listener = watcher;
+    sharedsearch.hooks.listenercontext = context;
 }
 
 }  // namespace vorn

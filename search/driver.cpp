@@ -42,8 +42,8 @@ void logstatus(std::FILE* log, const char* statustext) {
 
 // The history entries 1..10 move down to 0..9; entry 10 becomes the new one.
 void pushhistory(uint32_t key, int flag) {
-    std::memmove(&engine.gamehistory[0], &engine.gamehistory[1], 10 * sizeof(gamehistoryentry));
-    engine.gamehistory[10] = gamehistoryentry{key, flag};
+    std::memmove(&sharedsearch.gamehistory[0], &sharedsearch.gamehistory[1], 10 * sizeof(gamehistoryentry));
+    sharedsearch.gamehistory[10] = gamehistoryentry{key, flag};
 }
 
 bool samemen(const position& a, const position& b) { return a.blackmen == b.blackmen && a.whitemen == b.whitemen; }
@@ -79,12 +79,12 @@ namespace {
 // itself; without the interface's initialiser, or when even the smallest
 // table cannot be had, there is nothing to search with.
 bool readytosearch(char* statustext) {
-    if (!engine.initialised && engine.hooks.initialise) {
+    if (!sharedsearch.initialised && sharedsearch.hooks.initialise) {
         std::printf("\ninitializing Vorn");
         std::fflush(stdout);
-        engine.hooks.initialise(statustext, statustext ? STATUSTEXTSIZE : 0);
+        sharedsearch.hooks.initialise(statustext, statustext ? STATUSTEXTSIZE : 0);
     }
-    if (engine.initialised) return true;
+    if (sharedsearch.initialised) return true;
     setstatus(statustext, "Vorn is not initialized");
     return false;
 }
@@ -95,17 +95,17 @@ bool readytosearch(char* statustext) {
 // last move (or when no side has kings).
 void recordroot(const searchinfo* si, const position& p, int info) {
     if (info & INFO_NEWGAME) {
-        std::memset(engine.gamehistory, 0, 10 * sizeof(gamehistoryentry));
-    } else if (engine.gamehistory[10].key != si->hashkey) {
+        std::memset(sharedsearch.gamehistory, 0, 10 * sizeof(gamehistoryentry));
+    } else if (sharedsearch.gamehistory[10].key != si->hashkey) {
         const bool nokings = (p.blackkings | p.whitekings) == 0;
-        pushhistory(si->hashkey, (!samemen(p, engine.lastposition) || nokings) ? 1 : 0);
+        pushhistory(si->hashkey, (!samemen(p, sharedsearch.lastposition) || nokings) ? 1 : 0);
     }
 }
 
 // The book's move for the root, when the book is in use, knows the position
 // and names a legal move; the book writes its own status text.
 bool bookstep(const searchinfo* si, const position& p, std::FILE* log, move& bookmove) {
-    const searchhooks& hooks = engine.hooks;
+    const searchhooks& hooks = sharedsearch.hooks;
     if (!hooks.book || !hooks.bookmode || hooks.bookmode() == 0) return false;
     logwrite(log, "\nbook lookup");
     int value = 0, depth = 0, index = 0;
@@ -220,8 +220,8 @@ uint32_t playmove(position& p, const move& best) {
     makemove(p, best);
     uint32_t key, lock;
     hashposition(p, key, lock);
-    const int flag = samemen(p, engine.lastposition) ? 0 : 1;
-    engine.lastposition = position{p.blackmen, p.blackkings, p.whitemen, p.whitekings, 0};
+    const int flag = samemen(p, sharedsearch.lastposition) ? 0 : 1;
+    sharedsearch.lastposition = position{p.blackmen, p.blackkings, p.whitemen, p.whitekings, 0};
     pushhistory(key, flag);
     return key;
 }
@@ -232,7 +232,7 @@ int claim(const searchinfo* si, const position& p, uint32_t key, int rootmoves, 
     char* statustext = si->statustext;
     if (rootmoves > 0 && p.blackkings && p.whitekings) {
         int seen = 0;
-        for (int i = 0; i <= 10; ++i) seen += engine.gamehistory[i].key == key;
+        for (int i = 0; i <= 10; ++i) seen += sharedsearch.gamehistory[i].key == key;
         if (seen >= 2) {
             appendstatus(statustext, " Vorn claims repetition draw");
             return CLAIM_DRAW;
@@ -270,7 +270,7 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     maxtime = usablebudget(maxtime);
     std::FILE* log = openlog(false);
 
-    engine.searchage = (engine.searchage + 1) % 4;
+    sharedsearch.searchage = (sharedsearch.searchage + 1) % 4;
     // The flag is cleared by the caller when its call begins, before any
     // initialisation, so that an interrupt during a long initialisation
     // still makes the search move at once.
@@ -278,7 +278,7 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
                    searchsetup{.playnow = playnow,
                                .statustext = statustext,
                                .searchmode = 0,
-                               .searchage = engine.searchage,
+                               .searchage = sharedsearch.searchage,
                                .allscores = (info & INFO_ALLSCORES) != 0,
                                .maxtime = maxtime,
                                .hardlimit = movehardlimit(maxtime, info)});
@@ -311,7 +311,7 @@ int nextfixediteration(void* context, searchinfo*, iterationresult& done) {
 }  // namespace
 
 int fixeddepthsearch(searchinfo* si, const position& p, int plies, move& best) {
-    makesearchinfo(si, p, searchsetup{.gamehistory = si->gamehistory, .searchmode = 1, .searchage = engine.searchage});
+    makesearchinfo(si, p, searchsetup{.gamehistory = si->gamehistory, .searchmode = 1, .searchage = sharedsearch.searchage});
     if (plies < 1) plies = 1;
     movelist root;
     orderedmoves(p, root);

@@ -28,7 +28,7 @@ constexpr int INFO_CLEARTABLE = 32;
 // status lines and the claim text; playnow is the host's flag, which the
 // caller clears when its call begins (before any initialisation, so that an
 // interrupt during it counts). Returns a CLAIM_ code. Initialises the engine
-// through engine.hooks.initialise when needed; without it an uninitialised engine
+// through sharedsearch.hooks.initialise when needed; without it an uninitialised engine
 // refuses, leaving the position as it is.
 int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, int32_t* playnow, int info);
 

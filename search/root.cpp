@@ -19,7 +19,7 @@ namespace vorn {
 namespace {
 
 void tellstatus(const searchinfo* si) {
-    const searchhooks& hooks = engine.hooks;
+    const searchhooks& hooks = sharedsearch.hooks;
     if (hooks.listener && si->statustext) hooks.listener(si->statustext, hooks.listenercontext);
 }
 
@@ -135,7 +135,7 @@ int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth
     if (readplaynow(si)) return 0;
     const int n = rootcount(list);
     best = list.moves[0];
-    int32_t* values = engine.allscoresvalues;
+    int32_t* values = sharedsearch.allscoresvalues;
     const uint32_t savedkey = si->hashkey;
     const uint32_t savedlock = si->hashlock;
     const piececount savedcounts = si->counts;

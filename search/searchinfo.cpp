@@ -11,7 +11,7 @@ namespace vorn {
 
 void makesearchinfo(searchinfo* si, const position& p, const searchsetup& setup) {
     *si = searchinfo{};
-    si->gamehistory = setup.gamehistory ? setup.gamehistory : engine.gamehistory;
+    si->gamehistory = setup.gamehistory ? setup.gamehistory : sharedsearch.gamehistory;
     si->playnow = setup.playnow;
     si->statustext = setup.statustext;
     si->searchmode = setup.searchmode;

@@ -1,5 +1,8 @@
-// The search context shared by every search routine, the game history used
-// for repetition detection and the per-ply capture counts.
+// One search thread's worker record (searchinfo): its root, counters,
+// clock, texts and per-ply state, read by every search routine of that
+// thread; the state all threads share is sharedsearch (search/searchstate.h).
+// Also the game history entries used for repetition detection and the
+// per-ply capture counts.
 #pragma once
 
 #include <atomic>

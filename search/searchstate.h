@@ -55,7 +55,7 @@ struct searchstate {
     searchhooks hooks;
 };
 
-extern searchstate engine;
+extern searchstate sharedsearch;
 
 // Initialises what the search needs: allocates a table of `entries`
 // (halving on failure) and builds the evaluation's tables. Returns the entry

@@ -386,7 +386,7 @@ answer moverequest(const std::string& body) {
     if (legalmovelist(before).empty()) return failure(400, std::string("the side to move (") + sidename(before.color) + ") has no move");
     std::string holder;
     if (!begintask("a move", holder)) return busy(holder);
-    const enginereply r = enginemove(game, seconds);
+    const enginereply r = sessionmove(game, seconds);
     endtask();
     legalmove played;
     if (!findmove(before, r.after, played)) {

@@ -117,7 +117,7 @@ std::string livestatus() {
     return session.statuscopy;
 }
 
-enginereply enginemove(const std::vector<position>& game, double seconds) {
+enginereply sessionmove(const std::vector<position>& game, double seconds) {
     enginereply r;
     const position& p = game.back();
     int board[8][8] = {};

@@ -64,7 +64,7 @@ struct enginereply {
 // The engine's move in the last position of game (oldest first), within the
 // task "a move". The engine is told that a new game begins unless game goes
 // on from the one it last played in.
-enginereply enginemove(const std::vector<position>& game, double seconds);
+enginereply sessionmove(const std::vector<position>& game, double seconds);
 
 // Starts the analysis of p on its own thread, within the task "an
 // analysis", which ends with it.

@@ -79,8 +79,8 @@ protected:
     void SetUp() override { resetbook(); }
     void TearDown() override {
         resetbook();
-        engine.hooks.book = nullptr;
-        engine.hooks.bookmode = nullptr;
+        sharedsearch.hooks.book = nullptr;
+        sharedsearch.hooks.bookmode = nullptr;
     }
 
     // A table of n slots with the given entries at the given slots.
@@ -366,10 +366,10 @@ protected:
         Book::SetUp();
         ASSERT_GT(initsearch(size_t{1} << 16), 0u);
         resetsearch();
-        engine.hooks.book = [](const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
+        sharedsearch.hooks.book = [](const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
             return booklookup(p, mode, value, depth, moveindex, statustext, log);
         };
-        engine.hooks.bookmode = [] { return mode; };
+        sharedsearch.hooks.bookmode = [] { return mode; };
     }
     void TearDown() override {
         freesearch();
@@ -385,16 +385,16 @@ TEST_F(BookDriver, StoredMoveIsPlayedWithoutSearching) {
     usetable(1000, {{slotof(start, 1000), entryof(start, 2, 0, 12)}});
     mode = BOOKMODE_STORED;
     position p = start;
-    searchdriver(&engine.info, p, 1.0, text, &flag, INFO_NEWGAME);
+    searchdriver(&sharedsearch.info, p, 1.0, text, &flag, INFO_NEWGAME);
     EXPECT_EQ(p, aftermove(start, movesof(start)[2]));
-    EXPECT_EQ(engine.info.nodes, 0u);
+    EXPECT_EQ(sharedsearch.info.nodes, 0u);
     EXPECT_EQ(std::string(text).rfind("book move: ", 0), 0u) << text;
 
     // Mode 0 does not ask the book.
     mode = BOOKMODE_OFF;
     p = start;
-    searchdriver(&engine.info, p, 0.01, text, &flag, INFO_NEWGAME);
-    EXPECT_GT(engine.info.nodes, 0u);
+    searchdriver(&sharedsearch.info, p, 0.01, text, &flag, INFO_NEWGAME);
+    EXPECT_GT(sharedsearch.info.nodes, 0u);
     EXPECT_EQ(std::string(text).find("book"), std::string::npos) << text;
 }
 
@@ -403,8 +403,8 @@ TEST_F(BookDriver, StoredIndexBeyondTheMovesIsSearched) {
     usetable(1000, {{slotof(start, 1000), entryof(start, 20, 0, 12)}});
     mode = BOOKMODE_STORED;
     position p = start;
-    searchdriver(&engine.info, p, 0.01, text, &flag, INFO_NEWGAME);
-    EXPECT_GT(engine.info.nodes, 0u);
+    searchdriver(&sharedsearch.info, p, 0.01, text, &flag, INFO_NEWGAME);
+    EXPECT_GT(sharedsearch.info.nodes, 0u);
     bool legal = false;
     for (const move& m : movesof(start)) legal = legal || aftermove(start, m) == p;
     EXPECT_TRUE(legal);
