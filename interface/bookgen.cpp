@@ -80,6 +80,117 @@ void standatchild(searchinfo& si, const nodecontext& root, const move& m, const 
     si.counts = countpieces(child);
 }
 
+// One bookgen run: the root, its moves and their successors' lists, and the
+// values the host gets back.
+struct bookgenrun {
+    position p;
+    searchinfo si;
+    nodecontext rootcontext;
+    movelist rootlist;
+    int n = 0;
+    std::vector<movelist> successors;
+    int32_t* values;
+};
+
+// No position before the root can repeat: the history holds only the root.
+void rootonlyhistory(gamehistoryentry* history, const nodecontext& root) {
+    for (int i = 0; i < 10; ++i) history[i] = gamehistoryentry{0, 1};
+    history[10] = gamehistoryentry{root.hashkey, 1};
+}
+
+// The root's moves (the captures when there is one), their ordering values
+// as the first values, and each successor's ordered list.
+void rootmoves(bookgenrun& run) {
+    run.n = generatecaptures(run.p, run.rootlist, 0);
+    if (run.n == 0) run.n = generatemoves(nullptr, run.p, run.rootlist, 0, 0);
+    for (int i = 0; i < run.n; ++i) run.values[i] = run.rootlist.values[i];
+}
+
+void successorlists(bookgenrun& run) {
+    run.successors.assign(static_cast<size_t>(run.n), movelist{});
+    for (int i = 0; i < run.n; ++i)
+        orderedmoves(aftermove(run.p, run.rootlist.moves[i]), run.successors[static_cast<size_t>(i)]);
+}
+
+// The best-valued root move not yet searched in this iteration (the first
+// of equals).
+int nextbest(const bookgenrun& run, const bool* done) {
+    int i = -1;
+    int top = -WINSCORE;
+    for (int j = 0; j < run.n; ++j) {
+        if (!done[j] && (i < 0 || run.values[j] > top)) {
+            top = run.values[j];
+            i = j;
+        }
+    }
+    return i;
+}
+
+// Refines root move i's successor at depth (quarter plies), the helpers
+// searching beside the calling thread; its value, for the root's side.
+int refinemove(bookgenrun& run, int i, int depth, int best) {
+    const move& m = run.rootlist.moves[i];
+    const position child = aftermove(run.p, m);
+    standatchild(run.si, run.rootcontext, m, child);
+    starthelpers(&run.si, child);
+    successorprobes probes{&child, depth, best};
+    move ignored{};
+    const int u = mtdsequence(&run.si, child, run.successors[static_cast<size_t>(i)], 0, depth, ignored,
+                              writesuccessorprobe, &probes);
+    stophelpers();
+    return -u;
+}
+
+// One iteration over every root move, best first; the best value.
+int iterate(bookgenrun& run, int depth) {
+    std::printf("\n");
+    run.si.leaves = 0;
+    run.si.leafplies = 0;
+    bool done[MAXMOVES] = {};
+    int best = -WINSCORE;
+    for (int k = 0; k < run.n; ++k) {
+        const int i = nextbest(run, done);
+        done[i] = true;
+        run.values[i] = refinemove(run, i, depth, best);
+        if (run.values[i] > best) best = run.values[i];
+        char text[MOVETEXTSIZE];
+        movetext(run.rootlist.moves[i], run.p, text);
+        std::printf("[%s %i] ", text, run.values[i]);
+    }
+    leavechild(&run.si, run.rootcontext);
+    return best;
+}
+
+// The status line of an iteration of D plies; the seconds it ended at.
+double reportiteration(bookgenrun& run, int D, int best, char* statustext) {
+    const double t = elapsedseconds(&run.si);
+    char pv[PVTEXTSIZE] = "";
+    pvtext(&run.si, run.p, pv);
+    char valuetext[32];
+    std::snprintf(valuetext, sizeof valuetext, "value=%i", best);
+    infoline(statustext, 4 * D, t, valuetext, pv, run.si);
+    std::printf("\n%s", statustext);
+    std::fflush(stdout);
+    return t;
+}
+
+// Whether the run stops after an iteration of D plies (depth in quarter
+// plies) that ended t seconds in, with `drawn` iterations valued 0 in a row.
+bool stopafter(int mode, int D, int depthlimit, int depth, double t, double seconds, bool earlybreak, int drawn,
+               int best) {
+    if (D <= 1) return false;
+    if (mode == BOOKGEN_TIME) {
+        if (pastanalysisstop(t, seconds)) return true;
+        if (earlybreak && t > EARLYBREAKSHARE * seconds && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
+            std::printf("\n* early break");
+            return true;
+        }
+    } else if (mode == BOOKGEN_DEPTH && D >= depthlimit) {
+        return true;
+    }
+    return decided(best);
+}
+
 }  // namespace
 
 int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode, int depthlimit, double seconds,
@@ -91,96 +202,41 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
     char statustext[STATUSTEXTSIZE] = "";
     if (!initialiseondemand(statustext, sizeof statustext)) return 0;
 
-    // No position before the root can repeat.
     gamehistoryentry history[GAMEHISTORYSIZE] = {};
     int32_t playnow = 0;
-    const position p = root;
-    searchinfo si = makesearchinfo(p, searchsetup{.gamehistory = history,
-                                                  .playnow = &playnow,
-                                                  .statustext = statustext,
-                                                  .searchmode = mode,
-                                                  .maxtime = seconds,
-                                                  .hardlimit = analysishardlimit(seconds)});
-    const nodecontext rootcontext = savecontext(&si);
-    for (int i = 0; i < 10; ++i) history[i] = gamehistoryentry{0, 1};
-    history[10] = gamehistoryentry{rootcontext.hashkey, 1};
-    printboardconsole(p);
+    bookgenrun run{.p = root,
+                   .si = makesearchinfo(root, searchsetup{.gamehistory = history,
+                                                          .playnow = &playnow,
+                                                          .statustext = statustext,
+                                                          .searchmode = mode,
+                                                          .maxtime = seconds,
+                                                          .hardlimit = analysishardlimit(seconds)}),
+                   .rootcontext = {},
+                   .rootlist = {},
+                   .n = 0,
+                   .successors = {},
+                   .values = values};
+    run.rootcontext = savecontext(&run.si);
+    rootonlyhistory(history, run.rootcontext);
+    printboardconsole(run.p);
 
     // The generators' ordering values order the first iteration, the first
     // move (the preferred index) ahead.
-    movelist rootlist;
-    int n = generatecaptures(p, rootlist, 0);
-    if (n == 0) n = generatemoves(nullptr, p, rootlist, 0, 0);
-    if (nmoves) *nmoves = n;
-    for (int i = 0; i < n; ++i) values[i] = rootlist.values[i];
-    startclock(&si);
-
-    std::vector<movelist> successors(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) orderedmoves(aftermove(p, rootlist.moves[i]), successors[static_cast<size_t>(i)]);
+    rootmoves(run);
+    if (nmoves) *nmoves = run.n;
+    startclock(&run.si);
+    successorlists(run);
 
     int best = -WINSCORE;
     int drawn = 0;
     int D = 1;
     for (int depth = 0; depth < DEPTHCAP; depth += 8, D += 2) {
-        std::printf("\n");
-        si.leaves = 0;
-        si.leafplies = 0;
-        bool done[MAXMOVES] = {};
-        best = -WINSCORE;
-        for (int k = 0; k < n; ++k) {
-            int i = -1;
-            int top = -WINSCORE;
-            for (int j = 0; j < n; ++j) {
-                if (!done[j] && (i < 0 || values[j] > top)) {
-                    top = values[j];
-                    i = j;
-                }
-            }
-            done[i] = true;
-            const move& m = rootlist.moves[i];
-            const position child = aftermove(p, m);
-            standatchild(si, rootcontext, m, child);
-            // With more search threads the helpers search this child's
-            // probes beside the calling thread.
-            starthelpers(&si, child);
-
-            successorprobes probes{&child, depth, best};
-            move ignored{};
-            const int u = mtdsequence(&si, child, successors[static_cast<size_t>(i)], 0, depth, ignored,
-                                      writesuccessorprobe, &probes);
-            stophelpers();
-            values[i] = -u;
-            if (-u > best) best = -u;
-            char text[MOVETEXTSIZE];
-            movetext(m, p, text);
-            std::printf("[%s %i] ", text, values[i]);
-        }
-        leavechild(&si, rootcontext);
+        best = iterate(run, depth);
         drawn = best == 0 ? drawn + 1 : 0;
-        if (platform::milliseconds() < si.starttime) startclock(&si);
-
-        const double t = elapsedseconds(&si);
-        char pv[PVTEXTSIZE] = "";
-        pvtext(&si, p, pv);
-        char valuetext[32];
-        std::snprintf(valuetext, sizeof valuetext, "value=%i", best);
-        infoline(statustext, 4 * D, t, valuetext, pv, si);
-        std::printf("\n%s", statustext);
-        std::fflush(stdout);
+        if (platform::milliseconds() < run.si.starttime) startclock(&run.si);
+        const double t = reportiteration(run, D, best, statustext);
         if (depthreached) *depthreached = D;
-
-        if (D > 1) {
-            if (mode == BOOKGEN_TIME) {
-                if (pastanalysisstop(t, seconds)) break;
-                if (earlybreak && t > EARLYBREAKSHARE * seconds && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
-                    std::printf("\n* early break");
-                    break;
-                }
-            } else if (mode == BOOKGEN_DEPTH && D >= depthlimit) {
-                break;
-            }
-            if (decided(best)) break;
-        }
+        if (stopafter(mode, D, depthlimit, depth, t, seconds, earlybreak, drawn, best)) break;
     }
     std::fflush(stdout);
     return best;
