@@ -10,8 +10,7 @@
 
 namespace vorn {
 
-// The lock a search call holds. It is never destroyed: a search may still
-// run on a detached thread while the process ends.
+// The lock a search call holds, alive for the whole process.
 std::mutex& enginesearchlock();
 
 // Held by a search call from its start to its end; waits for a command that
