@@ -1,16 +1,16 @@
 // The lock of the engine's one search.
 #include "interface/searchguard.h"
 
+#include <new>
+
 namespace vorn {
-namespace {
 
-// Constant-initialised, and its destructor does nothing on the platforms we
-// build for: a search still running on a detached thread while the process
-// ends finds it in place.
-constinit std::mutex searchlock;
-
-}  // namespace
-
-std::mutex& enginesearchlock() { return searchlock; }
+std::mutex& enginesearchlock() {
+    // Built in place on first use and never destroyed: a search still
+    // running on a detached thread while the process ends finds it intact.
+    alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+    static std::mutex* const lock = new (storage) std::mutex;
+    return *lock;
+}
 
 }  // namespace vorn
