@@ -49,8 +49,13 @@ constexpr double MOVESECONDS = 0.05;
 // Status events an analysis client reads before it hangs up.
 constexpr int ANALYSISEVENTS = 3;
 // Growth of the resident memory allowed after the first part of the run:
-// generous, for the allocator's arenas of many threads and the sanitizers.
+// generous, for the allocator's arenas of many threads; the sanitizers keep
+// freed memory aside for a while and shadow what is used.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr long long SETTLEDGROWTHBYTES = 320ll << 20;
+#else
 constexpr long long SETTLEDGROWTHBYTES = 96ll << 20;
+#endif
 constexpr auto SAMPLEINTERVAL = std::chrono::milliseconds(250);
 // Failures kept in full per client; the rest are only counted.
 constexpr size_t FAILURESKEPT = 8;
