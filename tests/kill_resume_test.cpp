@@ -85,7 +85,7 @@ std::map<std::string, std::string> finalfiles(const fs::path& folder, std::vecto
 // A job in a process group of its own, so that a kill takes every process
 // it started, as a power cut would.
 class job {
-public:
+  public:
     job(const std::vector<std::string>& argv, const fs::path& log) : argv_(argv) {
         for (std::string& a : argv_) pointers_.push_back(a.data());
         pointers_.push_back(nullptr);
@@ -135,13 +135,14 @@ public:
         int raw = 0;
         waitpid(pid_, &raw, 0);
         const auto deadline = clock::now() + std::chrono::seconds(10);
-        while (::kill(-pid_, 0) == 0 && clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (::kill(-pid_, 0) == 0 && clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         pid_ = -1;
     }
 
     ~job() { kill(); }
 
-private:
+  private:
     std::vector<std::string> argv_;
     std::vector<char*> pointers_;
     pid_t pid_ = -1;
@@ -203,9 +204,9 @@ void expectwholefiles(const fs::path& folder, const std::map<std::string, std::s
             ADD_FAILURE() << "after kill " << kill << ": " << name << " is no file of an uninterrupted run";
             continue;
         }
-        EXPECT_TRUE(bytes == found->second) << "after kill " << kill << ": " << name << " stands under its final name "
-                                            << "with " << bytes.size() << " bytes, not the "
-                                            << found->second.size() << " of the complete file";
+        EXPECT_TRUE(bytes == found->second)
+            << "after kill " << kill << ": " << name << " stands under its final name "
+            << "with " << bytes.size() << " bytes, not the " << found->second.size() << " of the complete file";
     }
 }
 
@@ -243,8 +244,9 @@ void dbgenkilledandresumed(const char* pieces) {
     ASSERT_GE(files.size(), 6u);
 
     std::mt19937 rng(20261231);
-    const killrecord r = killuntilcomplete(dbgenarguments(work, pieces), work.parent_path() / "dbgen-kill.log",
-                                           whole.seconds, rng, [&](int kill) { expectwholefiles(work, files, {}, kill); });
+    const killrecord r =
+        killuntilcomplete(dbgenarguments(work, pieces), work.parent_path() / "dbgen-kill.log", whole.seconds, rng,
+                          [&](int kill) { expectwholefiles(work, files, {}, kill); });
     ASSERT_EQ(r.status, 0) << "the run after " << r.kills << " kills did not complete";
     EXPECT_GE(r.kills, 2);
     expectsamefiles(work, files, {});
@@ -285,9 +287,9 @@ TEST(KillResume, TheJobGraphKilledAtRandomMomentsEndsWithTheSameFiles) {
 constexpr const char* BOOKSECONDS = "0.01";
 
 std::vector<std::string> bookarguments(const fs::path& folder, const std::string& positions) {
-    return {VORN_CLI_PATH, "book", "build", "--out", (folder / "book.bin").string(), "--positions", positions,
-            "--time", BOOKSECONDS, "--othertime", BOOKSECONDS, "--jobs", "2",
-            "--openings", std::string(VORN_SOURCE_DIR) + "/data/openings.txt"};
+    return {VORN_CLI_PATH, "book",    "build",  "--out",      (folder / "book.bin").string(),
+            "--positions", positions, "--time", BOOKSECONDS,  "--othertime",
+            BOOKSECONDS,   "--jobs",  "2",      "--openings", std::string(VORN_SOURCE_DIR) + "/data/openings.txt"};
 }
 
 // The state file's records: its lines that are not comments.
@@ -301,9 +303,7 @@ std::vector<std::string> staterecords(const std::string& text) {
 }
 
 // A book file reads whole: vorn book show loads it.
-bool bookreads(const fs::path& book) {
-    return testing::runvorn("book show start --book " + book.string()).status == 0;
-}
+bool bookreads(const fs::path& book) { return testing::runvorn("book show start --book " + book.string()).status == 0; }
 
 // What the book build left after a kill: no state file, or one whose every
 // line is whole, and no book file, or one that reads.
@@ -343,10 +343,11 @@ void comparestates(const std::string& a, const std::string& b, const char* what)
         for (const std::string& s : x) n += y.count(s);
         return n;
     };
-    std::printf("book state, %s: %zu and %zu records; %zu the same positions, %zu of them with the same budget, %zu "
-                "records the same word for word; the files %s\n",
-                what, ra.size(), rb.size(), common(pa, pb), common(ha, hb), common(sa, sb),
-                a == b ? "are byte-identical" : "differ");
+    std::printf(
+        "book state, %s: %zu and %zu records; %zu the same positions, %zu of them with the same budget, %zu "
+        "records the same word for word; the files %s\n",
+        what, ra.size(), rb.size(), common(pa, pb), common(ha, hb), common(sa, sb),
+        a == b ? "are byte-identical" : "differ");
 }
 
 void bookkilledandresumed(size_t positions) {
@@ -385,7 +386,7 @@ TEST(KillResumeSlow, AFiveHundredPositionBookBuildKilledAtRandomMomentsEndsWhole
 
 // A tmpfs of its own, mounted while the test runs.
 class smalldisk {
-public:
+  public:
     smalldisk(const fs::path& folder, const char* size) : folder_(folder) {
         const std::string options = std::string("size=") + size;
         mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
@@ -401,7 +402,7 @@ public:
     smalldisk(const smalldisk&) = delete;
     smalldisk& operator=(const smalldisk&) = delete;
 
-private:
+  private:
     fs::path folder_;
     bool mounted_ = false;
 };
@@ -415,7 +416,8 @@ TEST(KillResume, DbgenOnAFullDiskNamesTheFileAndCompletesOnceThereIsRoom) {
     const fs::path disk = freshfolder("vorn-full-disk");
     smalldisk small(disk, "640k");
     if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs on " << disk << " (a container without the right?)";
-    const testing::programoutput full = testing::runvorn("dbgen --pieces 4 --threads 2 --no-progress --out " + disk.string());
+    const testing::programoutput full =
+        testing::runvorn("dbgen --pieces 4 --threads 2 --no-progress --out " + disk.string());
     EXPECT_NE(full.status, 0) << full.out;
     EXPECT_NE(full.out.find("cannot write " + disk.string()), std::string::npos) << full.out;
     EXPECT_NE(full.out.find("No space left on device"), std::string::npos) << full.out;
@@ -427,7 +429,8 @@ TEST(KillResume, DbgenOnAFullDiskNamesTheFileAndCompletesOnceThereIsRoom) {
     EXPECT_LT(before, files.size());
 
     ASSERT_TRUE(small.grow("16m"));
-    const testing::programoutput roomy = testing::runvorn("dbgen --pieces 4 --threads 2 --no-progress --out " + disk.string());
+    const testing::programoutput roomy =
+        testing::runvorn("dbgen --pieces 4 --threads 2 --no-progress --out " + disk.string());
     EXPECT_EQ(roomy.status, 0) << roomy.out;
     expectsamefiles(disk, files, {});
     const size_t lastline = full.out.find_last_of('\n', full.out.size() - 2);

@@ -68,21 +68,25 @@ struct kindrule {
     std::array<int, 2> answers;  // the statuses the server can send it (0: none)
 };
 constexpr kindrule KINDRULES[KINDS] = {
-    {"POST /api/moves", 30, {200, 0}},
-    {"POST /api/move", 20, {200, 409}},
-    {"GET /api/analyze", 8, {200, 409}},
-    {"POST /api/stop", 8, {200, 0}},
-    {"malformed JSON", 12, {400, 0}},
-    {"wrong content type", 10, {400, 0}},
-    {"body beyond the limit", 8, {400, 0}},
-    {"body far beyond the limit", 4, {400, 0}},
+    {"POST /api/moves", 30, {200, 0}},      {"POST /api/move", 20, {200, 409}},
+    {"GET /api/analyze", 8, {200, 409}},    {"POST /api/stop", 8, {200, 0}},
+    {"malformed JSON", 12, {400, 0}},       {"wrong content type", 10, {400, 0}},
+    {"body beyond the limit", 8, {400, 0}}, {"body far beyond the limit", 4, {400, 0}},
 };
 // Every status any request of the mix may get.
 const std::set<int> ANSWERSOFTHEMIX = {200, 400, 409};
 
 constexpr const char* MALFORMED[] = {
-    R"({"fen": "start")", R"({"fen": })", R"({fen: "start"})", "{", "[", R"({"fen": "start"}})", "",
-    "\xff\xfe{}", R"({"fen": "start", "history": [})", R"({"fen": "start" "time": 1})",
+    R"({"fen": "start")",
+    R"({"fen": })",
+    R"({fen: "start"})",
+    "{",
+    "[",
+    R"({"fen": "start"}})",
+    "",
+    "\xff\xfe{}",
+    R"({"fen": "start", "history": [})",
+    R"({"fen": "start" "time": 1})",
 };
 
 double loadseconds() {
@@ -197,12 +201,14 @@ std::string checkenginemove(const position& p, const json& body) {
     if (!body["fen"].is_string() || !successors(p).count(body["fen"].get<std::string>())) {
         return "the engine's move from " + positiontext(p) + " is not legal: " + body.dump();
     }
-    if (!body["move"].is_string() || !body["status"].is_string()) return "an engine move without its text: " + body.dump();
+    if (!body["move"].is_string() || !body["status"].is_string())
+        return "an engine move without its text: " + body.dump();
     return "";
 }
 
 std::string checkstop(const json& body) {
-    if (!body["stopped"].is_boolean() || !body["idle"].is_boolean()) return "a stop answer without its flags: " + body.dump();
+    if (!body["stopped"].is_boolean() || !body["idle"].is_boolean())
+        return "a stop answer without its flags: " + body.dump();
     return "";
 }
 
@@ -265,7 +271,8 @@ exchange analyse(httplib::Client& c, const position& p) {
             if (!eventstream) return true;
             const int before = events;
             events = 0;
-            for (size_t at = stream.find("event: "); at != std::string::npos; at = stream.find("event: ", at + 1)) ++events;
+            for (size_t at = stream.find("event: "); at != std::string::npos; at = stream.find("event: ", at + 1))
+                ++events;
             if (before == 0 && events > 0) e.milliseconds = since(start);
             return events < ANALYSISEVENTS && stream.find("event: done") == std::string::npos;
         });
@@ -275,7 +282,8 @@ exchange analyse(httplib::Client& c, const position& p) {
     } else if (e.status == 200) {
         const size_t data = stream.find("\ndata: ");
         const size_t end = data == std::string::npos ? data : stream.find('\n', data + 7);
-        const json first = end == std::string::npos ? json() : json::parse(stream.substr(data + 7, end - data - 7), nullptr, false);
+        const json first =
+            end == std::string::npos ? json() : json::parse(stream.substr(data + 7, end - data - 7), nullptr, false);
         if (!eventstream || !first.is_object() || !first["text"].is_string()) {
             e.problem = "an analysis stream without a status event: " + stream.substr(0, 200);
         }
@@ -303,26 +311,34 @@ exchange onerequest(httplib::Client& c, requestkind kind, std::mt19937& rng, con
     const std::string fen = json{{"fen", positiontext(p)}}.dump();
     switch (kind) {
         case MOVES:
-            return postandcheck(c, "/api/moves", fen, "application/json", [&](const json& a) { return checkmoves(p, a); });
+            return postandcheck(c, "/api/moves", fen, "application/json",
+                                [&](const json& a) { return checkmoves(p, a); });
         case MOVE: {
             const std::string body = json{{"fen", positiontext(p)}, {"time", MOVESECONDS}}.dump();
-            return postandcheck(c, "/api/move", body, "application/json", [&](const json& a) { return checkenginemove(p, a); });
+            return postandcheck(c, "/api/move", body, "application/json",
+                                [&](const json& a) { return checkenginemove(p, a); });
         }
-        case ANALYZE: return analyse(c, p);
-        case STOP: return postandcheck(c, "/api/stop", "{}", "application/json", checkstop);
+        case ANALYZE:
+            return analyse(c, p);
+        case STOP:
+            return postandcheck(c, "/api/stop", "{}", "application/json", checkstop);
         case BADJSON: {
             const char* path = rng() % 2 ? "/api/moves" : "/api/move";
-            return postandcheck(c, path, malformedbody(rng), "application/json", [](const json&) { return std::string("accepted"); });
+            return postandcheck(c, path, malformedbody(rng), "application/json",
+                                [](const json&) { return std::string("accepted"); });
         }
         case WRONGTYPE: {
             const char* type = rng() % 2 ? "text/plain" : "application/x-www-form-urlencoded";
             return postandcheck(c, "/api/move", fen, type, [](const json&) { return std::string("accepted"); });
         }
         case OVERSIZED:
-            return postandcheck(c, "/api/moves", *t.oversized, "application/json", [](const json&) { return std::string("accepted"); });
+            return postandcheck(c, "/api/moves", *t.oversized, "application/json",
+                                [](const json&) { return std::string("accepted"); });
         case FAROVERSIZED:
-            return postandcheck(c, "/api/move", *t.faroversized, "application/json", [](const json&) { return std::string("accepted"); });
-        case KINDS: break;
+            return postandcheck(c, "/api/move", *t.faroversized, "application/json",
+                                [](const json&) { return std::string("accepted"); });
+        case KINDS:
+            break;
     }
     return exchange{};
 }
@@ -347,7 +363,8 @@ void runclient(int number, const loadtarget& t, clientrecord& record) {
         record.statuses.insert(e.status);
         ++record.answers[kind][e.status];
         if (!allowed(kind, e.status)) {
-            record.fail(std::string(KINDRULES[kind].name) + " got " + std::to_string(e.status) + ": " + e.answer + e.problem);
+            record.fail(std::string(KINDRULES[kind].name) + " got " + std::to_string(e.status) + ": " + e.answer +
+                        e.problem);
         } else if (!e.problem.empty()) {
             record.fail(std::string(KINDRULES[kind].name) + ": " + e.problem);
         }
@@ -406,7 +423,7 @@ void printlatencies(const std::vector<clientrecord>& records, double seconds) {
 }
 
 class ServeLoad : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus});
         std::mutex m;
@@ -487,8 +504,10 @@ TEST_F(ServeLoad, SixteenClientsGetValidAnswersLegalMovesAndMemorySettles) {
     const double settle = std::max(2.0, seconds / 4);
     long long reference = 0, peak = 0;
     for (const auto& [t, bytes] : memory.samples) {
-        if (t <= settle) reference = bytes;
-        else peak = std::max(peak, bytes);
+        if (t <= settle)
+            reference = bytes;
+        else
+            peak = std::max(peak, bytes);
     }
     peak = std::max(peak, after);
     std::printf("  resident memory: %lld MB before, %lld MB at %.0f s, %lld MB at the most after that, %lld MB after\n",
@@ -523,8 +542,8 @@ TEST_F(ServeLoad, ARefusedRequestsBodyIsNotReadAsTheNextRequest) {
     const std::string body = R"({"fen": "start", "history": ["start"]})";
     const httplib::Headers foreign = {{"Host", "vorn.example:8123"}};
     for (int i = 0; i < 200; ++i) {
-        auto refused = i % 2 ? c.Post("/api/moves", body, "text/plain")
-                             : c.Post("/api/moves", foreign, body, "application/json");
+        auto refused =
+            i % 2 ? c.Post("/api/moves", body, "text/plain") : c.Post("/api/moves", foreign, body, "application/json");
         ASSERT_TRUE(refused) << i;
         EXPECT_EQ(refused->status, 400) << i;
         auto next = c.Post("/api/moves", body, "application/json");
