@@ -137,8 +137,12 @@ enginereply sessionmove(const std::vector<position>& game, double seconds) {
 
 void startanalysis(const position& p) {
     joinanalysis();
-    session.analysisdone = false;
-    session.analysisresult.clear();
+    {
+        // The stream of the analysis before may still be reading these.
+        std::lock_guard<std::mutex> hold(session.lock);
+        session.analysisdone = false;
+        session.analysisresult.clear();
+    }
     keepstatus("");
     // The analysis plays a move on a board of its own; the game the engine
     // remembers is no longer the page's.

@@ -92,6 +92,27 @@ bool admitted(const serveroptions& options, const httplib::Request& req, std::st
     return true;
 }
 
+// The library reads a request's body only after the pre-routing handler: a
+// refusal there would leave the body on the connection, to be read as the
+// next request. Requests with a body are checked by their route instead.
+bool readsbody(const httplib::Request& req) {
+    return req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE";
+}
+
+using routehandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+// A POST route that is admitted (once its body is read) before it is handled.
+void admittedpost(httplib::Server& svr, const serveroptions& options, const char* path, routehandler handler) {
+    svr.Post(path, [options, handler](const httplib::Request& req, httplib::Response& res) {
+        std::string why;
+        if (!admitted(options, req, why)) {
+            sendanswer(res, failure(400, why));
+            return;
+        }
+        handler(req, res);
+    });
+}
+
 // Server-sent events: the status lines of the analysis as the engine writes
 // them, then a "done" event with the last one.
 struct analysisstream {
@@ -146,9 +167,10 @@ bool streamanalysis(analysisstream& stream, httplib::DataSink& sink) {
     return true;
 }
 
-void routes(httplib::Server& svr) {
-    auto post = [&svr](const char* path, answer (*handler)(const std::string&)) {
-        svr.Post(path, [handler](const httplib::Request& req, httplib::Response& res) { sendanswer(res, handler(req.body)); });
+void routes(httplib::Server& svr, const serveroptions& options) {
+    auto post = [&svr, &options](const char* path, answer (*handler)(const std::string&)) {
+        admittedpost(svr, options, path,
+                     [handler](const httplib::Request& req, httplib::Response& res) { sendanswer(res, handler(req.body)); });
     };
     auto get = [&svr](const char* path, answer (*handler)()) {
         svr.Get(path, [handler](const httplib::Request&, httplib::Response& res) { sendanswer(res, handler()); });
@@ -159,7 +181,8 @@ void routes(httplib::Server& svr) {
     post("/api/pdn/read", pdnreadrequest);
     post("/api/pdn/write", pdnwriterequest);
     post("/api/settings", changesettingsrequest);
-    svr.Post("/api/stop", [](const httplib::Request&, httplib::Response& res) { sendanswer(res, stoprequest()); });
+    admittedpost(svr, options, "/api/stop",
+                 [](const httplib::Request&, httplib::Response& res) { sendanswer(res, stoprequest()); });
     get("/api/settings", settingsrequest);
     get("/api/status", statusrequest);
     get("/api/openings", openingsrequest);
@@ -186,7 +209,7 @@ void routes(httplib::Server& svr) {
     svr.Get(R"(/api/.*)", [](const httplib::Request& req, httplib::Response& res) {
         sendanswer(res, failure(404, "no such request: GET " + req.path));
     });
-    svr.Post(R"(/api/.*)", [](const httplib::Request& req, httplib::Response& res) {
+    admittedpost(svr, options, R"(/api/.*)", [](const httplib::Request& req, httplib::Response& res) {
         sendanswer(res, failure(404, "no such request: POST " + req.path));
     });
     // The page: its files come from memory; no request names a file on disk.
@@ -213,9 +236,13 @@ bool runserver(const serveroptions& options, const std::function<void(int port)>
     svr.set_read_timeout(5, 0);
     svr.set_write_timeout(5, 0);
     svr.set_keep_alive_timeout(2);
+    // An answer goes out as its head and then its body: without this the
+    // body waits for the client's delayed acknowledgement of the head
+    // (some 40 ms on Linux).
+    svr.set_tcp_nodelay(true);
     svr.set_pre_routing_handler([options](const httplib::Request& req, httplib::Response& res) {
         std::string why;
-        if (admitted(options, req, why)) return httplib::Server::HandlerResponse::Unhandled;
+        if (readsbody(req) || admitted(options, req, why)) return httplib::Server::HandlerResponse::Unhandled;
         sendanswer(res, failure(400, why));
         return httplib::Server::HandlerResponse::Handled;
     });
@@ -242,7 +269,7 @@ bool runserver(const serveroptions& options, const std::function<void(int port)>
         }
         sendanswer(res, failure(500, "the server failed: " + what));
     });
-    routes(svr);
+    routes(svr, options);
 
     int port = options.port;
     bool bound = false;

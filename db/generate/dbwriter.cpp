@@ -7,7 +7,9 @@
 #include "db/generate/dbwriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "board/captures.h"
@@ -58,12 +60,22 @@ void encodeslice(const valuestore& store, encodedslice& e) {
     }
 }
 
-bool writefile(const std::string& name, const std::string& text, const std::vector<uint8_t>& bytes) {
+// False, with the reason of the first step that failed, when the file
+// cannot be written whole.
+bool writefile(const std::string& name, const std::string& text, const std::vector<uint8_t>& bytes, int& error) {
     FILE* f = std::fopen(name.c_str(), "wb");
-    if (f == nullptr) return false;
+    if (f == nullptr) {
+        error = errno;
+        return false;
+    }
     bool good = (text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size()) &&
                 (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-    return std::fclose(f) == 0 && good;
+    error = good ? 0 : errno;
+    if (std::fclose(f) != 0 && good) {
+        good = false;
+        error = errno;
+    }
+    return good;
 }
 
 }  // namespace
@@ -159,11 +171,23 @@ bool writeonefile(const valuestore& store, const databasefile& file, const std::
     const std::string idx = platform::joinpath(folder, file.name + ".idx");
     const std::string cpr = platform::joinpath(folder, file.name + ".cpr");
     const std::string idxtemporary = idx + ".tmp", cprtemporary = cpr + ".tmp";
-    if (!writefile(cprtemporary, "", bytes) || !writefile(idxtemporary, text, {}) ||
-        std::rename(cprtemporary.c_str(), cpr.c_str()) != 0 || std::rename(idxtemporary.c_str(), idx.c_str()) != 0) {
+    int error = 0;
+    const std::string* failed = nullptr;
+    if (!writefile(cprtemporary, "", bytes, error)) {
+        failed = &cpr;
+    } else if (!writefile(idxtemporary, text, {}, error)) {
+        failed = &idx;
+    } else if (std::rename(cprtemporary.c_str(), cpr.c_str()) != 0) {
+        error = errno;
+        failed = &cpr;
+    } else if (std::rename(idxtemporary.c_str(), idx.c_str()) != 0) {
+        error = errno;
+        failed = &idx;
+    }
+    if (failed != nullptr) {
         std::remove(cprtemporary.c_str());
         std::remove(idxtemporary.c_str());
-        problem = "cannot write " + idx + " and " + cpr;
+        problem = "cannot write " + *failed + ": " + std::strerror(error);
         return false;
     }
     return true;

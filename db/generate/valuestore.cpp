@@ -6,6 +6,7 @@
 #include "db/generate/valuestore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -115,16 +116,26 @@ bool savematerial(const materialvalues& values, const std::string& folder, std::
     putword(head + 24, checksum(values.bytes));
     FILE* f = std::fopen(temporary.c_str(), "wb");
     if (f == nullptr) {
-        problem = "cannot write " + temporary;
+        problem = "cannot write " + temporary + ": " + std::strerror(errno);
         return false;
     }
+    // The reason of the first step that failed (a full disk shows only at
+    // the close, when the buffer is written).
     bool good = std::fwrite(head, 1, HEADSIZE, f) == HEADSIZE &&
                 (values.bytes.empty() ||
                  std::fwrite(values.bytes.data(), 1, values.bytes.size(), f) == values.bytes.size());
-    good = std::fclose(f) == 0 && good;
-    if (!good || std::rename(temporary.c_str(), name.c_str()) != 0) {
+    int error = good ? 0 : errno;
+    if (std::fclose(f) != 0 && good) {
+        good = false;
+        error = errno;
+    }
+    if (good && std::rename(temporary.c_str(), name.c_str()) != 0) {
+        good = false;
+        error = errno;
+    }
+    if (!good) {
         std::remove(temporary.c_str());
-        problem = "cannot write " + name;
+        problem = "cannot write " + name + ": " + std::strerror(error);
         return false;
     }
     return true;
