@@ -45,7 +45,9 @@ verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed) {
     std::vector<slicekey> slices;
     std::vector<uint64_t> firstindex;  // running index of each slice's first position
     uint64_t total = 0;
-    for (const material& m : materialsofsize(n, 3)) {
+    // Four a side where the set loaded holds them (seven pieces and more).
+    const int perside = std::max(3, database.maxperside);
+    for (const material& m : materialsofsize(n, perside)) {
         for (const slicekey& k : storedslices(m)) {
             slices.push_back(k);
             firstindex.push_back(total);
