@@ -25,8 +25,8 @@ struct verifyfigures {
 
 // Checks the databases of n pieces that dbinit has set up (as many pieces
 // a side as the set holds: three, or four with seven pieces or more): all
-// positions of the stored slices, or `sample` indices of them chosen at
-// random (0 for all; those of positions with a capture are not counted).
+// positions of the stored slices, or `sample` positions of them without a
+// capture to make, chosen at random (0 for all).
 verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed);
 
 }  // namespace vorn::dbgen
