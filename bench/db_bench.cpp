@@ -235,7 +235,9 @@ void BM_SevenPieceSearch(benchmark::State& state, const char* fen) {
     freesearch();
     dbfree();
 }
-BENCHMARK_CAPTURE(BM_SevenPieceSearch, four_v_three, "B:W22,26,K3:B9,13,K29,K30")
+BENCHMARK_CAPTURE(BM_SevenPieceSearch, men_and_king_v_men, "W:W21,26,30:B3,7,11,K15")
+    ->Arg(1536)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_SevenPieceSearch, men_and_king_v_men_and_king, "B:W20,27,K32:B5,6,11,K2")
     ->Arg(1536)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_EndgameSearch(benchmark::State& state, const char* fen) {
