@@ -6,8 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
-#include <regex>
+#include <sstream>
 #include <string>
 
 
@@ -28,14 +27,29 @@ TEST(SevenPiecesSlow, TheVerifierFindsNoWrongValueInTwoMillionPositions) {
     std::printf("%s", out.c_str());
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("db7: 2000000 positions without a capture checked"), std::string::npos) << out;
-    const std::regex eachsize("db[2-7]: [0-9]+ positions without a capture checked: .*; 0 wrong, 0 unknown");
-    EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), eachsize), std::sregex_iterator()), 6) << out;
-    // 64 MB hold a part of the set: blocks were paged in and pushed out.
-    std::smatch cache;
-    ASSERT_TRUE(std::regex_search(out, cache, std::regex("cache: ([0-9]+) of ([0-9]+) blocks.* ([0-9]+) evicted")))
-        << out;
-    EXPECT_LT(std::stoll(cache[1]), std::stoll(cache[2]));
-    EXPECT_GT(std::stoll(cache[3]), 0);
+    // A line for each size, none with a wrong or unknown value; then the
+    // cache: 64 MB hold a part of the set, so blocks were paged in and out.
+    int sizes = 0;
+    long long slots = 0, blocks = 0, mb = 0, hits = 0, reads = 0, evicted = 0;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("db", 0) == 0 && line.find("positions without a capture checked") != std::string::npos) {
+            ++sizes;
+            EXPECT_NE(line.find("; 0 wrong, 0 unknown"), std::string::npos) << line;
+        }
+        if (line.rfind("cache: ", 0) == 0) {
+            EXPECT_EQ(std::sscanf(line.c_str(), "cache: %lld of %lld blocks (%lld MB); %lld hits, %lld blocks read, %lld evicted",
+                                  &slots, &blocks, &mb, &hits, &reads, &evicted),
+                      6)
+                << line;
+        }
+    }
+    EXPECT_EQ(sizes, 6) << out;
+    EXPECT_EQ(mb, 64);
+    EXPECT_LT(slots, blocks);
+    EXPECT_GT(reads, 0);
+    EXPECT_GT(evicted, 0);
 }
 
 }  // namespace
