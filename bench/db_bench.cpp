@@ -254,8 +254,7 @@ void BM_EndgameSearch(benchmark::State& state, const char* fen) {
     for (auto _ : state) {
         state.PauseTiming();
         resetsearch();
-        searchinfo si{};
-        si.gamehistory = engine.gamehistory;
+        searchinfo si = makesearchinfo(p);
         state.ResumeTiming();
         move best{};
         benchmark::DoNotOptimize(fixeddepthsearch(&si, p, static_cast<int>(state.range(0)), best));

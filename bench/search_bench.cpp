@@ -21,8 +21,7 @@ void BM_SearchFixedDepth(benchmark::State& state, const char* fen) {
     for (auto _ : state) {
         state.PauseTiming();
         resetsearch();
-        searchinfo si{};
-        si.gamehistory = engine.gamehistory;
+        searchinfo si = makesearchinfo(p);
         state.ResumeTiming();
         move best{};
         benchmark::DoNotOptimize(fixeddepthsearch(&si, p, static_cast<int>(state.range(0)), best));
@@ -49,8 +48,7 @@ void BM_SearchThreads(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         resetsearch();
-        searchinfo si{};
-        si.gamehistory = engine.gamehistory;
+        searchinfo si = makesearchinfo(p);
         state.ResumeTiming();
         move best{};
         benchmark::DoNotOptimize(fixeddepthsearch(&si, p, 17, best));

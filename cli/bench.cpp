@@ -7,6 +7,7 @@
 
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/threadlist.h"
 #include "db/databases.h"
 #include "interface/hostboard.h"
 #include "platform/platform.h"
@@ -36,25 +37,6 @@ constexpr const char* BENCHPOSITIONS[] = {
 // At most this many thread counts in one comparison.
 constexpr int MAXBENCHCOUNTS = 8;
 
-// The thread counts of --threads: one count, or several separated by commas
-// to compare them.
-bool readthreadlist(const std::string& text, int* counts, int& ncounts) {
-    ncounts = 0;
-    size_t from = 0;
-    for (;;) {
-        const size_t comma = text.find(',', from);
-        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-        if (ncounts == MAXBENCHCOUNTS) {
-            std::fprintf(stderr, "vorn: at most %d thread counts to compare\n", MAXBENCHCOUNTS);
-            return false;
-        }
-        if (!readthreads(item, counts[ncounts])) return false;
-        ++ncounts;
-        if (comma == std::string::npos) return true;
-        from = comma + 1;
-    }
-}
-
 // What one thread count searched over the positions.
 struct benchtotal {
     uint64_t nodes = 0;
@@ -80,7 +62,7 @@ int benchcommand(const arguments& args) {
         if (args[i] == "--dbpath" && i + 1 < args.size()) {
             dbpath = args[++i];
         } else if (args[i] == "--threads" && i + 1 < args.size()) {
-            if (!readthreadlist(args[++i], counts, ncounts)) return 2;
+            if (!readthreadlist(args[++i], MAXBENCHCOUNTS, counts, ncounts)) return 2;
         } else if (args[i] == "--rounds" && i + 1 < args.size()) {
             bad = !readint(args[++i], 1, 1000, rounds);
         } else if (!depthgiven) {
@@ -118,8 +100,7 @@ int benchcommand(const arguments& args) {
             for (int k = 0; k < ncounts; ++k) {
                 setsearchthreads(counts[k]);
                 resetsearch();
-                searchinfo si{};
-                si.gamehistory = engine.gamehistory;
+                searchinfo si = makesearchinfo(p);
                 move best{};
                 const double start = platform::milliseconds();
                 const int value = fixeddepthsearch(&si, p, depth, best);

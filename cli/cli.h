@@ -36,6 +36,7 @@ int playcommand(const arguments& args);
 int matchcommand(const arguments& args);
 int benchcommand(const arguments& args);
 int pdncommand(const arguments& args);
+int annotatecommand(const arguments& args);
 int commandcommand(const arguments& args);
 int aboutcommand(const arguments& args);
 int analyzecommand(const arguments& args);
@@ -59,7 +60,7 @@ bool readseconds(const std::string& text, double& seconds);
 bool findplayed(const position& before, const position& after, move& played);
 
 // One engine move through the host interface; p becomes the position after it.
-int enginemove(position& p, double seconds, int info, char* status, int32_t* flag);
+int getmoveonce(position& p, double seconds, int info, char* status, int32_t* flag);
 
 // "draw", "win", "loss" or "none" for a getmove result.
 const char* claimtext(int result);

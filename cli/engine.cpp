@@ -111,7 +111,7 @@ int analyzecommand(const arguments& args) {
             // For this run only; the stored setting stays as it is.
             int threads = 1;
             if (!readthreads(args[++i], threads)) return 2;
-            enginestate.values.threads = threads;
+            interfaceglobals.values.threads = threads;
         } else if (a == "--hash" && hasvalue) {
             if (!readint(args[++i], HASHSIZEMIN, HASHSIZEMAX, hashmb)) {
                 std::fprintf(stderr, "vorn: the table size \"%s\" is not a number of MB from %d to %d\n",

@@ -47,7 +47,12 @@ constexpr subcommand SUBCOMMANDS[] = {
                           "                         a game of the engine against itself"},
     {"match", matchcommand, "match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n"
                             "                         games between two engine libraries, both colours of each opening"},
-    {"pdn", pdncommand, "pdn FILE               replay and check the games of a PDN file"},
+    {"pdn", pdncommand, "pdn FILE [--positions]\n"
+                        "                         replay and check the games of a PDN file: players, result, plies,\n"
+                        "                         what is wrong; --positions: the position after every move"},
+    {"annotate", annotatecommand, "annotate FILE [--time S] [--out FILE] [--threads N]\n"
+                                  "                         the engine's value after every move of every game, its\n"
+                                  "                         line where a move lost (resumable)"},
     {"bench", benchcommand, "bench [DEPTH] [--threads N[,M...]] [--rounds R]\n"
                             "                         fixed-depth searches: node count and speed, or speeds compared"},
     {"analyze", analyzecommand, "analyze FEN [--depth D | --time S | --solve] [--hash MB] [--threads N]\n"

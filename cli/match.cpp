@@ -23,6 +23,7 @@
 #include "board/notation.h"
 #include "cli/cli.h"
 #include "cli/threadlist.h"
+#include "cli/workers.h"
 #include "game/elo.h"
 #include "game/rules.h"
 #include "interface/hostboard.h"
@@ -250,7 +251,7 @@ void removetree(const std::string& folder) {
 
 // A worker: loads the libraries, plays the games g with g % jobs == worker
 // and writes "g blackpoints plies reason" lines to fd.
-[[noreturn]] void worker(int index, int jobs, int games, const std::vector<opening>& openings,
+[[noreturn]] void playgames(int index, int jobs, int games, const std::vector<opening>& openings,
                          const std::string& first, const std::string& second, double seconds,
                          const threadcounts& threads, int fd, const enginesettings& firstsettings,
                          const enginesettings& secondsettings) {
@@ -395,35 +396,6 @@ bool checklibraries(const matchoptions& o) {
     return true;
 }
 
-// Starts the workers, each writing its results to the pipe; returns their
-// ids and leaves the reading end in fd, -1 when there is no pipe.
-std::vector<pid_t> startworkers(const matchoptions& o, const std::vector<opening>& openings, int& fd) {
-    std::vector<pid_t> workers;
-    int channel[2];
-    fd = -1;
-    if (pipe(channel) != 0) {
-        std::perror("vorn: pipe");
-        return workers;
-    }
-    std::fflush(stdout);
-    for (int w = 0; w < o.jobs; ++w) {
-        const pid_t pid = fork();
-        if (pid < 0) {
-            std::perror("vorn: fork");
-            break;
-        }
-        if (pid == 0) {
-            close(channel[0]);
-            worker(w, o.jobs, o.games, openings, o.first, o.second, o.seconds, o.threads, channel[1], o.firstsettings,
-                   o.secondsettings);
-        }
-        workers.push_back(pid);
-    }
-    close(channel[1]);
-    fd = channel[0];
-    return workers;
-}
-
 std::string described(const std::string& path, const enginesettings& settings) {
     std::string text = path;
     for (size_t k = 0; k < settings.size(); ++k)
@@ -451,7 +423,7 @@ struct matchscore {
 void reportgame(const char* line, const matchoptions& o, const std::vector<opening>& openings, matchscore& s) {
     int g = 0, blackpoints = 0, plies = 0, used = 0;
     if (std::strncmp(line, "error ", 6) == 0) {
-        std::fprintf(stderr, "vorn: %s", line + 6);
+        std::fprintf(stderr, "vorn: %s\n", line + 6);
         s.failed = true;
         return;
     }
@@ -489,27 +461,50 @@ void reportgame(const char* line, const matchoptions& o, const std::vector<openi
     }
 }
 
-// Reads the workers' lines until every worker has closed the pipe.
-void readresults(int fd, const matchoptions& o, const std::vector<opening>& openings, matchscore& s) {
-    FILE* results = fd < 0 ? nullptr : fdopen(fd, "r");
-    char* line = nullptr;
-    size_t capacity = 0;
-    while (results != nullptr && getline(&line, &capacity, results) > 0) reportgame(line, o, openings, s);
-    std::free(line);
-    if (results != nullptr) std::fclose(results);
+// A worker that did not end well fails the match.
+void checkworker(const worker& w, matchscore& s) {
+    const int status = w.status;
+    if (WIFSIGNALED(status)) {
+        std::fprintf(stderr, "vorn: a worker ended by signal %d (%s); its remaining games are missing\n",
+                     WTERMSIG(status), WTERMSIG(status) == SIGALRM ? "an engine did not move" : "the engine failed");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) s.failed = true;
 }
 
-// Waits for every worker; a worker that failed fails the match.
-void waitworkers(const std::vector<pid_t>& workers, matchscore& s) {
-    for (const pid_t pid : workers) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status)) {
-            std::fprintf(stderr, "vorn: a worker ended by signal %d (%s); its remaining games are missing\n",
-                         WTERMSIG(status), WTERMSIG(status) == SIGALRM ? "an engine did not move" : "the engine failed");
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) s.failed = true;
+// The games worker `index` of `jobs` plays: g with g % jobs == index.
+size_t gamesof(size_t index, int jobs, int games) {
+    return index < static_cast<size_t>(games) ? (static_cast<size_t>(games) - index - 1) / static_cast<size_t>(jobs) + 1 : 0;
+}
+
+// Plays the match in the workers, each handed its games as it starts and
+// answering a line a game; counts and prints every game as it comes. False
+// when no worker could be started.
+bool playmatch(const matchoptions& o, const std::vector<opening>& openings, matchscore& s) {
+    workerpool pool;
+    const size_t jobs = static_cast<size_t>(o.jobs);
+    const size_t started = startworkers(pool, jobs, [&](size_t index, int, int out) -> int {
+        playgames(static_cast<int>(index), o.jobs, o.games, openings, o.first, o.second, o.seconds, o.threads, out,
+               o.firstsettings, o.secondsettings);
+    });
+    if (started == 0) {
+        std::perror("vorn: fork");
+        return false;
     }
+    if (started < jobs) std::perror("vorn: fork");
+    for (size_t k = 0; k < started; ++k) pool[k].awaited = gamesof(k, o.jobs, o.games);
+    printheader(o);
+    std::vector<workerevent> events;
+    while (busyworkers(pool) > 0) {
+        events.clear();
+        if (!waitanswers(pool, -1, events)) break;
+        for (const workerevent& e : events) {
+            if (!e.ended) reportgame(e.line.c_str(), o, openings, s);
+        }
+    }
+    // A worker that sent its last game is about to end.
+    for (worker& w : pool) collectworker(w);
+    for (size_t k = 0; k < started; ++k) checkworker(pool[k], s);
+    return true;
 }
 
 void printsummary(const matchscore& s) {
@@ -529,13 +524,8 @@ int matchcommand(const arguments& args) {
     if (o.jobs < 1) o.jobs = 1;
     if (o.jobs > o.games) o.jobs = o.games;
 
-    int fd = -1;
-    const std::vector<pid_t> workers = startworkers(o, openings, fd);
-    if (fd < 0) return 1;
-    printheader(o);
     matchscore s;
-    readresults(fd, o, openings, s);
-    waitworkers(workers, s);
+    if (!playmatch(o, openings, s)) return 1;
     if (s.played == 0) {
         std::fprintf(stderr, "vorn: no game was played\n");
         return 1;

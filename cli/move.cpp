@@ -91,18 +91,18 @@ void afterinit(const char* text, void* context) {
 
 }  // namespace
 
-int enginemove(position& p, double seconds, int info, char* status, int32_t* flag) {
+int getmoveonce(position& p, double seconds, int info, char* status, int32_t* flag) {
     int32_t board[8][8] = {};
     positiontoboard(p, board);
-    const bool initialising = !enginestate.getmovehasrun;
+    const bool initialising = !interfaceglobals.getmovehasrun;
     if (initialising) {
         linepending = true;
-        outerlistener = engine.listener;
-        engine.listener = afterinit;
+        outerlistener = sharedsearch.hooks.listener;
+        sharedsearch.hooks.listener = afterinit;
     }
     const int result = getmovebody(board, p.color, seconds, status, flag, info);
     if (initialising) {
-        engine.listener = outerlistener;
+        sharedsearch.hooks.listener = outerlistener;
         endinitline();
     }
     boardtoposition(board, p);
@@ -130,11 +130,11 @@ int movecommand(const arguments& args) {
             // For this run only; the stored setting stays as it is.
             int threads = 1;
             if (!readthreads(args[++i], threads)) return 2;
-            enginestate.values.threads = threads;
+            interfaceglobals.values.threads = threads;
         }
     }
 
-    engine.listener = printstatus;
+    sharedsearch.hooks.listener = printstatus;
     std::signal(SIGINT, oninterrupt);
     // A line on standard input makes the engine move at once, as Ctrl-C does.
     std::atomic<bool> done{false};
@@ -159,11 +159,11 @@ int movecommand(const arguments& args) {
 
     const position before = p;
     char status[STATUSTEXTSIZE] = "";
-    const int result = enginemove(p, seconds, 0, status, &playnowflag);
+    const int result = getmoveonce(p, seconds, 0, status, &playnowflag);
     done.store(true);
     watcher.join();
     std::signal(SIGINT, SIG_DFL);
-    engine.listener = nullptr;
+    sharedsearch.hooks.listener = nullptr;
 
     move played{};
     std::printf("%s\n", status);

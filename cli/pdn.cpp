@@ -1,46 +1,110 @@
-// vorn pdn: replays and checks the games of a PDN file.
+// vorn pdn: reads the games of a PDN file, replays and checks them, and
+// says what is wrong with each.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "board/fen.h"
 #include "cli/cli.h"
 #include "game/pdn.h"
+#include "game/pdnfile.h"
 
 namespace vorn::cli {
+namespace {
+
+constexpr char USAGE[] = "usage: vorn pdn FILE [--positions]\n";
+
+// What the games of a file add up to.
+struct pdnsummary {
+    int games = 0;
+    int bad = 0;
+    int plies = 0;
+    int blackwins = 0;
+    int whitewins = 0;
+    int draws = 0;
+    int unfinished = 0;
+    int noscore = 0;
+    int errors = 0;
+    int warnings = 0;
+};
+
+void count(pdnsummary& s, const pdnrecord& g) {
+    ++s.games;
+    s.bad += g.sound ? 0 : 1;
+    s.plies += static_cast<int>(g.moves.size());
+    switch (resultoutcome(recordresult(g))) {
+        case pdnoutcome::blackwins: ++s.blackwins; break;
+        case pdnoutcome::whitewins: ++s.whitewins; break;
+        case pdnoutcome::draw: ++s.draws; break;
+        case pdnoutcome::noscore: ++s.noscore; break;
+        default: ++s.unfinished; break;
+    }
+    for (const pdnproblem& p : g.problems) ++(p.error ? s.errors : s.warnings);
+}
+
+// "  3  2. 22-18  B:W...": the position after every move of the main line.
+void printpositions(const pdnrecord& g) {
+    position p = g.first;
+    std::printf("  0  %s\n", positiontext(p).c_str());
+    const int whitefirst = g.first.color == WHITE ? 1 : 0;
+    for (size_t i = 0; i < g.moves.size(); ++i) {
+        const int half = static_cast<int>(i) + whitefirst;
+        const std::string number = std::to_string(half / 2 + 1) + (p.color == BLACK ? "." : "...");
+        const std::string text = recordtext(p, g.moves[i]);
+        makemove(p, g.moves[i]);
+        std::printf("  %zu  %s %s  %s\n", i + 1, number.c_str(), text.c_str(), positiontext(p).c_str());
+    }
+}
+
+void printgame(const pdnrecord& g, bool positions) {
+    const std::string result = recordresult(g);
+    const int sidelines = recordplies(g.line) - static_cast<int>(g.moves.size());
+    std::printf("%s: %d plies%s, result %s%s%s\n", gamename(g).c_str(), static_cast<int>(g.moves.size()),
+                sidelines > 0 ? (" (and " + std::to_string(sidelines) + " in side lines)").c_str() : "",
+                result.c_str(), result == "*" ? " (unfinished)" : "", g.sound ? "" : "  BAD");
+    for (const pdnproblem& p : g.problems) std::printf("  %s\n", problemmessage(g, p).c_str());
+    if (positions) printpositions(g);
+}
+
+void printsummary(const pdnsummary& s) {
+    std::printf("%d games, %d bad, %d plies; results: %d won by Black, %d won by White, %d drawn, %d unfinished",
+                s.games, s.bad, s.plies, s.blackwins, s.whitewins, s.draws, s.unfinished);
+    if (s.noscore > 0) std::printf(", %d without a score (0-0)", s.noscore);
+    std::printf("; %d error%s, %d warning%s\n", s.errors, s.errors == 1 ? "" : "s", s.warnings,
+                s.warnings == 1 ? "" : "s");
+}
+
+}  // namespace
 
 int pdncommand(const arguments& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: vorn pdn FILE\n");
+    std::string file;
+    bool positions = false;
+    for (const std::string& a : args) {
+        if (a == "--positions") {
+            positions = true;
+        } else if (file.empty() && a.rfind("--", 0) != 0) {
+            file = a;
+        } else {
+            std::fprintf(stderr, "%s", USAGE);
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "%s", USAGE);
         return 2;
     }
-    std::ifstream in(args[0]);
-    if (!in) {
-        std::fprintf(stderr, "vorn: cannot read %s\n", args[0].c_str());
+    std::string text, error;
+    if (!loadpdnfile(file, text, error)) {
+        std::fprintf(stderr, "vorn: %s\n", error.c_str());
         return 2;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::vector<pdnreadgame> games = readpdn(buffer.str());
-    int bad = 0;
-    for (size_t g = 0; g < games.size(); ++g) {
-        const pdnreadgame& game = games[g];
-        const int number = static_cast<int>(g) + 1;
-        if (!game.fenerror.empty()) {
-            std::printf("game %d: bad FEN \"%s\": %s\n", number, game.fen.c_str(), game.fenerror.c_str());
-        }
-        if (!game.illegal.empty()) {
-            position p = game.first;
-            for (const move& m : game.moves) makemove(p, m);
-            std::printf("game %d: move %d \"%s\" is not legal in %s\n", number, static_cast<int>(game.moves.size()) + 1,
-                        game.illegal.c_str(), positiontext(p).c_str());
-        }
-        if (!game.sound) ++bad;
-        std::printf("game %d: %d plies, result %s%s\n", number, static_cast<int>(game.moves.size()),
-                    game.endresult.c_str(), game.sound ? "" : "  BAD");
+    const std::vector<pdnrecord> games = readpdn(text);
+    pdnsummary s;
+    for (const pdnrecord& g : games) {
+        printgame(g, positions);
+        count(s, g);
     }
-    std::printf("%d games, %d bad\n", static_cast<int>(games.size()), bad);
-    return bad == 0 && !games.empty() ? 0 : 1;
+    printsummary(s);
+    if (games.empty()) std::fprintf(stderr, "vorn: %s holds no game\n", file.c_str());
+    return s.bad == 0 && !games.empty() ? 0 : 1;
 }
 
 }  // namespace vorn::cli

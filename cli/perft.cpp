@@ -51,7 +51,7 @@ int movescommand(const arguments& args) {
     position p;
     if (!readposition(args[0], p)) return 2;
     // The ordering values include the back-rank terms of the evaluation's tables.
-    ensureevaluation();
+    initevaluation();
     const historytable history{};
     movelist list;
     int count = generatecaptures(p, list, NOHASHMOVE);

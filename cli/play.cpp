@@ -89,7 +89,7 @@ int playcommand(const arguments& args) {
             break;
         }
         const position before = p;
-        const int claim = enginemove(p, seconds, firstmove ? INFO_NEWGAME : 0, status, &flag);
+        const int claim = getmoveonce(p, seconds, firstmove ? INFO_NEWGAME : 0, status, &flag);
         move played{};
         if (!findplayed(before, p, played)) {
             std::fprintf(stderr, "vorn: the engine's move in %s is not legal\n", positiontext(before).c_str());

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "interface/statuswatch.h"
 #include "interface/vorn.h"
 #include "serve/enginesession.h"
 #include "serve/server.h"
@@ -39,7 +40,7 @@ int servecommand(const arguments& args) {
         if (signal == SIGINT || signal == SIGTERM) serve::stopserver();
     });
 
-    serve::initsession(serve::engineapi{getmove, enginecommand, analyze});
+    serve::initsession(serve::engineapi{getmove, enginecommand, analyze, watchstatus});
     // The engine reports its initialisation without ending the line.
     std::printf("\n");
     std::string error;

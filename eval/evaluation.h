@@ -10,11 +10,9 @@
 namespace vorn {
 
 // Builds the evaluation's tables (material, back rank, back guards and the
-// ordering values of the move generator). Safe to call more than once.
+// ordering values of the move generator) once: any number of calls, from any
+// threads, build them once, and each returns with the tables built.
 void initevaluation();
-// Builds the tables unless they are built already: for the diagnostics that
-// evaluate before the engine's initialisation has run.
-void ensureevaluation();
 
 // The static score of p for the side to move, always even, in search units
 // (a man is about 90). bound is the score around which the caller needs

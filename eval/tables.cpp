@@ -1,6 +1,8 @@
 // Building the evaluation's tables.
 #include "eval/tables.h"
 
+#include <mutex>
+
 #include "board/moves.h"
 #include "eval/backrank.h"
 #include "eval/evaluation.h"
@@ -81,19 +83,19 @@ void buildbackrank() {
     }
 }
 
-bool tablesbuilt = false;
-
 }  // namespace
 
 void initevaluation() {
-    buildmaterial();
-    buildbackguard();
-    buildbackrank();
-    tablesbuilt = true;
+    // The tables follow from constants alone: the first call builds them,
+    // on whichever thread it comes; a call meanwhile waits for it, and every
+    // later one returns at once.
+    static std::once_flag built;
+    std::call_once(built, [] {
+        buildmaterial();
+        buildbackguard();
+        buildbackrank();
+    });
 }
 
-void ensureevaluation() {
-    if (!tablesbuilt) initevaluation();
-}
 
 }  // namespace vorn

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // which the bucket mask reaches whole, and no larger than asked for.
     if (w.word[0] == "set" && w.word[1] == "hashsize" && result == 1 && w.word[2].size() <= COMMANDWORDMAX) {
         const int64_t asked = std::clamp<int64_t>(leadingnumber(w.word[2]), HASHSIZEMIN, HASHSIZEMAX);
-        const uint64_t entries = enginestate.tableentries;
+        const uint64_t entries = interfaceglobals.tableentries;
         FUZZCHECK(std::has_single_bit(entries) && entries <= static_cast<uint64_t>(asked) * TABLEENTRIESPERMB,
                   "set hashsize %lld gave a table of %llu entries", static_cast<long long>(asked),
                   static_cast<unsigned long long>(entries));

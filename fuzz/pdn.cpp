@@ -1,14 +1,13 @@
-// PDN files, as vorn pdn reads them: every game the reader returns replays
-// legally from its first position and agrees with its verdict, and a sound
-// game written back through the PDN writer reads back the same.
-#include <algorithm>
+// PDN files, as vorn pdn, vorn annotate and vorn serve read them: every
+// line of every game the reader returns replays legally from the position
+// it starts from, and every game it accepts (no error) writes back and reads
+// again as the same game, alone and among the others.
 #include <string>
 #include <vector>
 
 #include "board/fen.h"
 #include "board/moves.h"
 #include "fuzz/kit/fuzzkit.h"
-#include "fuzz/kit/records.h"
 #include "game/pdn.h"
 
 namespace {
@@ -24,51 +23,60 @@ bool islegal(const position& p, const move& m) {
     return false;
 }
 
-void checkgame(const pdnreadgame& g) {
-    position p = g.first;
+void checkline(const pdnline& line, position p) {
+    for (const pdnmove& m : line.moves) {
+        FUZZCHECK(islegal(p, m.m), "the reader kept a move that is not legal in %s", positiontext(p).c_str());
+        for (const pdnline& v : m.variations) checkline(v, p);
+        makemove(p, m.m);
+    }
+}
+
+void checkgame(const pdnrecord& g) {
     if (g.fen.empty() || !g.fenerror.empty()) {
-        FUZZCHECK(p == startposition(), "a game without a readable FEN starts elsewhere");
+        FUZZCHECK(g.first == startposition(), "a game without a readable FEN starts elsewhere");
     }
-    for (const move& m : g.moves) {
-        FUZZCHECK(islegal(p, m), "the reader replayed a move that is not legal in %s", positiontext(p).c_str());
-        makemove(p, m);
+    checkline(g.line, g.first);
+    FUZZCHECK(g.moves.size() == g.line.moves.size(), "the main line holds %zu moves, the list %zu",
+              g.line.moves.size(), g.moves.size());
+    for (size_t i = 0; i < g.moves.size(); ++i) {
+        FUZZCHECK(g.moves[i] == g.line.moves[i].m, "move %zu of the list is not the main line's", i + 1);
     }
+    bool error = false;
+    for (const pdnproblem& p : g.problems) error = error || p.error;
+    FUZZCHECK(g.sound == !error, "a game with%s errors counts as %s", error ? "" : "out", g.sound ? "sound" : "bad");
     if (!g.sound) return;
-    FUZZCHECK(g.fenerror.empty() && g.illegal.empty() && g.endresult == g.tagresult &&
-                  (g.endresult == "1-0" || g.endresult == "0-1" || g.endresult == "1/2-1/2"),
-              "a game with a bad FEN, an illegal move or a result that disagrees counts as sound");
-    movelist list;
-    if (legalmoves(p, list) == 0) {
-        FUZZCHECK(g.endresult == (p.color == BLACK ? "0-1" : "1-0"), "a lost position with the result %s is sound",
-                  g.endresult.c_str());
-    }
+    FUZZCHECK(g.fenerror.empty() && g.illegal.empty(), "a game with a bad FEN or an illegal move counts as sound");
 
     // Written back, it reads back the same.
-    pdngame game;
-    game.first = g.first;
-    game.fromfen = !g.fen.empty();
-    game.result = g.endresult;
-    position q = g.first;
-    for (const move& m : g.moves) {
-        game.moves.push_back(vorn::fuzz::checkedrecordtext(q, m));
-        makemove(q, m);
-    }
-    const std::string record = pdntext(game, "2026.12.22");
-    const std::vector<pdnreadgame> back = readpdn(record);
-    FUZZCHECK(back.size() == 1 && back[0].sound && back[0].moves.size() == g.moves.size() && back[0].first == g.first,
-              "a sound game written back does not read back the same:\n%s", record.c_str());
-    for (size_t i = 0; i < g.moves.size(); ++i) {
-        FUZZCHECK(back[0].moves[i] == g.moves[i], "move %zu reads back as another:\n%s", i + 1, record.c_str());
-    }
+    const std::string record = writepdn(g);
+    const std::vector<pdnrecord> back = readpdn(record);
+    FUZZCHECK(back.size() == 1, "a game written back reads as %zu games:\n%s", back.size(), record.c_str());
+    FUZZCHECK(back[0].sound, "a sound game written back is bad (%s):\n%s",
+              back[0].problems.empty() ? "" : back[0].problems[0].text.c_str(), record.c_str());
+    FUZZCHECK(samegame(back[0], g), "a sound game written back reads back as another:\n%s", record.c_str());
+    FUZZCHECK(writepdn(back[0]) == record, "the record written again differs:\n%s", record.c_str());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = vorn::fuzz::inputtext(data, size);
-    const std::vector<pdnreadgame> games = readpdn(text);
-    const size_t tags = static_cast<size_t>(std::count(text.begin(), text.end(), '['));
-    FUZZCHECK(games.size() <= tags, "%zu games from %zu tags", games.size(), tags);
-    for (const pdnreadgame& g : games) checkgame(g);
-    return 0;
+    const std::vector<pdnrecord> games = readpdn(text);
+    std::string accepted;
+    std::vector<const pdnrecord*> sound;
+    for (const pdnrecord& g : games) {
+        checkgame(g);
+        if (!g.sound) continue;
+        accepted += writepdn(g);
+        sound.push_back(&g);
+    }
+    // The accepted games together read back one by one.
+    const std::vector<pdnrecord> back = readpdn(accepted);
+    FUZZCHECK(back.size() == sound.size(), "%zu accepted games written together read back as %zu:\n%s", sound.size(),
+              back.size(), accepted.c_str());
+    for (size_t i = 0; i < back.size(); ++i) {
+        FUZZCHECK(samegame(back[i], *sound[i]), "accepted game %zu reads back as another:\n%s", i + 1,
+                  accepted.c_str());
+    }
+    return games.empty() ? -1 : 0;
 }

@@ -139,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writefile(content);
     resetinterfacestate();
     loadsettings();
-    const settings& s = enginestate.values;
+    const settings& s = interfaceglobals.values;
     FUZZCHECK(s.dbpath.size() <= DBPATHMAX, "a database path of %zu characters was loaded", s.dbpath.size());
-    FUZZCHECK(enginestate.pendinglog.size() <= MAXPENDINGLOG, "%zu log lines wait", enginestate.pendinglog.size());
+    FUZZCHECK(interfaceglobals.pendinglog.size() <= MAXPENDINGLOG, "%zu log lines wait", interfaceglobals.pendinglog.size());
     std::vector<platform::storedvalue> after = storedvalues();
     FUZZCHECK(platform::readsettings(after, notes) == platform::storestate::existed,
               "loading the settings left a damaged file behind");

@@ -1,22 +1,50 @@
 // analyze: iterative deepening over MTD(f) with its own stopping rules.
 #include "interface/analyze.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "board/hashkeys.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "interface/commands.h"
 #include "interface/init.h"
 #include "interface/state.h"
-#include "platform/platform.h"
+#include "search/deepen.h"
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
+#include "search/timeman.h"
 
 namespace vorn {
+namespace {
+
+struct analysisdeepening {
+    int mode;
+    int maxdepth;
+    const int32_t* playnow;  // the local flag: only the hard time limit raises it
+    int previous;            // the value of the last iteration that counts
+};
+
+// From depth 3 on the time (or the depth) and a decided value stop it; the
+// interrupted iteration does not count.
+int nextanalysisiteration(void* context, searchinfo* si, iterationresult& done) {
+    analysisdeepening& a = *static_cast<analysisdeepening*>(context);
+    bool stop = false;
+    if (done.plies > 1) {
+        if (a.mode == ANALYZE_TIME && pastanalysisstop(elapsedseconds(si), si->maxtime)) stop = true;
+        if (a.mode == ANALYZE_DEPTH && done.plies >= a.maxdepth) stop = true;
+        if (decided(done.value)) stop = true;
+    }
+    if (*a.playnow != 0) {
+        done.value = a.previous;
+        return 0;
+    }
+    if (stop) return 0;
+    a.previous = done.value;
+    return done.plies + 2 < ITERATIONLIMIT ? done.plies + 2 : 0;
+}
+
+}  // namespace
 
 int analyzebody(const position& root, int mode, int maxdepth, double maxtime, int32_t* staticevaluation,
                 char* statusout) {
@@ -33,8 +61,7 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
         }
         return 0;
     }
-    // A time that is not a number or negative counts as no time at all.
-    if (!(maxtime >= 0)) maxtime = 0;
+    maxtime = usablebudget(maxtime);
 
     const position p = root;
     movelist list;
@@ -43,13 +70,6 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
     gamehistoryentry history[GAMEHISTORYSIZE] = {};
     int32_t playnow = 0;
     char statustext[STATUSTEXTSIZE] = "";
-    searchinfo si{};
-    si.playnow = &playnow;
-    si.statustext = statustext;
-    si.maxtime = maxtime;
-    si.hardlimit = 40000 * maxtime;
-    si.searchmode = mode;
-    si.gamehistory = history;
 
     if (!initialiseondemand(statustext, sizeof statustext)) {
         if (staticevaluation) *staticevaluation = 0;
@@ -60,38 +80,20 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
     std::fflush(stdout);
     clearhashtable();
 
-    hashposition(p, si.hashkey, si.hashlock);
-    si.counts = countpieces(p);
-    si.starttime = platform::milliseconds();
+    searchinfo si = makesearchinfo(p, searchsetup{.gamehistory = history,
+                                                  .playnow = &playnow,
+                                                  .statustext = statustext,
+                                                  .searchmode = mode,
+                                                  .maxtime = maxtime,
+                                                  .hardlimit = analysishardlimit(maxtime)});
     const int evaluated = evaluation(p, si.counts, 0, 0, database.maxpieces);
     if (staticevaluation) *staticevaluation = evaluated;
 
     move best{0, 0, 0, 0};
-    int g = 0;
-    int previous = 0;
-    setsearchthreads(usablethreads(enginestate.values.threads));
+    analysisdeepening rules{mode, maxdepth, &playnow, 0};
+    setsearchthreads(usablethreads(interfaceglobals.values.threads));
     starthelpers(&si, p);
-    for (int d = 1; d < 99; d += 2) {
-        si.leaves = 0;
-        si.leafplies = 0;
-        si.iteration = d;
-        g = mtdsearch(&si, p, list, g, 4 * d, best);
-        bool stop = false;
-        if (d > 1) {
-            const double elapsed = (platform::milliseconds() - si.starttime) / 1000.0;
-            if (mode == ANALYZE_TIME && elapsed > 0.5 * maxtime) stop = true;
-            if (mode == ANALYZE_DEPTH && d >= maxdepth) stop = true;
-            if (std::abs(g) > 1900) stop = true;
-        }
-        // Only the hard time limit raises the local flag: the interrupted
-        // iteration does not count.
-        if (playnow != 0) {
-            g = previous;
-            break;
-        }
-        if (stop) break;
-        previous = g;
-    }
+    const int g = deepen(&si, p, list, 1, false, best, nextanalysisiteration, &rules);
     stophelpers();
     if (statusout) std::snprintf(statusout, STATUSTEXTSIZE, "%s", statustext);
     return g;

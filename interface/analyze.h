@@ -11,7 +11,7 @@ namespace vorn {
 // Stop rules of analyze.
 constexpr int ANALYZE_TIME = 0;   // stop after the first iteration past half of maxtime (depth 3 at the earliest)
 constexpr int ANALYZE_DEPTH = 1;  // stop after depth maxdepth in plies (depth 3 at the earliest)
-// Any other mode: stop only on a decided value (beyond 1900) or after depth 97.
+// Any other mode: stop only on a decided value (beyond DECIDEDSCORE) or after depth 97.
 
 // Searches p by iterative deepening over odd depths and returns its value
 // for the side to move (-2000..2000). The static evaluation goes to

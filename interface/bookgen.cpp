@@ -2,7 +2,6 @@
 // iteration by iteration, the moves taken best first.
 #include "interface/bookgen.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -14,10 +13,12 @@
 #include "interface/commands.h"
 #include "interface/init.h"
 #include "log/log.h"
-#include "search/helpers.h"
 #include "platform/platform.h"
+#include "search/deepen.h"
+#include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
+#include "search/timeman.h"
 
 namespace vorn {
 namespace {
@@ -28,6 +29,7 @@ constexpr int INFERIORMARGIN = 120;
 // beyond this search depth (quarter plies) and an eighth of the time is spent.
 constexpr int DRAWNITERATIONS = 4;
 constexpr int DRAWNDEPTH = 84;
+constexpr double EARLYBREAKSHARE = 0.125;
 constexpr int DEPTHCAP = 4 * BOOKGEN_DEEPEST + 4;  // quarter plies: the deepest iteration searches 384 (97 plies)
 
 bool sound(const position& p) {
@@ -42,7 +44,152 @@ bool sound(const position& p) {
     return !impossiblematerial(p, ignored, sizeof ignored);
 }
 
-double elapsed(const searchinfo& si) { return (platform::milliseconds() - si.starttime) / 1000.0; }
+// The refinement of one root move's successor: the best value of the other
+// moves so far ends it early, and each probe writes the status text.
+struct successorprobes {
+    const position* child;
+    int depth;  // quarter plies
+    int best;   // the best root move's value so far
+};
+
+bool writesuccessorprobe(void* context, searchinfo* si, const mtdprobe& probe) {
+    const successorprobes& s = *static_cast<const successorprobes*>(context);
+    char valuetext[32] = "";
+    if (probe.value < probe.beta) {
+        std::snprintf(valuetext, sizeof valuetext, "value<%i", probe.beta);
+    } else {
+        std::snprintf(valuetext, sizeof valuetext, "value>%i", probe.beta - 1);
+        // The root move is already this much worse than the best one.
+        if (probe.value - INFERIORMARGIN > -s.best) return false;
+    }
+    const double t = elapsedseconds(si);
+    char pv[PVTEXTSIZE] = "";
+    pvtext(si, *s.child, pv);
+    std::snprintf(si->statustext, STATUSTEXTSIZE, "depth %i/%i/%.1f  time %.2fs  %s  nodes %i  %ikN/s  %s",
+                  s.depth / 4, si->maxply, si->leafplies / (si->leaves + 0.001), t, valuetext,
+                  static_cast<int>(si->nodes), static_cast<int>(si->nodes / (t > 0 ? t : 0.001) / 1000), pv);
+    return true;
+}
+
+// The record stands at the root's child that m leads to, still at ply 0:
+// each child is searched as a root of its own.
+void standatchild(searchinfo& si, const nodecontext& root, const move& m, const position& child) {
+    si.hashkey = root.hashkey;
+    si.hashlock = root.hashlock;
+    hashmove(m, si.hashkey, si.hashlock);
+    si.counts = countpieces(child);
+}
+
+// One bookgen run: the root, its moves and their successors' lists, and the
+// values the host gets back.
+struct bookgenrun {
+    position p;
+    searchinfo si;
+    nodecontext rootcontext;
+    movelist rootlist;
+    int n = 0;
+    std::vector<movelist> successors;
+    int32_t* values;
+};
+
+// No position before the root can repeat: the history holds only the root.
+void rootonlyhistory(gamehistoryentry* history, const nodecontext& root) {
+    for (int i = 0; i < 10; ++i) history[i] = gamehistoryentry{0, 1};
+    history[10] = gamehistoryentry{root.hashkey, 1};
+}
+
+// The root's moves (the captures when there is one), their ordering values
+// as the first values, and each successor's ordered list.
+void rootmoves(bookgenrun& run) {
+    run.n = generatecaptures(run.p, run.rootlist, 0);
+    if (run.n == 0) run.n = generatemoves(nullptr, run.p, run.rootlist, 0, 0);
+    for (int i = 0; i < run.n; ++i) run.values[i] = run.rootlist.values[i];
+}
+
+void successorlists(bookgenrun& run) {
+    run.successors.assign(static_cast<size_t>(run.n), movelist{});
+    for (int i = 0; i < run.n; ++i)
+        orderedmoves(aftermove(run.p, run.rootlist.moves[i]), run.successors[static_cast<size_t>(i)]);
+}
+
+// The best-valued root move not yet searched in this iteration (the first
+// of equals).
+int nextbest(const bookgenrun& run, const bool* done) {
+    int i = -1;
+    int top = -WINSCORE;
+    for (int j = 0; j < run.n; ++j) {
+        if (!done[j] && (i < 0 || run.values[j] > top)) {
+            top = run.values[j];
+            i = j;
+        }
+    }
+    return i;
+}
+
+// Refines root move i's successor at depth (quarter plies), the helpers
+// searching beside the calling thread; its value, for the root's side.
+int refinemove(bookgenrun& run, int i, int depth, int best) {
+    const move& m = run.rootlist.moves[i];
+    const position child = aftermove(run.p, m);
+    standatchild(run.si, run.rootcontext, m, child);
+    starthelpers(&run.si, child);
+    successorprobes probes{&child, depth, best};
+    move ignored{};
+    const int u = mtdsequence(&run.si, child, run.successors[static_cast<size_t>(i)], 0, depth, ignored,
+                              writesuccessorprobe, &probes);
+    stophelpers();
+    return -u;
+}
+
+// One iteration over every root move, best first; the best value.
+int iterate(bookgenrun& run, int depth) {
+    std::printf("\n");
+    run.si.leaves = 0;
+    run.si.leafplies = 0;
+    bool done[MAXMOVES] = {};
+    int best = -WINSCORE;
+    for (int k = 0; k < run.n; ++k) {
+        const int i = nextbest(run, done);
+        done[i] = true;
+        run.values[i] = refinemove(run, i, depth, best);
+        if (run.values[i] > best) best = run.values[i];
+        char text[MOVETEXTSIZE];
+        movetext(run.rootlist.moves[i], run.p, text);
+        std::printf("[%s %i] ", text, run.values[i]);
+    }
+    leavechild(&run.si, run.rootcontext);
+    return best;
+}
+
+// The status line of an iteration of D plies; the seconds it ended at.
+double reportiteration(bookgenrun& run, int D, int best, char* statustext) {
+    const double t = elapsedseconds(&run.si);
+    char pv[PVTEXTSIZE] = "";
+    pvtext(&run.si, run.p, pv);
+    char valuetext[32];
+    std::snprintf(valuetext, sizeof valuetext, "value=%i", best);
+    infoline(statustext, 4 * D, t, valuetext, pv, run.si);
+    std::printf("\n%s", statustext);
+    std::fflush(stdout);
+    return t;
+}
+
+// Whether the run stops after an iteration of D plies (depth in quarter
+// plies) that ended t seconds in, with `drawn` iterations valued 0 in a row.
+bool stopafter(int mode, int D, int depthlimit, int depth, double t, double seconds, bool earlybreak, int drawn,
+               int best) {
+    if (D <= 1) return false;
+    if (mode == BOOKGEN_TIME) {
+        if (pastanalysisstop(t, seconds)) return true;
+        if (earlybreak && t > EARLYBREAKSHARE * seconds && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
+            std::printf("\n* early break");
+            return true;
+        }
+    } else if (mode == BOOKGEN_DEPTH && D >= depthlimit) {
+        return true;
+    }
+    return decided(best);
+}
 
 }  // namespace
 
@@ -51,130 +198,45 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
     if (depthreached) *depthreached = 0;
     if (nmoves) *nmoves = 0;
     if (!sound(root) || values == nullptr) return 0;
-    if (!(seconds >= 0)) seconds = 0;
+    seconds = usablebudget(seconds);
     char statustext[STATUSTEXTSIZE] = "";
     if (!initialiseondemand(statustext, sizeof statustext)) return 0;
 
-    // No position before the root can repeat.
     gamehistoryentry history[GAMEHISTORYSIZE] = {};
     int32_t playnow = 0;
-    searchinfo si{};
-    si.playnow = &playnow;
-    si.statustext = statustext;
-    si.searchmode = mode;
-    si.maxtime = seconds;
-    si.hardlimit = 40000 * seconds;
-    si.gamehistory = history;
-
-    const position p = root;
-    uint32_t rootkey, rootlock;
-    hashposition(p, rootkey, rootlock);
-    for (int i = 0; i < 10; ++i) history[i] = gamehistoryentry{0, 1};
-    history[10] = gamehistoryentry{rootkey, 1};
-    const piececount rootcounts = countpieces(p);
-    si.hashkey = rootkey;
-    si.hashlock = rootlock;
-    si.counts = rootcounts;
-    printboardconsole(p);
+    bookgenrun run{.p = root,
+                   .si = makesearchinfo(root, searchsetup{.gamehistory = history,
+                                                          .playnow = &playnow,
+                                                          .statustext = statustext,
+                                                          .searchmode = mode,
+                                                          .maxtime = seconds,
+                                                          .hardlimit = analysishardlimit(seconds)}),
+                   .rootcontext = {},
+                   .rootlist = {},
+                   .n = 0,
+                   .successors = {},
+                   .values = values};
+    run.rootcontext = savecontext(&run.si);
+    rootonlyhistory(history, run.rootcontext);
+    printboardconsole(run.p);
 
     // The generators' ordering values order the first iteration, the first
     // move (the preferred index) ahead.
-    movelist rootlist;
-    int n = generatecaptures(p, rootlist, 0);
-    if (n == 0) n = generatemoves(nullptr, p, rootlist, 0, 0);
-    if (nmoves) *nmoves = n;
-    for (int i = 0; i < n; ++i) values[i] = rootlist.values[i];
-    si.starttime = platform::milliseconds();
-
-    std::vector<movelist> successors(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) orderedmoves(aftermove(p, rootlist.moves[i]), successors[static_cast<size_t>(i)]);
+    rootmoves(run);
+    if (nmoves) *nmoves = run.n;
+    startclock(&run.si);
+    successorlists(run);
 
     int best = -WINSCORE;
     int drawn = 0;
     int D = 1;
     for (int depth = 0; depth < DEPTHCAP; depth += 8, D += 2) {
-        std::printf("\n");
-        si.leaves = 0;
-        si.leafplies = 0;
-        bool done[MAXMOVES] = {};
-        best = -WINSCORE;
-        for (int k = 0; k < n; ++k) {
-            int i = -1;
-            int top = -WINSCORE;
-            for (int j = 0; j < n; ++j) {
-                if (!done[j] && (i < 0 || values[j] > top)) {
-                    top = values[j];
-                    i = j;
-                }
-            }
-            done[i] = true;
-            const move& m = rootlist.moves[i];
-            const position child = aftermove(p, m);
-            si.hashkey = rootkey;
-            si.hashlock = rootlock;
-            hashmove(m, si.hashkey, si.hashlock);
-            si.counts = countpieces(child);
-            // With more search threads the helpers search this child's
-            // probes beside the calling thread.
-            starthelpers(&si, child);
-
-            int u = 0, lower = -WINSCORE, upper = WINSCORE;
-            char valuetext[32] = "";
-            while (lower < upper) {
-                const int beta = u == lower ? u + 1 : u;
-                move ignored{};
-                u = firstlevel(&si, child, successors[static_cast<size_t>(i)], depth, beta - 1, beta, ignored);
-                if (u < beta) {
-                    upper = u;
-                    std::snprintf(valuetext, sizeof valuetext, "value<%i", beta);
-                } else {
-                    lower = u;
-                    std::snprintf(valuetext, sizeof valuetext, "value>%i", beta - 1);
-                    if (u - INFERIORMARGIN > -best) break;
-                }
-                const double t = elapsed(si);
-                char pv[PVTEXTSIZE] = "";
-                pvtext(&si, child, pv);
-                std::snprintf(statustext, sizeof statustext, "depth %i/%i/%.1f  time %.2fs  %s  nodes %i  %ikN/s  %s",
-                              depth / 4, si.maxply, si.leafplies / (si.leaves + 0.001), t, valuetext,
-                              static_cast<int>(si.nodes), static_cast<int>(si.nodes / (t > 0 ? t : 0.001) / 1000),
-                              pv);
-            }
-            stophelpers();
-            values[i] = -u;
-            if (-u > best) best = -u;
-            char text[MOVETEXTSIZE];
-            movetext(m, p, text);
-            std::printf("[%s %i] ", text, values[i]);
-        }
-        si.hashkey = rootkey;
-        si.hashlock = rootlock;
-        si.counts = rootcounts;
+        best = iterate(run, depth);
         drawn = best == 0 ? drawn + 1 : 0;
-        if (platform::milliseconds() < si.starttime) si.starttime = platform::milliseconds();
-
-        const double t = elapsed(si);
-        char pv[PVTEXTSIZE] = "";
-        pvtext(&si, p, pv);
-        char valuetext[32];
-        std::snprintf(valuetext, sizeof valuetext, "value=%i", best);
-        infoline(statustext, 4 * D, t, valuetext, pv, si);
-        std::printf("\n%s", statustext);
-        std::fflush(stdout);
+        if (platform::milliseconds() < run.si.starttime) startclock(&run.si);
+        const double t = reportiteration(run, D, best, statustext);
         if (depthreached) *depthreached = D;
-
-        if (D > 1) {
-            if (mode == BOOKGEN_TIME) {
-                if (t > seconds / 2) break;
-                if (earlybreak && t > seconds / 8 && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
-                    std::printf("\n* early break");
-                    break;
-                }
-            } else if (mode == BOOKGEN_DEPTH && D >= depthlimit) {
-                break;
-            }
-            if (std::abs(best) > BOOKGEN_DECIDED) break;
-        }
+        if (stopafter(mode, D, depthlimit, depth, t, seconds, earlybreak, drawn, best)) break;
     }
     std::fflush(stdout);
     return best;

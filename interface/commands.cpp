@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "interface/evaltext.h"
 #include "interface/hostboard.h"
 #include "interface/init.h"
+#include "interface/searchguard.h"
 #include "interface/settings.h"
 #include "interface/state.h"
 #include "search/helpers.h"
@@ -96,7 +98,7 @@ position readpositiontext(std::string_view word) {
 }
 
 void abouttext(char* reply) {
-    const interfacestate& st = enginestate;
+    const interfacestate& st = interfaceglobals;
     std::string text = std::string("Vorn ") + VERSIONSTRING + "\nAugust 2020, by the Vorn developers";
     if (!st.getmovehasrun) {
         text += "\n\nEngine not initialized yet!";
@@ -127,7 +129,7 @@ int stored(const char* name, char* reply, int result) {
 }
 
 int setcommand(std::string_view command, const commandwords& w, char* reply) {
-    settings& s = enginestate.values;
+    settings& s = interfaceglobals.values;
     if (w.word[1] == "dbpath") {
         // The path is the rest of the command after one separator, spaces
         // included.
@@ -176,7 +178,7 @@ int setcommand(std::string_view command, const commandwords& w, char* reply) {
 }
 
 int getcommand(const commandwords& w, char* reply) {
-    const settings& s = enginestate.values;
+    const settings& s = interfaceglobals.values;
     const std::string_view what = w.word[1];
     if (what == "dbpath") {
         replytext(reply, s.dbpath);
@@ -234,6 +236,21 @@ int perftreply(const position& p, int depth, char* reply, size_t size) {
     return 1;
 }
 
+namespace {
+
+// exit, initvorn and every "set" change what a search reads.
+bool changessearch(std::string_view first) { return first == "exit" || first == "initvorn" || first == "set"; }
+
+int refusewhilesearching(const commandwords& w, char* reply) {
+    const std::string first(w.word[0]);
+    const std::string second(first == "set" ? w.word[1] : std::string_view());
+    replyf(reply, "Message The engine is searching: \"%s%s%s\" is refused until the search ends", first.c_str(),
+           second.empty() ? "" : " ", second.c_str());
+    return 0;
+}
+
+}  // namespace
+
 int enginecommandtext(const char* commandtext, char* reply) {
     if (commandtext == nullptr || reply == nullptr) return 0;
     loadsettings();
@@ -241,6 +258,11 @@ int enginecommandtext(const char* commandtext, char* reply) {
     const commandwords w = splitwords(command);
     if (w.word[0].size() > COMMANDWORDMAX || w.word[1].size() > COMMANDWORDMAX) return 0;
     const std::string_view first = w.word[0];
+    std::optional<changehold> change;
+    if (changessearch(first)) {
+        change.emplace();
+        if (!change->granted()) return refusewhilesearching(w, reply);
+    }
 
     if (first == "name") {
         replyf(reply, "Vorn %s", VERSIONSTRING);

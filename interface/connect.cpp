@@ -44,18 +44,13 @@ void loadopeningbook() {
     const std::string beside = platform::libraryfolder();
     if (!beside.empty() && beside != here) folders.push_back(beside);
     loadbook(folders, [](const char* text) { logwrite(initlogfile, text); });
-    engine.book = nullptr;
-    if (!bookloaded()) return;
-    engine.book = [](const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
-        return booklookup(p, enginestate.values.usebook, value, depth, moveindex, statustext, log);
-    };
-    engine.bookmode = [] { return static_cast<int>(enginestate.values.usebook); };
+    installsearchhooks(bookloaded());
 }
 
 }  // namespace
 
-enginehooks connectedhooks() {
-    enginehooks h;
+interfacehooks connectedhooks() {
+    interfacehooks h;
     h.setlogsuffix = [](const char* suffix) { setloginstancesuffix(suffix); };
     h.openlog = [](bool truncate) {
         closelog(initlogfile);

@@ -8,7 +8,7 @@ namespace vorn {
 bool staticevaluationtext(const position& p, char* out, size_t size) {
     if (out == nullptr || size == 0) return false;
     // The host may ask before the first getmove has initialised the engine.
-    ensureevaluation();
+    initevaluation();
     return evaluationtext(p, out, size) >= 0;
 }
 

@@ -11,6 +11,7 @@
 #include "interface/commands.h"
 #include "interface/getmove.h"
 #include "interface/init.h"
+#include "interface/searchguard.h"
 #include "platform/platform.h"
 #include "search/searchinfo.h"
 
@@ -49,6 +50,7 @@ extern "C" {
 VORN_EXPORT int VORN_CALL getmove(int board[8][8], int color, double maxtime, char str[VORN_STATUSTEXTSIZE],
                                   int* playnow, int info) {
     if (!processorready(str, VORN_STATUSTEXTSIZE)) return VORN_UNKNOWN;
+    const vorn::searchhold hold;
     return vorn::getmovebody(board, color, maxtime, str, playnow, info);
 }
 
@@ -64,6 +66,7 @@ VORN_EXPORT int VORN_CALL analyze(const vorn_position* p, void* ignored, int mod
         if (staticevaluation) *staticevaluation = 0;
         return 0;
     }
+    const vorn::searchhold hold;
     const vorn::position q{p->blackmen, p->blackkings, p->whitemen, p->whitekings, p->color};
     // The static evaluation reaches the host before the search begins.
     return vorn::analyzebody(q, mode, maxdepth, maxtime, staticevaluation);
@@ -73,6 +76,7 @@ VORN_EXPORT int VORN_CALL bookgen(const unsigned int pieces[4], int color, int* 
                                   int values[VORN_BOOKGENMOVES], int mode, int depthlimit, double seconds) {
     if (nmoves) *nmoves = 0;
     if (pieces == nullptr || nmoves == nullptr || values == nullptr || !processorready(nullptr, 0)) return 0;
+    const vorn::searchhold hold;
     const vorn::position p{pieces[0], pieces[1], pieces[2], pieces[3], color};
     // The host's array holds VORN_BOOKGENMOVES values; the engine's lists
     // can be longer.

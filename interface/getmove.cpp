@@ -41,8 +41,8 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     // The first call initialises once more, whatever ran before; later calls
     // only when an "exit" came in between. The host sees the progress in its
     // status text.
-    interfacestate& st = enginestate;
-    if (!st.getmovehasrun || !st.initdone || !engine.initialised) {
+    interfacestate& st = interfaceglobals;
+    if (!st.getmovehasrun || !st.initdone || !sharedsearch.initialised) {
         if (initvorn(statustext, STATUSTEXTSIZE) != 1) return CLAIM_NONE;
     }
     st.getmovehasrun = true;
@@ -50,17 +50,14 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
 
     setsearchthreads(usablethreads(st.values.threads));
 
-    searchinfo* si = &engine.info;
-    *si = searchinfo{};
-    si->gamehistory = engine.gamehistory;
+    searchinfo* si = &sharedsearch.info;
+    makesearchinfo(si, p);
     const position before = p;
     const int result = searchdriver(si, p, maxtime, statustext, playnow, info);
     // Only the squares of the move are written: a cell the host filled with
     // a code the engine does not know stays as it was.
     changestoboard(before, p, board);
-    // The record points into the caller's buffers only during the call.
-    si->statustext = nullptr;
-    si->playnow = nullptr;
+    releasehostbuffers(si);
     return result;
 }
 

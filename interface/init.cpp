@@ -6,21 +6,31 @@
 #include <cstdio>
 #include <string>
 
+#include "book/booklookup.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "interface/state.h"
 #include "platform/platform.h"
+#include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/searchstate.h"
 
 namespace vorn {
 
-enginehooks hooks = connectedhooks();
-
-// The search driver initialises through this when it is called first.
-const bool driverinitialiser = (engine.initialise = initialiseondemand, true);
+interfacehooks hooks = connectedhooks();
 
 namespace {
+
+// The book as the search asks it, in the mode of the Use Book setting.
+bool searchbook(const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
+    return booklookup(p, interfaceglobals.values.usebook, value, depth, moveindex, statustext, log);
+}
+
+int bookmodesetting() { return static_cast<int>(interfaceglobals.values.usebook); }
+
+// The search driver initialises through the interface when it is called
+// first: its hooks are in place from the library's load on.
+const bool searchhooksinstalled = (installsearchhooks(false), true);
 
 // The log of one initialisation; every write is skipped when there is none.
 class initlog {
@@ -41,7 +51,7 @@ private:
 };
 
 void chooseinstance() {
-    interfacestate& st = enginestate;
+    interfacestate& st = interfaceglobals;
     if (st.instancechosen) return;
     st.instancechosen = true;
     const int number = platform::acquireinstance(INSTANCENAME, INSTANCECOUNT);
@@ -64,10 +74,10 @@ std::string sizetext(uint64_t entries) {
 }
 
 // The search runs only with a table and the evaluation's tables in place.
-void syncsearchstate() { engine.initialised = enginestate.initdone && engine.table.entries != nullptr; }
+void syncsearchstate() { sharedsearch.initialised = interfaceglobals.initdone && hashtableallocated(); }
 
 void releasedatabases() {
-    interfacestate& st = enginestate;
+    interfacestate& st = interfaceglobals;
     if (st.databasesloaded && hooks.dbfree != nullptr) hooks.dbfree();
     st.databasesloaded = false;
     database.maxpieces = 0;
@@ -76,7 +86,7 @@ void releasedatabases() {
 }  // namespace
 
 int initvorn(char* progress, size_t size) {
-    interfacestate& st = enginestate;
+    interfacestate& st = interfaceglobals;
     char scratch[1024];
     if (progress == nullptr || size == 0) {
         progress = scratch;
@@ -143,12 +153,19 @@ int initvorn(char* progress, size_t size) {
 
 int freememory() {
     releasedatabases();
-    enginestate.initdone = false;
+    interfaceglobals.initdone = false;
     return 1;
 }
 
+void installsearchhooks(bool withbook) {
+    searchhooks& h = sharedsearch.hooks;
+    h.initialise = initialiseondemand;
+    h.book = withbook ? searchbook : nullptr;
+    h.bookmode = withbook ? bookmodesetting : nullptr;
+}
+
 bool initialiseondemand(char* progress, size_t size) {
-    if (enginestate.initdone && engine.initialised) return true;
+    if (interfaceglobals.initdone && sharedsearch.initialised) return true;
     return initvorn(progress, size) == 1;
 }
 
@@ -159,8 +176,8 @@ void unloadengine(bool mayjointhreads) {
         // threads, the table, the databases, their files and the instance
         // number are left to the system, which takes them back with the
         // process.
-        if (enginestate.databasesloaded && hooks.dbleave != nullptr) hooks.dbleave();
-        enginestate.databasesloaded = false;
+        if (interfaceglobals.databasesloaded && hooks.dbleave != nullptr) hooks.dbleave();
+        interfaceglobals.databasesloaded = false;
         database.maxpieces = 0;
         return;
     }
@@ -174,7 +191,7 @@ void unloadengine(bool mayjointhreads) {
 }
 
 int sethashsize(int64_t megabytes, char* reply, size_t size) {
-    interfacestate& st = enginestate;
+    interfacestate& st = interfaceglobals;
     const int32_t clamped = static_cast<int32_t>(megabytes < HASHSIZEMIN   ? HASHSIZEMIN
                                                  : megabytes > HASHSIZEMAX ? HASHSIZEMAX
                                                                            : megabytes);

@@ -28,7 +28,7 @@ constexpr uint64_t TABLEMEMORYSHARE = 2;
 // The steps of the start-up and teardown that belong to other parts of the
 // engine. A hook left empty is skipped: no log, no databases (maxpieces 0),
 // no book, no table.
-struct enginehooks {
+struct interfacehooks {
     // The log file of this instance, named with the instance suffix: opened truncating at the start of initvorn, written one line
     // at a time (each text on a new line, flushed), closed at the end.
     void (*setlogsuffix)(const char* suffix) = nullptr;  // called once, when the instance is chosen
@@ -66,14 +66,14 @@ struct enginehooks {
 };
 
 // The hooks the engine runs with: the library starts with connectedhooks().
-extern enginehooks hooks;
+extern interfacehooks hooks;
 
 // The engine's own parts behind the hooks: the log of this instance, the
 // endgame databases, the opening book (engines/book.bin below the working
 // directory, else beside the loaded library or program), the search's
 // transposition table. The hash keys are constant tables read in place;
 // there is nothing to install.
-enginehooks connectedhooks();
+interfacehooks connectedhooks();
 
 // Brings the engine to a state in which it can search: instance number (taken
 // once per process), log, databases, book, transposition table, hash keys and
@@ -92,6 +92,14 @@ int freememory();
 // Runs initvorn when the engine is not initialised (never yet, or since
 // "exit"). True when the engine can search.
 bool initialiseondemand(char* progress, size_t size);
+
+// The one place that installs the search's hooks into the interface
+// (searchhooks, search/searchstate.h): the initialiser, initialiseondemand,
+// always; the opening book's probe and mode (the Use Book setting) when a
+// book is loaded, none otherwise. Runs when the library is loaded, without a
+// book; the book's loader installs the book's hooks through it. The status
+// listener is the console host's own.
+void installsearchhooks(bool withbook);
 
 // The teardown of the library's unload: the helper threads, the databases as
 // for "exit", the transposition table and the instance number. At the end of

@@ -51,7 +51,7 @@ int32_t usablethreads(int64_t threads) {
 }
 
 void loadsettings() {
-    interfacestate& st = enginestate;
+    interfacestate& st = interfaceglobals;
     if (st.settingsloaded) return;
     st.settingsloaded = true;
     settings& s = st.values;
@@ -98,7 +98,7 @@ void loadsettings() {
 }
 
 bool storesetting(const char* name) {
-    for (const platform::storedvalue& v : allvalues(enginestate.values)) {
+    for (const platform::storedvalue& v : allvalues(interfaceglobals.values)) {
         if (v.name != name) continue;
         std::string problem;
         if (platform::writesettings({v}, problem)) return true;

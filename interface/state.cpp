@@ -18,20 +18,20 @@ lastingstate lasting;
 
 }  // namespace
 
-interfacestate& enginestate = lasting.state;
+interfacestate& interfaceglobals = lasting.state;
 
 void resetinterfacestate() {
     platform::releaseinstance();
-    enginestate = interfacestate{};
+    interfaceglobals = interfacestate{};
 }
 
 void pendinglog(std::string line) {
-    if (enginestate.pendinglog.size() < MAXPENDINGLOG) enginestate.pendinglog.push_back(std::move(line));
+    if (interfaceglobals.pendinglog.size() < MAXPENDINGLOG) interfaceglobals.pendinglog.push_back(std::move(line));
 }
 
 std::vector<std::string> takependinglog() {
     std::vector<std::string> lines;
-    lines.swap(enginestate.pendinglog);
+    lines.swap(interfaceglobals.pendinglog);
     return lines;
 }
 

@@ -39,7 +39,7 @@ struct interfacestate {
 
 // The record is never destroyed: the library's unload runs the teardown
 // after the static destructors, and the teardown still reads it.
-extern interfacestate& enginestate;
+extern interfacestate& interfaceglobals;
 
 // Back to the state of a freshly loaded library: defaults, nothing loaded,
 // the instance number given back. Hooks are left as they are.

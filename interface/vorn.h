@@ -88,7 +88,15 @@ VORN_EXPORT int VORN_CALL getmove(int board[8][8], int color, double maxtime, ch
  * white and the black pieces, K for kings). Words longer than 255
  * characters are refused. "set hashsize" takes 1..16384 MB (other values
  * are clamped) and names in its reply the size it could allocate. The first
- * call of all loads the settings, which persist from run to run. */
+ * call of all loads the settings, which persist from run to run.
+ *
+ * Threads: a host calls the engine on one thread at a time, except that
+ * while getmove, analyze or bookgen searches another thread may set the
+ * play-now flag and send commands. During a search, a command that would
+ * change what the search reads (every "set", "exit", "initvorn") is refused:
+ * it returns VORN_COMMANDFAILED with a reply that says the engine is
+ * searching, and nothing changes; "get", "name", "about" and the other
+ * commands answer. A second search call waits for the first to end. */
 VORN_EXPORT int VORN_CALL enginecommand(const char* command, char reply[VORN_REPLYSIZE]);
 
 /* A position in the engine's own form: bit j of a piece set is the dark

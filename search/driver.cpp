@@ -12,15 +12,17 @@
 #include "db/lookup.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "search/deepen.h"
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
+#include "search/timeman.h"
 
 namespace vorn {
 namespace {
 
-constexpr double SOFTSTOP = 0.57;   // no new iteration after this share of maxtime
-constexpr double SOFTSHORT = 0.38;  // after this share the next iteration is one ply deeper only
+// A value beyond this after the move claims a win (or, negated, a loss).
+constexpr int CLAIMSCORE = 160;
 
 // Appends to the status text without passing its size.
 void appendstatus(char* statustext, const char* text) {
@@ -40,8 +42,8 @@ void logstatus(std::FILE* log, const char* statustext) {
 
 // The history entries 1..10 move down to 0..9; entry 10 becomes the new one.
 void pushhistory(uint32_t key, int flag) {
-    std::memmove(&engine.gamehistory[0], &engine.gamehistory[1], 10 * sizeof(gamehistoryentry));
-    engine.gamehistory[10] = gamehistoryentry{key, flag};
+    std::memmove(&sharedsearch.gamehistory[0], &sharedsearch.gamehistory[1], 10 * sizeof(gamehistoryentry));
+    sharedsearch.gamehistory[10] = gamehistoryentry{key, flag};
 }
 
 bool samemen(const position& a, const position& b) { return a.blackmen == b.blackmen && a.whitemen == b.whitemen; }
@@ -71,170 +73,166 @@ bool forcedroot(const position& p) {
            lines[0].whitemen == lines[1].whitemen && lines[0].whitekings == lines[1].whitekings;
 }
 
-int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, int32_t* playnow, int info) {
-    // Called before the engine is initialised, the driver initialises it
-    // itself; without the interface's initialiser, or when even the smallest
-    // table cannot be had, there is nothing to search with and the position
-    // stays.
-    if (!engine.initialised && engine.initialise) {
+namespace {
+
+// Called before the engine is initialised, the driver initialises it
+// itself; without the interface's initialiser, or when even the smallest
+// table cannot be had, there is nothing to search with.
+bool readytosearch(char* statustext) {
+    if (!sharedsearch.initialised && sharedsearch.hooks.initialise) {
         std::printf("\ninitializing Vorn");
         std::fflush(stdout);
-        engine.initialise(statustext, statustext ? STATUSTEXTSIZE : 0);
+        sharedsearch.hooks.initialise(statustext, statustext ? STATUSTEXTSIZE : 0);
     }
-    if (!engine.initialised) {
-        setstatus(statustext, "Vorn is not initialized");
-        return CLAIM_NONE;
-    }
-    // A budget that is not a number or negative would never end the
-    // deepening; it counts as no time at all (one iteration).
-    if (!(maxtime >= 0)) maxtime = 0;
+    if (sharedsearch.initialised) return true;
+    setstatus(statustext, "Vorn is not initialized");
+    return false;
+}
 
-    std::FILE* log = openlog(false);
-
-    *si = searchinfo{};
-    si->gamehistory = engine.gamehistory;
-    engine.searchage = (engine.searchage + 1) % 4;
-    si->searchage = engine.searchage;
-    // The flag is cleared by the caller when its call begins, before any
-    // initialisation, so that an interrupt during a long initialisation
-    // still makes the search move at once.
-    si->playnow = playnow;
-
-    si->statustext = statustext;
-    si->maxtime = maxtime;
-    si->searchmode = 0;
-    si->hardlimit = 2.5 * maxtime;
-    if (info & INFO_HARDISMAXTIME) si->hardlimit = maxtime;
-    if (info & INFO_HARDTENTIMES) si->hardlimit = 10 * maxtime;
-    if (info & INFO_ALLSCORES) si->allscoresflag = 1;
-    if (info & INFO_CLEARTABLE) clearhashtable();
-
-    printboard(p, log);
-    si->counts = countpieces(p);
-    hashposition(p, si->hashkey, si->hashlock);
-
-    // The game history: a new game keeps only the last position seen.
+// The game history before the search: a new game keeps only the last
+// position seen; a root that is not the position the history ends with is
+// appended, irreversible when its men differ from those after the engine's
+// last move (or when no side has kings).
+void recordroot(const searchinfo* si, const position& p, int info) {
     if (info & INFO_NEWGAME) {
-        std::memset(engine.gamehistory, 0, 10 * sizeof(gamehistoryentry));
-    } else if (engine.gamehistory[10].key != si->hashkey) {
+        std::memset(sharedsearch.gamehistory, 0, 10 * sizeof(gamehistoryentry));
+    } else if (sharedsearch.gamehistory[10].key != si->hashkey) {
         const bool nokings = (p.blackkings | p.whitekings) == 0;
-        pushhistory(si->hashkey, (!samemen(p, engine.lastposition) || nokings) ? 1 : 0);
+        pushhistory(si->hashkey, (!samemen(p, sharedsearch.lastposition) || nokings) ? 1 : 0);
     }
+}
 
-    movelist generated;
+// The book's move for the root, when the book is in use, knows the position
+// and names a legal move; the book writes its own status text.
+bool bookstep(const searchinfo* si, const position& p, std::FILE* log, move& bookmove) {
+    const searchhooks& hooks = sharedsearch.hooks;
+    if (!hooks.book || !hooks.bookmode || hooks.bookmode() == 0) return false;
+    logwrite(log, "\nbook lookup");
+    int value = 0, depth = 0, index = 0;
+    const bool found = hooks.book(p, value, depth, index, si->statustext, log);
+    logwrite(log, found ? "...success" : "...not found");
     bool usebook = false;
-    move bookmove{};
-    if (engine.book && engine.bookmode && engine.bookmode() != 0) {
-        logwrite(log, "\nbook lookup");
-        int value = 0, depth = 0, index = 0;
-        const bool found = engine.book(p, value, depth, index, statustext, log);
-        logwrite(log, found ? "...success" : "...not found");
-        if (found) {
-            int n = generatecaptures(p, generated, 0);
-            if (n == 0) n = generatemoves(nullptr, p, generated, 0, 0);
-            if (index >= 0 && index < n && depth >= 0) {
-                usebook = true;
-                bookmove = generated.moves[index];
-            }
+    if (found) {
+        movelist generated;
+        int n = generatecaptures(p, generated, 0);
+        if (n == 0) n = generatemoves(nullptr, p, generated, 0, 0);
+        if (index >= 0 && index < n && depth >= 0) {
+            usebook = true;
+            bookmove = generated.moves[index];
         }
-        if (!usebook && statustext) {
-            std::snprintf(statustext, STATUSTEXTSIZE, "%X %X not found in book\n", si->hashkey, si->hashlock);
-        }
-        logstatus(log, statustext);
     }
-
-    const bool forced = forcedroot(p);
-    movelist root;
-    const int rootmoves = orderedmoves(p, root);
-    si->starttime = platform::milliseconds();
-    move best{0, 0, 0, 0};
-    move previous{0, 0, 0, 0};
-    int v = 0;
-    int previousvalue = 0;
-
-    if (usebook) {
-        best = bookmove;
-    } else {
-        // The all-scores search probes the children, not the root, which
-        // the helpers work on: it runs on the calling thread alone.
-        if (!si->allscoresflag) starthelpers(si, p);
-        int g = 0;
-        bool interrupted = false;
-        for (int d = 1;;) {
-            si->leaves = 0;
-            si->leafplies = 0;
-            si->iteration = d;
-            if (si->allscoresflag) {
-                v = allscoressearch(si, p, root, 4 * d, best);
-            } else {
-                v = mtdsearch(si, p, root, g, 4 * d, best);
-                g = v;
-            }
-            // Whether this iteration counts is decided once, here: a flag
-            // that comes later leaves the iteration's move and value as they
-            // are, so that a claim always belongs to the move it is made for.
-            interrupted = readplaynow(si) != 0;
-            logstatus(log, statustext);
-            char pv[PVTEXTSIZE];
-            pvtext(si, p, pv);
-
-            const double elapsed = (platform::milliseconds() - si->starttime) / 1000.0;
-            if (elapsed > SOFTSTOP * maxtime) break;
-            if (d % 2 == 0) break;
-            if (elapsed > SOFTSHORT * maxtime) d -= 1;
-            if (forced) {
-                v = 0;
-                break;
-            }
-            if (std::abs(v) > 1900) break;
-
-            if (interrupted) {
-                // The interrupted iteration is discarded. Before any iteration
-                // finished there is no earlier move: keep the interrupted
-                // one's best so far.
-                if (!ismovezero(previous)) best = previous;
-                // Raised before the first root move was searched: the first
-                // root move is played, and named.
-                if (ismovezero(best) && rootmoves > 0) best = root.moves[0];
-                v = previousvalue;
-                char text[MOVETEXTSIZE] = "";
-                if (!ismovezero(best)) movetext(best, p, text);
-                logwrite(log, text);
-                if (statustext) std::snprintf(statustext, STATUSTEXTSIZE, "interrupt: best %s value %i", text, v);
-                break;
-            }
-
-            previous = best;
-            previousvalue = v;
-            d += 2;
-            if (d >= 99) break;
-        }
-        stophelpers();
-        // An interrupted iteration that a stop test ended counts no more
-        // than one the interrupt ended: the previous iteration's move is
-        // played, with that iteration's value.
-        if (interrupted) {
-            if (!ismovezero(previous)) best = previous;
-            v = previousvalue;
-        }
-        // An interrupt before the first move was searched leaves no best
-        // move; the first root move is legal and ordered best.
-        if (ismovezero(best) && rootmoves > 0) best = root.moves[0];
+    if (!usebook && si->statustext) {
+        std::snprintf(si->statustext, STATUSTEXTSIZE, "%X %X not found in book\n", si->hashkey, si->hashlock);
     }
+    logstatus(log, si->statustext);
+    return usebook;
+}
 
+// The driver's deepening: its state across iterations, for its rule.
+struct movedeepening {
+    const position* root;
+    const movelist* rootlist;
+    int rootmoves;
+    bool forced;
+    std::FILE* log;
+    move* best;
+    move previous;       // the best move of the last iteration that counts
+    int previousvalue;
+    bool interrupted;    // play-now was raised by the end of the last iteration
+};
+
+// An interrupt before the first move was searched leaves no best move; the
+// first root move is legal and ordered best.
+void keepfirstmove(const movedeepening& d) {
+    if (ismovezero(*d.best) && d.rootmoves > 0) *d.best = d.rootlist->moves[0];
+}
+
+// The interrupted iteration is discarded: the previous one's move is played,
+// with its value, and named in the status text.
+void playinterrupted(movedeepening& d, searchinfo* si, iterationresult& done) {
+    if (!ismovezero(d.previous)) *d.best = d.previous;
+    keepfirstmove(d);
+    done.value = d.previousvalue;
+    char text[MOVETEXTSIZE] = "";
+    if (!ismovezero(*d.best)) movetext(*d.best, *d.root, text);
+    logwrite(d.log, text);
+    if (si->statustext) {
+        std::snprintf(si->statustext, STATUSTEXTSIZE, "interrupt: best %s value %i", text, done.value);
+    }
+}
+
+// After each iteration: the soft time limits, an odd depth reached after
+// shortening, a forced root, a decided value, the interrupt, the deepest
+// iteration.
+int nextmoveiteration(void* context, searchinfo* si, iterationresult& done) {
+    movedeepening& d = *static_cast<movedeepening*>(context);
+    // Whether this iteration counts is decided once, here: a flag that comes
+    // later leaves the iteration's move and value as they are, so that a
+    // claim always belongs to the move it is made for.
+    d.interrupted = readplaynow(si) != 0;
+    logstatus(d.log, si->statustext);
+    char pv[PVTEXTSIZE];
+    pvtext(si, *d.root, pv);
+
+    int plies = done.plies;
+    const double elapsed = elapsedseconds(si);
+    if (pastsoftstop(elapsed, si->maxtime)) return 0;
+    if (plies % 2 == 0) return 0;
+    if (pastsoftshort(elapsed, si->maxtime)) plies -= 1;
+    if (d.forced) {
+        done.value = 0;
+        return 0;
+    }
+    if (decided(done.value)) return 0;
+    if (d.interrupted) {
+        playinterrupted(d, si, done);
+        return 0;
+    }
+    d.previous = *d.best;
+    d.previousvalue = done.value;
+    plies += 2;
+    return plies >= ITERATIONLIMIT ? 0 : plies;
+}
+
+// The search of the root by iterative deepening; the move goes to best. The
+// root searches reorder the list: a fallback move is its first as it stands.
+int deepenmove(searchinfo* si, const position& p, movelist& root, int rootmoves, std::FILE* log, move& best) {
+    movedeepening d{&p, &root, rootmoves, forcedroot(p), log, &best, move{0, 0, 0, 0}, 0, false};
+    // The all-scores search probes the children, not the root, which the
+    // helpers work on: it runs on the calling thread alone.
+    if (!si->allscoresflag) starthelpers(si, p);
+    int v = deepen(si, p, root, 1, si->allscoresflag != 0, best, nextmoveiteration, &d);
+    stophelpers();
+    // An interrupted iteration that a stop test ended counts no more than
+    // one the interrupt ended: the previous iteration's move is played, with
+    // that iteration's value.
+    if (d.interrupted) {
+        if (!ismovezero(d.previous)) best = d.previous;
+        v = d.previousvalue;
+    }
+    keepfirstmove(d);
+    return v;
+}
+
+// Plays the move on p and appends the position it leads to to the game
+// history; returns its key.
+uint32_t playmove(position& p, const move& best) {
     makemove(p, best);
     uint32_t key, lock;
     hashposition(p, key, lock);
-    const int flag = samemen(p, engine.lastposition) ? 0 : 1;
-    engine.lastposition = position{p.blackmen, p.blackkings, p.whitemen, p.whitekings, 0};
+    const int flag = samemen(p, sharedsearch.lastposition) ? 0 : 1;
+    sharedsearch.lastposition = position{p.blackmen, p.blackkings, p.whitemen, p.whitekings, 0};
     pushhistory(key, flag);
-    closelog(log);
+    return key;
+}
 
-    // The claims, first match wins. With no legal move the game is lost,
-    // whatever the history holds.
+// The claims after the move, first match wins. With no legal move the game
+// is lost, whatever the history holds.
+int claim(const searchinfo* si, const position& p, uint32_t key, int rootmoves, int v) {
+    char* statustext = si->statustext;
     if (rootmoves > 0 && p.blackkings && p.whitekings) {
         int seen = 0;
-        for (int i = 0; i <= 10; ++i) seen += engine.gamehistory[i].key == key;
+        for (int i = 0; i <= 10; ++i) seen += sharedsearch.gamehistory[i].key == key;
         if (seen >= 2) {
             appendstatus(statustext, " Vorn claims repetition draw");
             return CLAIM_DRAW;
@@ -242,11 +240,11 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     }
     if (!si->allscoresflag || rootmoves == 0) {
         if (rootmoves == 0) v = -WINSCORE;
-        if (v > 160) {
+        if (v > CLAIMSCORE) {
             appendstatus(statustext, " Vorn claims a win");
             return CLAIM_WIN;
         }
-        if (v < -160) {
+        if (v < -CLAIMSCORE) {
             appendstatus(statustext, " Vorn claims a loss");
             return CLAIM_LOSS;
         }
@@ -265,28 +263,61 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     return CLAIM_NONE;
 }
 
+}  // namespace
+
+int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, int32_t* playnow, int info) {
+    if (!readytosearch(statustext)) return CLAIM_NONE;
+    maxtime = usablebudget(maxtime);
+    std::FILE* log = openlog(false);
+
+    sharedsearch.searchage = (sharedsearch.searchage + 1) % 4;
+    // The flag is cleared by the caller when its call begins, before any
+    // initialisation, so that an interrupt during a long initialisation
+    // still makes the search move at once.
+    makesearchinfo(si, p,
+                   searchsetup{.playnow = playnow,
+                               .statustext = statustext,
+                               .searchmode = 0,
+                               .searchage = sharedsearch.searchage,
+                               .allscores = (info & INFO_ALLSCORES) != 0,
+                               .maxtime = maxtime,
+                               .hardlimit = movehardlimit(maxtime, info)});
+    if (info & INFO_CLEARTABLE) clearhashtable();
+    printboard(p, log);
+    recordroot(si, p, info);
+
+    move best{0, 0, 0, 0};
+    const bool usebook = bookstep(si, p, log, best);
+    movelist root;
+    const int rootmoves = orderedmoves(p, root);
+    startclock(si);
+    const int v = usebook ? 0 : deepenmove(si, p, root, rootmoves, log, best);
+
+    const uint32_t key = playmove(p, best);
+    closelog(log);
+    return claim(si, p, key, rootmoves, v);
+}
+
+namespace {
+
+// The fixed-depth search's rule: odd depths up to the last, which may be
+// even; a decided value ends it early.
+int nextfixediteration(void* context, searchinfo*, iterationresult& done) {
+    const int plies = *static_cast<const int*>(context);
+    if (done.plies >= plies || decided(done.value)) return 0;
+    return done.plies + 2 > plies ? plies : done.plies + 2;
+}
+
+}  // namespace
+
 int fixeddepthsearch(searchinfo* si, const position& p, int plies, move& best) {
-    gamehistoryentry* history = si->gamehistory;
-    *si = searchinfo{};
-    si->gamehistory = history;
-    si->searchmode = 1;
-    si->searchage = engine.searchage;
-    si->counts = countpieces(p);
-    hashposition(p, si->hashkey, si->hashlock);
-    si->starttime = platform::milliseconds();
+    makesearchinfo(si, p, searchsetup{.gamehistory = si->gamehistory, .searchmode = 1, .searchage = sharedsearch.searchage});
     if (plies < 1) plies = 1;
     movelist root;
     orderedmoves(p, root);
     best = move{0, 0, 0, 0};
     starthelpers(si, p);
-    int g = 0;
-    for (int d = 1;; d += 2) {
-        if (d > plies) d = plies;
-        si->leaves = 0;
-        si->leafplies = 0;
-        g = mtdsearch(si, p, root, g, 4 * d, best);
-        if (d >= plies || std::abs(g) > 1900) break;
-    }
+    const int g = deepen(si, p, root, 1, false, best, nextfixediteration, &plies);
     stophelpers();
     return g;
 }

@@ -28,7 +28,7 @@ constexpr int INFO_CLEARTABLE = 32;
 // status lines and the claim text; playnow is the host's flag, which the
 // caller clears when its call begins (before any initialisation, so that an
 // interrupt during it counts). Returns a CLAIM_ code. Initialises the engine
-// through engine.initialise when needed; without it an uninitialised engine
+// through sharedsearch.hooks.initialise when needed; without it an uninitialised engine
 // refuses, leaving the position as it is.
 int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, int32_t* playnow, int info);
 
@@ -38,8 +38,8 @@ bool forcedroot(const position& p);
 
 // Iterative deepening to a fixed depth in plies (1, 3, 5, ... and the depth
 // itself) without a time limit, as the driver deepens. Returns the value;
-// the best move goes to best. si must have its game history set; the
-// rest of the record is reset here. Runs on the search threads set with
+// the best move goes to best. si's game history is kept (null: the
+// engine's); the rest of the record is made afresh here. Runs on the search threads set with
 // setsearchthreads (search/helpers.h); si counts the calling thread's nodes,
 // helpernodes() those of the helpers.
 int fixeddepthsearch(searchinfo* si, const position& p, int plies, move& best);

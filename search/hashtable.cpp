@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "search/searchstate.h"
 
 namespace vorn {
+
+constinit hashtable transpositiontable;
 
 size_t allocatehashtable(size_t count) {
     freehashtable();
@@ -22,8 +23,8 @@ size_t allocatehashtable(size_t count) {
             // The pages are touched now, at initialisation, so that the
             // first timed search does not pay for them.
             std::memset(memory, 0, count * sizeof(hashentry));
-            engine.table.entries = static_cast<hashentry*>(memory);
-            engine.table.count = count;
+            transpositiontable.entries = static_cast<hashentry*>(memory);
+            transpositiontable.count = count;
             return count;
         }
         if (count == 4) return 0;
@@ -32,13 +33,15 @@ size_t allocatehashtable(size_t count) {
 }
 
 void clearhashtable() {
-    if (engine.table.entries) std::memset(engine.table.entries, 0, engine.table.count * sizeof(hashentry));
+    if (transpositiontable.entries) {
+        std::memset(transpositiontable.entries, 0, transpositiontable.count * sizeof(hashentry));
+    }
 }
 
 void freehashtable() {
-    platform::releasememory(engine.table.entries, engine.table.count * sizeof(hashentry));
-    engine.table.entries = nullptr;
-    engine.table.count = 0;
+    platform::releasememory(transpositiontable.entries, transpositiontable.count * sizeof(hashentry));
+    transpositiontable.entries = nullptr;
+    transpositiontable.count = 0;
 }
 
 void hashstore(searchinfo* si, const position& p, int value, int beta, int depth, const move& best, int bestindex) {

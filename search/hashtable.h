@@ -57,6 +57,43 @@ struct hashtable {
     size_t count = 0;  // a power of two, at least 4
 };
 
+// The one transposition table of the engine, shared by every search thread.
+extern hashtable transpositiontable;
+
+// Whether a table is allocated: without one the searches neither probe nor
+// store.
+inline bool hashtableallocated() { return transpositiontable.entries != nullptr; }
+
+// The first slot of the bucket of a key. The count is a multiple of 4, so a
+// bucket never crosses the end of the table.
+inline hashentry* hashbucket(uint32_t key) {
+    return transpositiontable.entries +
+           ((static_cast<size_t>(key) & (transpositiontable.count - 1)) & ~static_cast<size_t>(3));
+}
+
+// Starts reading a key's bucket into the cache ahead of its probe. Forced
+// inline: the compiler sees no effect in a prefetch, and a call of a
+// function that does nothing else may be dropped as dead.
+[[gnu::always_inline]] inline void prefetchbucket(uint32_t key) { __builtin_prefetch(hashbucket(key)); }
+
+// The probe of the searches: the first slot in the bucket whose lock and side
+// match, or null. An empty slot ends the bucket (used slots come first).
+// found receives the slot's contents as read, in one access: other threads
+// may rewrite the slot at any time, so the caller uses found, never the slot.
+inline hashentry* probehash(uint32_t key, uint32_t lock, int color, hashentry& found) {
+    hashentry* slot = hashbucket(key);
+    const int side = static_cast<int>(sidebit(color));
+    for (int i = 0; i < 4; ++i, ++slot) {
+        const hashentry e = loadslot(slot);
+        if (e.lock == 0) return nullptr;
+        if (e.lock == lock && entryside(e.data) == side) {
+            found = e;
+            return slot;
+        }
+    }
+    return nullptr;
+}
+
 // Allocates an all-empty table of at most `count` entries (rounded down to
 // a power of two, at least 4), halving the count until the allocation
 // succeeds; the old table is released first. Returns the entry count, 0

@@ -254,22 +254,7 @@ void starthelpers(searchinfo* si, const position& root) {
         helper* h = helperat(index);
         if (h == nullptr) break;
         h->root = root;
-        searchinfo* hi = &h->info;
-        *hi = searchinfo{};
-        // The game part of the history (the root is entry 10) is the calling
-        // thread's; the entries of the search plies are the helper's own.
-        std::memset(h->gamehistory, 0, sizeof h->gamehistory);
-        std::memcpy(h->gamehistory, si->gamehistory, 11 * sizeof(gamehistoryentry));
-        hi->gamehistory = h->gamehistory;
-        hi->playnow = &h->interrupt;
-        hi->searchmode = 1;  // no clock: the calling thread stops it
-        hi->searchage = si->searchage;
-        hi->hashkey = si->hashkey;
-        hi->hashlock = si->hashlock;
-        hi->counts = si->counts;
-        hi->starttime = si->starttime;
-        hi->maxtime = si->maxtime;
-        hi->sharing = 1;
+        makehelperinfo(&h->info, *si, h->gamehistory, &h->interrupt);
         h->go.post();
         pool.running = index;
     }

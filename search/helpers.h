@@ -68,8 +68,10 @@ inline void unmarkbusy(uint32_t key, uint32_t lock) {
         .compare_exchange_strong(mine, 0, std::memory_order_relaxed);
 }
 
-// Starts reading the slot of a key into the cache ahead of childbusy.
-inline void prefetchbusyslot(uint32_t key) { __builtin_prefetch(&busyslot(key)); }
+// Starts reading the slot of a key into the cache ahead of childbusy. Forced
+// inline, as prefetchbucket (search/hashtable.h) is: a call of it could be
+// dropped as dead.
+[[gnu::always_inline]] inline void prefetchbusyslot(uint32_t key) { __builtin_prefetch(&busyslot(key)); }
 
 // Whether another thread searches the child of that key and lock.
 inline bool childbusy(uint32_t key, uint32_t lock) {

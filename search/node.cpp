@@ -9,10 +9,10 @@
 #include "board/moves.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
-#include "platform/platform.h"
+#include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/search.h"
-#include "search/searchstate.h"
+#include "search/timeman.h"
 
 namespace vorn {
 namespace {
@@ -26,231 +26,289 @@ constexpr uint32_t BLOCKEDWHITEPLUG = 1u << 7;
 
 }  // namespace
 
-int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t* parentkiller, int* bestindexout,
-               int fardebt, int neardebt, int iid) {
-    // The clock is read, and the node count published, only every NODESPERCHECK nodes.
+// The steps of searchnode below are forced inline, and searchnode inlines
+// everything it calls that it can see (flatten): the steps have names, the
+// compiled node stays one function, as fast as when it was written as one.
+
+// A step that does not decide the node's value returns this.
+constexpr int UNDECIDED = INT_MIN;
+
+// What the node's steps find out and hand on to the later ones.
+struct nodestate {
+    int ply;
+    int maxpieces;
+    int value = WINSCORE;        // the static or database value; WINSCORE while not computed
+    int bestindex = NOHASHMOVE;  // the table's best move, or the internal deepening's
+    bool pv = false;             // the table marks the node as on the principal variation
+    int total;                   // pieces on the board
+    int n = 0;                   // moves generated
+    bool capture = false;        // the side to move must capture
+    bool threat = false;         // the opponent would have a capture
+    bool dbflag = false;         // few enough pieces for the databases
+    int adjusted;                // the depth after extensions and reductions
+    int fardebt;                 // quarter plies taken away by reductions far from the bound
+    int neardebt;                // and by reductions near it
+};
+
+// The clock is read, and the node count published, only every
+// NODESPERCHECK nodes; past the hard limit a timed search raises play-now.
+[[gnu::always_inline]] static inline void countnode(searchinfo* si) {
     if ((si->nodes & (NODESPERCHECK - 1)) == 0) {
         publishnodes(si);
-        if (si->searchmode == 0 && (platform::milliseconds() - si->starttime) / 1000.0 > si->hardlimit) {
-            writeplaynow(si, 1);
-        }
+        if (si->searchmode == 0 && pasthardlimit(si)) writeplaynow(si, 1);
     }
     si->nodes++;
+}
 
-    const int ply = si->ply;
-    int score;
-    if (nopieces(p, ply, score)) return score;
-    if (readplaynow(si)) return 0;
-
-    const int maxpieces = database.maxpieces;
-    if (ply >= MAXPLY) {
-        si->leaves++;
-        si->leafplies += static_cast<uint32_t>(ply);
-        return evaluation(p, si->counts, beta, 0, maxpieces);
+// The table's entry gives the best move and the pv mark, and its value
+// when it was searched deep enough and its bound settles the node.
+[[gnu::always_inline]] static inline int probetable(const searchinfo* si, const position& p, int depth, int beta,
+                                                    int iid, nodestate& s) {
+    if (depth < 0 || iid || !hashtableallocated()) return UNDECIDED;
+    hashentry e;
+    if (!probehash(si->hashkey, si->hashlock, p.color, e)) return UNDECIDED;
+    const uint32_t d = e.data;
+    s.bestindex = entrybest(d);
+    s.pv = entrypv(d);
+    if (entrydepth(d) >= depth) {
+        const int v = entryvalue(d);
+        if (entryupper(d) ? v <= beta : v > beta) return v;
     }
+    return UNDECIDED;
+}
 
-    int value = WINSCORE;  // not computed yet
-    int bestindex = NOHASHMOVE;
-    bool pv = false;
-
-    if (depth >= 0 && !iid && engine.table.entries) {
-        hashentry e;
-        if (probehash(si->hashkey, si->hashlock, p.color, e)) {
-            const uint32_t d = e.data;
-            bestindex = entrybest(d);
-            pv = entrypv(d);
-            if (entrydepth(d) >= depth) {
-                const int v = entryvalue(d);
-                if (entryupper(d) ? v <= beta : v > beta) return v;
-            }
-        }
+// A repetition needs kings on both sides; men never move back, so the
+// search stops at the first irreversible entry. Entry ply + 10 is this
+// node; the entries two, four, ... plies earlier have the same side to move.
+[[gnu::always_inline]] static inline bool repeated(const searchinfo* si, const piececount& c, const nodestate& s) {
+    if (c.bk == 0 || c.wk == 0) return false;
+    for (int i = s.ply + 8; i >= 0; i -= 2) {
+        if (si->gamehistory[i].irreversible) return false;
+        if (si->gamehistory[i].key == si->hashkey) return true;
     }
+    return false;
+}
 
-    const piececount c = si->counts;
-    // A repetition needs kings on both sides; men never move back, so the
-    // search stops at the first irreversible entry. Entry ply + 10 is this
-    // node; the entries two, four, ... plies earlier have the same side to move.
-    if (c.bk > 0 && c.wk > 0) {
-        for (int i = ply + 8; i >= 0; i -= 2) {
-            if (si->gamehistory[i].irreversible) break;
-            if (si->gamehistory[i].key == si->hashkey) return 0;
-        }
+// A deep node without a table move searches itself shallower first, for
+// the best move to try first.
+[[gnu::always_inline]] static inline void deepeninternally(searchinfo* si, const position& p, int depth, int beta,
+                                                           uint32_t* parentkiller, nodestate& s) {
+    if (depth > 24 && s.bestindex == NOHASHMOVE && s.total > s.maxpieces) {
+        int found = s.bestindex;
+        searchnode(si, p, depth - 16, beta, parentkiller, &found, s.fardebt, s.neardebt, 1);
+        s.bestindex = found;
     }
+}
 
-    const int total = c.bm + c.bk + c.wm + c.wk;
-    if (depth > 24 && bestindex == NOHASHMOVE && total > maxpieces) {
-        searchnode(si, p, depth - 16, beta, parentkiller, &bestindex, fardebt, neardebt, 1);
-    }
-
-    movelist list;
-    int n = 0;
-    const bool capture = hascapture(p) != 0;
-    bool threat = false;
-    if (capture) {
-        n = generatecaptures(p, list, bestindex);
+// Captures are compulsory, so they are generated at once when there is
+// one; without, whether the opponent would have one is the threat.
+[[gnu::always_inline]] static inline void generatefirstcaptures(searchinfo* si, const position& p, movelist& list,
+                                                                nodestate& s) {
+    s.capture = hascapture(p) != 0;
+    if (s.capture) {
+        s.n = generatecaptures(p, list, s.bestindex);
     } else {
         position flipped = p;
         flipped.color ^= 3;
-        threat = hascapture(flipped) != 0;
+        s.threat = hascapture(flipped) != 0;
     }
-    si->plycaptures[ply] = n;
+    si->plycaptures[s.ply] = s.n;
+}
 
-    bool dbflag = false;
-    const int b = c.bm + c.bk;
-    const int w = c.wm + c.wk;
-    if (total <= maxpieces && std::max(b, w) <= 4) {
-        dbflag = true;
-        if (!capture && !threat) {
-            const int r = dblookup(p, depth < 20 && !pv, c);
-            if (r == DB_NOTCACHED) {
-                si->dbnotcached++;
-            } else if (r != DB_UNKNOWN) {
-                si->dbhits++;
-                if (r == DB_DRAW) return 0;
-                if (r == DB_WIN) {
-                    if (beta < 300) return 400;
-                    const int v = dbwinvalue(p, c);
-                    if (v > beta) return v;
-                    value = v;
-                } else if (r == DB_LOSS) {
-                    if (beta > -300) return -400;
-                    position flipped = p;
-                    flipped.color ^= 3;
-                    const int v = -dbwinvalue(flipped, c);
-                    if (v <= beta) return v;
-                    value = v;
-                }
-            }
-        }
+// With few pieces, and no capture pending on either side, the databases
+// may know the result: a draw ends the node, a win or a loss ends it when
+// its value settles the bound and otherwise becomes the node's value.
+[[gnu::always_inline]] static inline int probedatabase(searchinfo* si, const position& p, const piececount& c,
+                                                       int depth, int beta, nodestate& s) {
+    if (s.total > s.maxpieces || std::max(c.bm + c.bk, c.wm + c.wk) > 4) return UNDECIDED;
+    s.dbflag = true;
+    if (s.capture || s.threat) return UNDECIDED;
+    const int r = dblookup(p, depth < 20 && !s.pv, c);
+    if (r == DB_NOTCACHED) {
+        si->dbnotcached++;
+        return UNDECIDED;
     }
+    if (r == DB_UNKNOWN) return UNDECIDED;
+    si->dbhits++;
+    if (r == DB_DRAW) return 0;
+    if (r == DB_WIN) {
+        if (beta < 300) return 400;
+        const int v = dbwinvalue(p, c);
+        if (v > beta) return v;
+        s.value = v;
+    } else if (r == DB_LOSS) {
+        if (beta > -300) return -400;
+        position flipped = p;
+        flipped.color ^= 3;
+        const int v = -dbwinvalue(flipped, c);
+        if (v <= beta) return v;
+        s.value = v;
+    }
+    return UNDECIDED;
+}
 
-    int adjusted = pv ? depth + 2 : depth;
+// Kings shut in behind their own men, which the static value misjudges.
+[[gnu::always_inline]] static inline bool blockedkings(const position& p) {
+    return (p.blackkings == BLOCKEDBLACKKINGS && (p.blackmen & BLOCKEDBLACKMEN) == BLOCKEDBLACKMEN &&
+            (occupied(p) & BLOCKEDBLACKPLUG)) ||
+           (p.whitekings == BLOCKEDWHITEKINGS && (p.whitemen & BLOCKEDWHITEMEN) == BLOCKEDWHITEMEN &&
+            (occupied(p) & BLOCKEDWHITEPLUG));
+}
 
-    if (!capture && !pv && !dbflag) {
-        value = evaluation(p, c, beta, threat ? 1 : 0, maxpieces);
-        const int distance = value <= beta ? beta - value : value - beta - 1;
-        const bool blockedkings = (p.blackkings == BLOCKEDBLACKKINGS &&
-                                   (p.blackmen & BLOCKEDBLACKMEN) == BLOCKEDBLACKMEN && (occupied(p) & BLOCKEDBLACKPLUG)) ||
-                                  (p.whitekings == BLOCKEDWHITEKINGS &&
-                                   (p.whitemen & BLOCKEDWHITEMEN) == BLOCKEDWHITEMEN && (occupied(p) & BLOCKEDWHITEPLUG));
-        if (blockedkings) {
-            adjusted += 2;
-        } else if (distance <= 100) {
-            // Close to the bound: pay back what reductions above took away.
-            adjusted += fardebt;
-            fardebt = 0;
-            if (distance <= 30) {
-                adjusted += neardebt;
-                neardebt = 0;
-            } else {
-                const int r = distance / 16;
-                neardebt += r;
-                adjusted -= r;
-            }
+// The depth of the node: a pv node goes half a ply deeper; a quiet node
+// off the pv and the databases is evaluated, and the distance of its value
+// from the bound reduces the depth, the reductions kept as debts that a
+// node close to the bound pays back.
+[[gnu::always_inline]] static inline void adjustdepth(const position& p, const piececount& c, int depth, int beta,
+                                                      nodestate& s) {
+    s.adjusted = s.pv ? depth + 2 : depth;
+    if (s.capture || s.pv || s.dbflag) return;
+    s.value = evaluation(p, c, beta, s.threat ? 1 : 0, s.maxpieces);
+    const int distance = s.value <= beta ? beta - s.value : s.value - beta - 1;
+    if (blockedkings(p)) {
+        s.adjusted += 2;
+    } else if (distance <= 100) {
+        // Close to the bound: pay back what reductions above took away.
+        s.adjusted += s.fardebt;
+        s.fardebt = 0;
+        if (distance <= 30) {
+            s.adjusted += s.neardebt;
+            s.neardebt = 0;
         } else {
-            const int r = std::min(distance, 144) / 12;
-            fardebt += r;
-            adjusted -= r;
+            const int r = distance / 16;
+            s.neardebt += r;
+            s.adjusted -= r;
         }
+    } else {
+        const int r = std::min(distance, 144) / 12;
+        s.fardebt += r;
+        s.adjusted -= r;
+    }
+}
+
+// A quiet node far enough above the bound is cut at once, and a node past
+// its depth is a leaf: the static value when it settles the bound, else
+// the quiescence search. Men that have no safe step left are not pruned.
+[[gnu::always_inline]] static inline int prune(searchinfo* si, const position& p, const piececount& c, int depth,
+                                               int beta, int iid, nodestate& s) {
+    const int safe = (!s.capture && (p.blackkings | p.whitekings) == 0 && s.value > beta) ? safemoves(p) : 16;
+
+    if (!s.capture && !s.threat && s.value != WINSCORE && !iid && !s.pv && safe > 2 && depth < 40 &&
+        s.value - (2 * std::max(depth, 0) + 40) > beta) {
+        return s.value;
     }
 
-    const int safe = (!capture && (p.blackkings | p.whitekings) == 0 && value > beta) ? safemoves(p) : 16;
-
-    if (!capture && !threat && value != WINSCORE && !iid && !pv && safe > 2 && depth < 40 &&
-        value - (2 * std::max(depth, 0) + 40) > beta) {
-        return value;
+    if (s.adjusted > 0 || safe <= 2 || s.capture || iid) return UNDECIDED;
+    if (!s.threat) {
+        si->maxply = std::max(si->maxply, s.ply);
+        si->leaves++;
+        si->leafplies += static_cast<uint32_t>(s.ply);
+        if (s.value == WINSCORE) s.value = evaluation(p, c, beta, 0, s.maxpieces);
+        if (s.value > beta || s.value < beta - 150) return s.value;
+        return std::max(s.value, quiescence(si, p, beta, beta + 1));
     }
-
-    if (adjusted <= 0 && safe > 2 && !capture && !iid) {
-        if (!threat) {
-            si->maxply = std::max(si->maxply, ply);
+    if (!s.dbflag) {
+        if (s.value == WINSCORE) s.value = evaluation(p, c, beta, 1, s.maxpieces);
+        if (s.value > beta + 201 || s.value < beta - 60) {
             si->leaves++;
-            si->leafplies += static_cast<uint32_t>(ply);
-            if (value == WINSCORE) value = evaluation(p, c, beta, 0, maxpieces);
-            if (value > beta || value < beta - 150) return value;
-            return std::max(value, quiescence(si, p, beta, beta + 1));
+            si->leafplies += static_cast<uint32_t>(s.ply);
+            return s.value;
         }
-        if (!dbflag) {
-            if (value == WINSCORE) value = evaluation(p, c, beta, 1, maxpieces);
-            if (value > beta + 201 || value < beta - 60) {
-                si->leaves++;
-                si->leafplies += static_cast<uint32_t>(ply);
-                return value;
+    }
+    return UNDECIDED;
+}
+
+// A lone move is extended, except a lone capture after a quiet move.
+[[gnu::always_inline]] static inline void extendlonemove(const searchinfo* si, nodestate& s) {
+    const int ply = s.ply;
+    if (s.n == 1 && (si->plycaptures[ply] == 0 || (ply > 0 && si->plycaptures[ply - 1] != 0))) s.adjusted += 2;
+}
+
+// Enhanced transposition cutoff: a child already known to be bad enough
+// for the opponent refutes this node without a search.
+[[gnu::always_inline]] static inline int transpositioncutoff(const position& p, int beta, const movelist& list,
+                                                             const nodecontext& node, const nodestate& s,
+                                                             int* bestindexout) {
+    if (s.adjusted <= 8 || !hashtableallocated()) return UNDECIDED;
+    const int n = s.n;
+    int best = -WINSCORE;
+    int bi = -1;
+    const int childcolor = p.color ^ 3;
+    // The children's buckets are asked for all at once, so that their
+    // memory reads overlap instead of following one another.
+    uint32_t keys[MAXMOVES];
+    uint32_t locks[MAXMOVES];
+    for (int i = 0; i < n; ++i) {
+        keys[i] = node.hashkey;
+        locks[i] = node.hashlock;
+        hashmove(list.moves[i], keys[i], locks[i]);
+        prefetchbucket(keys[i]);
+    }
+    for (int i = 0; i < n; ++i) {
+        hashentry e;
+        if (probehash(keys[i], locks[i], childcolor, e)) {
+            const uint32_t d = e.data;
+            if (entrydepth(d) >= s.adjusted - 4 && entryupper(d) && -entryvalue(d) > best) {
+                best = -entryvalue(d);
+                bi = i;
             }
         }
     }
+    if (best <= beta) return UNDECIDED;
+    *bestindexout = bi;
+    return best;
+}
 
-    if (n == 0) n = generatemoves(&si->history, p, list, bestindex, *parentkiller);
-    if (n == 0) return ply - WINSCORE;
-
-    // A lone move is extended, except a lone capture after a quiet move.
-    if (n == 1 && (si->plycaptures[ply] == 0 || (ply > 0 && si->plycaptures[ply - 1] != 0))) adjusted += 2;
-
-    const nodecontext node = savecontext(si);
-
-    // Enhanced transposition cutoff: a child already known to be bad enough
-    // for the opponent refutes this node without a search.
-    if (adjusted > 8 && engine.table.entries) {
-        int best = -WINSCORE;
-        int bi = -1;
-        const int childcolor = p.color ^ 3;
-        // The children's buckets are asked for all at once, so that their
-        // memory reads overlap instead of following one another.
-        uint32_t keys[MAXMOVES];
-        uint32_t locks[MAXMOVES];
-        for (int i = 0; i < n; ++i) {
-            keys[i] = node.hashkey;
-            locks[i] = node.hashlock;
-            hashmove(list.moves[i], keys[i], locks[i]);
-            prefetchbucket(keys[i]);
-        }
-        for (int i = 0; i < n; ++i) {
-            hashentry e;
-            if (probehash(keys[i], locks[i], childcolor, e)) {
-                const uint32_t d = e.data;
-                if (entrydepth(d) >= adjusted - 4 && entryupper(d) && -entryvalue(d) > best) {
-                    best = -entryvalue(d);
-                    bi = i;
-                }
-            }
-        }
-        if (best > beta) {
-            *bestindexout = bi;
-            return best;
-        }
+// The largest ordering value not yet tried; ties go to the lowest index.
+[[gnu::always_inline]] static inline int takebest(movelist& list, int n) {
+    int pick = 0;
+    int32_t top = INT32_MIN;
+    for (int j = 0; j < n; ++j) {
+        const int32_t value = list.values[j];
+        // Branch-free: the comparisons follow no pattern.
+        const bool higher = value > top;
+        top = higher ? value : top;
+        pick = higher ? j : pick;
     }
+    list.values[pick] = INT32_MIN;
+    return pick;
+}
 
+// The child that move pick leads to, searched with the node's depth and
+// debts; its value from this node's side.
+[[gnu::always_inline]] static inline int searchchild(searchinfo* si, const position& p, int beta, const movelist& list,
+                                                     int pick, const nodecontext& node, const nodestate& s,
+                                                     uint32_t* killer, int* scratch) {
+    const move& m = list.moves[pick];
+    enterchild(si, node, m, p.color);
+    const int v =
+        -searchnode(si, aftermove(p, m), s.adjusted - 4, -beta - 1, killer, scratch, s.fardebt, s.neardebt, 0);
+    leavechild(si, node);
+    return v;
+}
+
+// The moves, best ordering value first, until one fails high. Returns the
+// best value; the move that cut (or the first tried) goes to bestpick.
+[[gnu::always_inline]] static inline int searchmoves(searchinfo* si, const position& p, int beta, movelist& list,
+                                                     const nodecontext& node, const nodestate& s, int& bestpick) {
+    const int n = s.n;
     int max = -WINSCORE;
     uint32_t killer = 0;
-    int bestpick = 0;
     int scratch = NOHASHMOVE;
     // With helper threads, a deep node is marked while it is searched, and a
     // move (not the first) whose child another thread is searching waits
     // until the other moves are done: by then its value is mostly in the
     // table, and the threads spread over the tree instead of following one
     // another.
-    const bool sharing = si->sharing && adjusted >= SHAREDEPTH;
+    const bool sharing = si->sharing && s.adjusted >= SHAREDEPTH;
     int deferred[MAXMOVES];
     int ndeferred = 0;
     bool cut = false;
-    // The largest ordering value not yet tried; ties go to the lowest index.
-    auto takebest = [&list, n] {
-        int pick = 0;
-        int32_t top = INT32_MIN;
-        for (int j = 0; j < n; ++j) {
-            if (list.values[j] > top) {
-                top = list.values[j];
-                pick = j;
-            }
-        }
-        list.values[pick] = INT32_MIN;
-        return pick;
-    };
     // The move after the one being searched is chosen ahead, so that its
     // child's bucket (and busy slot) is on its way while this child is
     // searched; the busy test then reads the child's key from here.
-    const bool prefetch = adjusted - 4 >= 0 && engine.table.entries;
-    int next = takebest();
+    const bool prefetch = s.adjusted - 4 >= 0 && hashtableallocated();
+    int next = takebest(list, n);
     bestpick = next;
     uint32_t nextkey = 0;
     uint32_t nextlock = 0;
@@ -260,7 +318,7 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
         const uint32_t pickkey = nextkey;
         const uint32_t picklock = nextlock;
         if (i + 1 < n) {
-            next = takebest();
+            next = takebest(list, n);
             if (prefetch || sharing) {
                 nextkey = node.hashkey;
                 nextlock = node.hashlock;
@@ -270,15 +328,11 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
             }
         }
 
-        const move& m = list.moves[pick];
         if (sharing && i > 0 && childbusy(pickkey, picklock)) {
             deferred[ndeferred++] = pick;
             continue;
         }
-        enterchild(si, node, m, p.color);
-        const int v = -searchnode(si, aftermove(p, m), adjusted - 4, -beta - 1, &killer, &scratch, fardebt, neardebt, 0);
-        leavechild(si, node);
-
+        const int v = searchchild(si, p, beta, list, pick, node, s, &killer, &scratch);
         if (v > max) max = v;
         if (max > beta) {
             bestpick = pick;
@@ -290,10 +344,7 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
     }
     for (int k = 0; k < ndeferred && !cut; ++k) {
         const int pick = deferred[k];
-        const move& m = list.moves[pick];
-        enterchild(si, node, m, p.color);
-        const int v = -searchnode(si, aftermove(p, m), adjusted - 4, -beta - 1, &killer, &scratch, fardebt, neardebt, 0);
-        leavechild(si, node);
+        const int v = searchchild(si, p, beta, list, pick, node, s, &killer, &scratch);
         if (v > max) max = v;
         if (max > beta) {
             bestpick = pick;
@@ -302,14 +353,62 @@ int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t*
         }
     }
     if (sharing) unmarkbusy(node.hashkey, node.hashlock);
+    return max;
+}
 
+// The node's result goes to the table (at a non-negative depth) and its
+// best move to the parent's killer slot.
+[[gnu::always_inline]] static inline void storeresult(searchinfo* si, const position& p, int depth, int beta,
+                                                      const movelist& list, int max, int bestpick,
+                                                      uint32_t* parentkiller, int* bestindexout) {
+    *bestindexout = bestpick;
+    if (depth >= 0 && hashtableallocated()) hashstore(si, p, max, beta, depth, list.moves[bestpick], bestpick);
+    *parentkiller = signature(list.moves[bestpick], p.color);
+}
+
+[[gnu::flatten]] int searchnode(searchinfo* si, const position& p, int depth, int beta, uint32_t* parentkiller,
+                                int* bestindexout, int fardebt, int neardebt, int iid) {
+    countnode(si);
+    int score;
+    if (nopieces(p, si->ply, score)) return score;
+    if (readplaynow(si)) return 0;
+
+    nodestate s;
+    s.ply = si->ply;
+    s.maxpieces = database.maxpieces;
+    s.fardebt = fardebt;
+    s.neardebt = neardebt;
+    if (s.ply >= MAXPLY) {
+        si->leaves++;
+        si->leafplies += static_cast<uint32_t>(s.ply);
+        return evaluation(p, si->counts, beta, 0, s.maxpieces);
+    }
+
+    if (const int v = probetable(si, p, depth, beta, iid, s); v != UNDECIDED) return v;
+    const piececount c = si->counts;
+    if (repeated(si, c, s)) return 0;
+    s.total = c.bm + c.bk + c.wm + c.wk;
+    deepeninternally(si, p, depth, beta, parentkiller, s);
+
+    movelist list;
+    generatefirstcaptures(si, p, list, s);
+    if (const int v = probedatabase(si, p, c, depth, beta, s); v != UNDECIDED) return v;
+    adjustdepth(p, c, depth, beta, s);
+    if (const int v = prune(si, p, c, depth, beta, iid, s); v != UNDECIDED) return v;
+
+    if (s.n == 0) s.n = generatemoves(&si->history, p, list, s.bestindex, *parentkiller);
+    if (s.n == 0) return s.ply - WINSCORE;
+    extendlonemove(si, s);
+
+    const nodecontext node = savecontext(si);
+    if (const int v = transpositioncutoff(p, beta, list, node, s, bestindexout); v != UNDECIDED) return v;
+
+    int bestpick = 0;
+    const int max = searchmoves(si, p, beta, list, node, s, bestpick);
     // After an interrupt the values that came up are meaningless: keep them
     // out of the table and the killer slot.
     if (readplaynow(si)) return 0;
-
-    *bestindexout = bestpick;
-    if (depth >= 0 && engine.table.entries) hashstore(si, p, max, beta, depth, list.moves[bestpick], bestpick);
-    *parentkiller = signature(list.moves[bestpick], p.color);
+    storeresult(si, p, depth, beta, list, max, bestpick, parentkiller, bestindexout);
     return max;
 }
 

@@ -10,9 +10,9 @@
 #include "board/hashkeys.h"
 #include "board/moves.h"
 #include "board/notation.h"
+#include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/search.h"
-#include "search/searchstate.h"
 
 namespace vorn {
 
@@ -25,7 +25,7 @@ void pvtext(searchinfo* si, const position& p, char* text) {
     int written = 0;
     position q = p;
     hashposition(q, si->hashkey, si->hashlock);
-    for (int step = 0; step < MAXPLY && engine.table.entries; ++step) {
+    for (int step = 0; step < MAXPLY && hashtableallocated(); ++step) {
         hashentry e;
         hashentry* slot = probehash(si->hashkey, si->hashlock, q.color, e);
         if (!slot) break;

@@ -9,18 +9,42 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "platform/platform.h"
+#include "search/deepen.h"
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
+#include "search/timeman.h"
 
 namespace vorn {
 namespace {
 
 void tellstatus(const searchinfo* si) {
-    if (engine.listener && si->statustext) engine.listener(si->statustext, engine.listenercontext);
+    const searchhooks& hooks = sharedsearch.hooks;
+    if (hooks.listener && si->statustext) hooks.listener(si->statustext, hooks.listenercontext);
 }
 
-double elapsedseconds(const searchinfo* si) { return (platform::milliseconds() - si->starttime) / 1000.0; }
+// The status line of each probe of the root's MTD(f) sequence.
+struct probestatus {
+    const position* root;
+    int depth;
+    double seconds;
+    char valuetext[32];
+    char pv[PVTEXTSIZE];
+};
+
+bool writeprobestatus(void* context, searchinfo* si, const mtdprobe& probe) {
+    probestatus* s = static_cast<probestatus*>(context);
+    if (probe.value < probe.beta) {
+        std::snprintf(s->valuetext, sizeof s->valuetext, "value<%i", probe.beta);
+    } else {
+        std::snprintf(s->valuetext, sizeof s->valuetext, "value>%i", probe.beta - 1);
+    }
+    s->seconds = elapsedseconds(si);
+    pvtext(si, *s->root, s->pv);
+    infoline(si->statustext, s->depth, s->seconds, s->valuetext, s->pv, *si);
+    tellstatus(si);
+    return true;
+}
 
 }  // namespace
 
@@ -94,34 +118,15 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
     if (count == 0) count = generatemoves(&si->history, root, generated, 0, 0);
     int index = 0;
     while (index < count && !(generated.moves[index] == best)) ++index;
-    if (engine.table.entries) hashstore(si, root, bestvalue, alpha, depth, best, index);
+    if (hashtableallocated()) hashstore(si, root, bestvalue, alpha, depth, best, index);
     return bestvalue;
 }
 
 int mtdsearch(searchinfo* si, const position& p, movelist& list, int estimate, int depth, move& best) {
-    char valuetext[32] = "";
-    char pv[PVTEXTSIZE] = "";
-    int lower = -WINSCORE;
-    int upper = WINSCORE;
-    int g = estimate;
-    double t = 0;
-    do {
-        const int beta = g == lower ? g + 1 : g;
-        g = firstlevel(si, p, list, depth, beta - 1, beta, best);
-        if (g < beta) {
-            upper = g;
-            std::snprintf(valuetext, sizeof valuetext, "value<%i", beta);
-        } else {
-            lower = g;
-            std::snprintf(valuetext, sizeof valuetext, "value>%i", beta - 1);
-        }
-        t = elapsedseconds(si);
-        pvtext(si, p, pv);
-        infoline(si->statustext, depth, t, valuetext, pv, *si);
-        tellstatus(si);
-    } while (lower < upper);
-    std::snprintf(valuetext, sizeof valuetext, "value=%i", g);
-    infoline(si->statustext, depth, t, valuetext, pv, *si);
+    probestatus status{&p, depth, 0, "", ""};
+    const int g = mtdsequence(si, p, list, estimate, depth, best, writeprobestatus, &status);
+    std::snprintf(status.valuetext, sizeof status.valuetext, "value=%i", g);
+    infoline(si->statustext, depth, status.seconds, status.valuetext, status.pv, *si);
     tellstatus(si);
     return g;
 }
@@ -130,7 +135,7 @@ int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth
     if (readplaynow(si)) return 0;
     const int n = rootcount(list);
     best = list.moves[0];
-    int32_t* values = engine.allscoresvalues;
+    int32_t* values = sharedsearch.allscoresvalues;
     const uint32_t savedkey = si->hashkey;
     const uint32_t savedlock = si->hashlock;
     const piececount savedcounts = si->counts;

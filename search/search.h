@@ -7,11 +7,10 @@
 
 #include "board/hashkeys.h"
 #include "board/position.h"
+#include "search/score.h"
 #include "search/searchinfo.h"
 
 namespace vorn {
-
-constexpr int WINSCORE = 2000;
 
 // A side without pieces has lost: the score for the side to move at this ply.
 inline bool nopieces(const position& p, int ply, int& score) {
@@ -114,14 +113,14 @@ inline nodecontext savecontext(const searchinfo* si) { return nodecontext{si->pl
 // Steps the context from the node (saved in `node`) to the child that m
 // leads to: the ply, the key and lock, the counts, and the child's entry in
 // the game history when `record` is set.
-inline void enterchild(searchinfo* si, const nodecontext& node, const move& m, int color, bool record = true) {
+[[gnu::always_inline]] inline void enterchild(searchinfo* si, const nodecontext& node, const move& m, int color, bool record = true) {
     si->ply = node.ply + 1;
     hashmove(m, si->hashkey, si->hashlock);
     si->counts = childcounts(node.counts, m, color);
     if (record) si->gamehistory[node.ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
 }
 
-inline void leavechild(searchinfo* si, const nodecontext& node) {
+[[gnu::always_inline]] inline void leavechild(searchinfo* si, const nodecontext& node) {
     si->ply = node.ply;
     si->hashkey = node.hashkey;
     si->hashlock = node.hashlock;

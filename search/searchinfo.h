@@ -1,5 +1,8 @@
-// The search context shared by every search routine, the game history used
-// for repetition detection and the per-ply capture counts.
+// One search thread's worker record (searchinfo): its root, counters,
+// clock, texts and per-ply state, read by every search routine of that
+// thread; the state all threads share is sharedsearch (search/searchstate.h).
+// Also the game history entries used for repetition detection and the
+// per-ply capture counts.
 #pragma once
 
 #include <atomic>
@@ -61,6 +64,39 @@ struct searchinfo {
     // Entry p: the number of captures generated at the node searched at ply p.
     int32_t plycaptures[MAXPLY];
 };
+
+// What the caller of one search decides; the rest of the record follows
+// from the root position.
+struct searchsetup {
+    gamehistoryentry* gamehistory = nullptr;  // null: the engine's own game history
+    int32_t* playnow = nullptr;
+    char* statustext = nullptr;
+    int32_t searchmode = 0;
+    int32_t searchage = 0;
+    bool allscores = false;
+    double maxtime = 0;    // seconds
+    double hardlimit = 0;  // seconds
+};
+
+// The factory of search records: a fresh record for the root p, with its
+// hash key and lock, its piece counts, the setup's history, texts, flag,
+// mode and times, and the start time now.
+void makesearchinfo(searchinfo* si, const position& p, const searchsetup& setup = {});
+searchinfo makesearchinfo(const position& p, const searchsetup& setup = {});
+
+// A helper thread's record beside the calling thread's search: the caller's
+// root (key, lock, counts) and clock, age and time; the game part of the
+// history (entries 0..10) copied into the helper's own history, whose search
+// plies are its own; the helper's interrupt flag as its play-now flag. It
+// has no clock test of its own (mode 1): the calling thread stops it.
+void makehelperinfo(searchinfo* helper, const searchinfo& caller, gamehistoryentry* history, int32_t* interrupt);
+
+// The record points into a host's buffers (status text, play-now flag) only
+// during the host's call.
+inline void releasehostbuffers(searchinfo* si) {
+    si->statustext = nullptr;
+    si->playnow = nullptr;
+}
 
 // The play-now flag is shared with the host's thread: every access is atomic
 // and reads it afresh.

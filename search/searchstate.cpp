@@ -7,32 +7,32 @@
 
 namespace vorn {
 
-searchstate engine = {};
+constinit searchstate sharedsearch = {};
 
 size_t initsearch(size_t entries) {
     const size_t got = allocatehashtable(entries);
     if (got == 0) {
-        engine.initialised = false;
+        sharedsearch.initialised = false;
         return 0;
     }
     // The hash key tables are constants; only the evaluation builds tables.
     initevaluation();
-    engine.initialised = true;
+    sharedsearch.initialised = true;
     return got;
 }
 
 void resetsearch() {
     clearhashtable();
-    std::memset(engine.gamehistory, 0, sizeof engine.gamehistory);
-    engine.lastposition = position{};
-    engine.searchage = 0;
-    std::memset(engine.allscoresvalues, 0, sizeof engine.allscoresvalues);
-    engine.info = searchinfo{};
+    std::memset(sharedsearch.gamehistory, 0, sizeof sharedsearch.gamehistory);
+    sharedsearch.lastposition = position{};
+    sharedsearch.searchage = 0;
+    std::memset(sharedsearch.allscoresvalues, 0, sizeof sharedsearch.allscoresvalues);
+    sharedsearch.info = searchinfo{};
 }
 
 void freesearch() {
     freehashtable();
-    engine.initialised = false;
+    sharedsearch.initialised = false;
 }
 
 }  // namespace vorn

@@ -1,7 +1,8 @@
-// The search's global state, grouped in one record: the transposition table,
-// the game history, the position after the engine's last move, the search
-// age, the per-ply capture counts and the all-scores values. It lives for the
-// life of the loaded library; tests reset it to start from a clean engine.
+// The search's global state, grouped in one record: the game history, the
+// position after the engine's last move, the search age, the all-scores
+// values, the record getmove searches with and the search's hooks. It lives
+// for the life of the loaded library; tests reset it to start from a clean
+// engine. The transposition table is search/hashtable's.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +33,18 @@ using bookmodequery = int (*)();
 // the engine is initialised. Installed by the host interface.
 using initialiser = bool (*)(char* progress, size_t size);
 
+// The search's calls out of search/, which stands below the interface and
+// the book: the host interface installs them (interface/init.h), a test may
+// set its own. A null hook is skipped.
+struct searchhooks {
+    statuslistener listener = nullptr;  // with listenercontext, told of every status text
+    void* listenercontext = nullptr;
+    bookprobe book = nullptr;
+    bookmodequery bookmode = nullptr;
+    initialiser initialise = nullptr;
+};
+
 struct searchstate {
-    hashtable table;
     gamehistoryentry gamehistory[GAMEHISTORYSIZE];
     position lastposition;  // the piece sets after the engine's previous move
     int searchage;          // advanced by every driver run, modulo 4
@@ -41,14 +52,10 @@ struct searchstate {
     int32_t allscoresvalues[MAXMOVES];
     searchinfo info;        // the record getmove searches with
     bool initialised;       // the table is allocated and the tables are built
-    statuslistener listener;
-    void* listenercontext;
-    bookprobe book;
-    initialiser initialise;
-    bookmodequery bookmode;
+    searchhooks hooks;
 };
 
-extern searchstate engine;
+extern searchstate sharedsearch;
 
 // Initialises what the search needs: allocates a table of `entries`
 // (halving on failure) and builds the evaluation's tables. Returns the entry
@@ -62,32 +69,5 @@ void resetsearch();
 
 // Releases the table; the engine is no longer initialised.
 void freesearch();
-
-// The first slot of the bucket of a key. The count is a multiple of 4, so a
-// bucket never crosses the end of the table.
-inline hashentry* hashbucket(uint32_t key) {
-    return engine.table.entries + ((static_cast<size_t>(key) & (engine.table.count - 1)) & ~static_cast<size_t>(3));
-}
-
-// Starts reading a key's bucket into the cache ahead of its probe.
-inline void prefetchbucket(uint32_t key) { __builtin_prefetch(hashbucket(key)); }
-
-// The probe of the searches: the first slot in the bucket whose lock and side
-// match, or null. An empty slot ends the bucket (used slots come first).
-// found receives the slot's contents as read, in one access: other threads
-// may rewrite the slot at any time, so the caller uses found, never the slot.
-inline hashentry* probehash(uint32_t key, uint32_t lock, int color, hashentry& found) {
-    hashentry* slot = hashbucket(key);
-    const int side = static_cast<int>(sidebit(color));
-    for (int i = 0; i < 4; ++i, ++slot) {
-        const hashentry e = loadslot(slot);
-        if (e.lock == 0) return nullptr;
-        if (e.lock == lock && entryside(e.data) == side) {
-            found = e;
-            return slot;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace vorn

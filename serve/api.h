@@ -37,6 +37,19 @@ answer moverequest(const std::string& body);
 // POST /api/replay {"fen": F, "moves": ["11-15", ...]}: the positions of a
 // game given by its moves, each checked.
 answer replayrequest(const std::string& body);
+// POST /api/pdn/read {"text": T}: the games of a PDN text as vorn pdn reads
+// them. Each game: "number", "name", "tags" ([name, value] pairs), "fen"
+// (its first position), "comments", "moves", "result", "sound" and
+// "problems" ({"error", "line", "text", "message"}). Each move: "text",
+// "path", "fen" (the position after it), "mark", "nags", "comments" and
+// "variations" (side lines: {"comments", "moves"}, from the position
+// before the move).
+answer pdnreadrequest(const std::string& body);
+// POST /api/pdn/write {"tags": [[name, value], ...], "fen": F, "comments":
+// [...], "moves": [...], "result": R}: the game as a PDN record, {"text": T};
+// its moves as /api/pdn/read gives them (only "text" is needed, the rest
+// may be left out). The FEN and SetUp tags are written from "fen".
+answer pdnwriterequest(const std::string& body);
 // GET /api/openings: the three-move openings with their moves and positions.
 answer openingsrequest();
 // GET and POST /api/settings: the stored settings, all checked before any is set.

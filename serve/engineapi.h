@@ -13,6 +13,10 @@ struct engineapi {
     int(VORN_CALL* enginecommand)(const char* command, char reply[VORN_REPLYSIZE]) = nullptr;
     int(VORN_CALL* analyze)(const vorn_position* position, void* ignored, int mode, int maxdepth, double maxtime,
                             int* staticevaluation) = nullptr;
+    // Installs a function told every status line on the search's thread;
+    // null where the engine offers none (a loaded library): the server then
+    // shows a search's status only once it has ended.
+    void (*watchstatus)(void (*watcher)(const char* text, void* context), void* context) = nullptr;
 };
 
 }  // namespace vorn::serve

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 
 #include "interface/hostboard.h"
 
@@ -34,6 +33,27 @@ bool continues(const std::vector<position>& game) {
     return true;
 }
 
+void keepstatus(const char* text) {
+    std::lock_guard<std::mutex> hold(session.statuslock);
+    session.statuscopy = text;
+}
+
+// The engine's watcher: called on the search's thread after each line.
+void heardstatus(const char* text, void*) { keepstatus(text); }
+
+// Before a search, on the thread that will search.
+void clearstatus() {
+    session.status[0] = '\0';
+    keepstatus("");
+}
+
+// After a search, on the thread that searched: the text as it ended.
+std::string endedstatus() {
+    session.status[VORN_STATUSTEXTSIZE - 1] = '\0';
+    keepstatus(session.status);
+    return session.status;
+}
+
 void joinanalysis() {
     if (session.analysis.joinable()) session.analysis.join();
 }
@@ -45,13 +65,14 @@ sessionstate& session = makesession();
 void initsession(const engineapi& api) {
     resetsession();
     session.api = api;
+    if (session.api.watchstatus) session.api.watchstatus(heardstatus, nullptr);
     // The engine initialises on its first getmove, allocating and clearing
     // its table, and a stop cannot cut that short: the server makes that
     // first move itself, so that no page waits for it.
     int board[8][8] = {};
     positiontoboard(startposition(), board);
     session.api.getmove(board, BLACK, 0.001, session.status, &session.playnow, 1);
-    session.status[0] = '\0';
+    clearstatus();
 }
 
 void resetsession() {
@@ -63,8 +84,9 @@ void resetsession() {
     session.lastgame.clear();
     session.analysisdone = false;
     session.analysisresult.clear();
-    session.status[0] = '\0';
     session.playnow = 0;
+    session.status[0] = '\0';
+    keepstatus("");
 }
 
 bool begintask(const char* task, std::string& holder) {
@@ -91,37 +113,23 @@ std::string currenttask() {
 }
 
 std::string livestatus() {
-    char first[VORN_STATUSTEXTSIZE];
-    char second[VORN_STATUSTEXTSIZE];
-    auto copy = [](char* to) {
-        for (size_t i = 0; i < VORN_STATUSTEXTSIZE; ++i) {
-            to[i] = std::atomic_ref<char>(session.status[i]).load(std::memory_order_relaxed);
-            if (to[i] == '\0') break;
-        }
-        to[VORN_STATUSTEXTSIZE - 1] = '\0';
-    };
-    copy(first);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        copy(second);
-        if (std::strcmp(first, second) == 0) break;
-        std::memcpy(first, second, sizeof first);
-    }
-    return first;
+    std::lock_guard<std::mutex> hold(session.statuslock);
+    return session.statuscopy;
 }
 
-enginereply enginemove(const std::vector<position>& game, double seconds) {
+enginereply sessionmove(const std::vector<position>& game, double seconds) {
     enginereply r;
     const position& p = game.back();
     int board[8][8] = {};
     positiontoboard(p, board);
     const int info = continues(game) ? 0 : 1;  // 1: a new game begins
-    session.status[0] = '\0';
+    clearstatus();
     const auto start = std::chrono::steady_clock::now();
     r.claim = session.api.getmove(board, p.color, seconds, session.status, &session.playnow, info);
     r.searchseconds = secondssince(start);
     boardtoposition(board, r.after);
     r.after.color = p.color ^ 3;
-    r.status = livestatus();
+    r.status = endedstatus();
     session.lastgame = game;
     session.lastgame.push_back(r.after);
     return r;
@@ -131,7 +139,7 @@ void startanalysis(const position& p) {
     joinanalysis();
     session.analysisdone = false;
     session.analysisresult.clear();
-    session.status[0] = '\0';
+    keepstatus("");
     // The analysis plays a move on a board of its own; the game the engine
     // remembers is no longer the page's.
     session.lastgame.clear();
@@ -141,9 +149,9 @@ void startanalysis(const position& p) {
         session.api.analyze(&q, nullptr, VORN_ANALYZE_DEPTH, 1, 0, &evaluation);
         int board[8][8] = {};
         positiontoboard(p, board);
-        std::atomic_ref<char>(session.status[0]).store('\0');
+        clearstatus();
         session.api.getmove(board, p.color, ANALYSISSECONDS, session.status, &session.playnow, 1);
-        const std::string result = livestatus();
+        const std::string result = endedstatus();
         {
             std::lock_guard<std::mutex> hold(session.lock);
             session.staticevaluation = evaluation;

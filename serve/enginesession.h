@@ -25,7 +25,11 @@ struct sessionstate {
     std::condition_variable changed;
     const char* task = nullptr;  // "a move", "an analysis", "a command" while the engine works; null when idle
     int playnow = 0;             // the host's flag, read by the search at every node
+    // The status text of the search, written and read only by the thread
+    // that searches; the other threads read the copy the watcher keeps.
     char status[VORN_STATUSTEXTSIZE] = "";
+    std::mutex statuslock;
+    std::string statuscopy;
     // The positions of the game the engine played in last, oldest first,
     // ending with the position after its move; empty when the next move
     // begins a new game for the engine.
@@ -60,7 +64,7 @@ struct enginereply {
 // The engine's move in the last position of game (oldest first), within the
 // task "a move". The engine is told that a new game begins unless game goes
 // on from the one it last played in.
-enginereply enginemove(const std::vector<position>& game, double seconds);
+enginereply sessionmove(const std::vector<position>& game, double seconds);
 
 // Starts the analysis of p on its own thread, within the task "an
 // analysis", which ends with it.
@@ -68,8 +72,8 @@ void startanalysis(const position& p);
 // Whether the analysis has ended; its last status text goes to result.
 bool analysisended(std::string& result);
 
-// A copy of the status text the engine writes during a search, read until
-// two reads agree (the engine may be writing it).
+// The last status line of the search (or of the last search), as the
+// engine's watcher handed it over.
 std::string livestatus();
 
 // The task that holds the engine, or "" when it is idle.

@@ -156,6 +156,8 @@ void routes(httplib::Server& svr) {
     post("/api/moves", movesrequest);
     post("/api/move", moverequest);
     post("/api/replay", replayrequest);
+    post("/api/pdn/read", pdnreadrequest);
+    post("/api/pdn/write", pdnwriterequest);
     post("/api/settings", changesettingsrequest);
     svr.Post("/api/stop", [](const httplib::Request&, httplib::Response& res) { sendanswer(res, stoprequest()); });
     get("/api/settings", settingsrequest);

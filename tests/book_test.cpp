@@ -20,6 +20,7 @@
 #include "book/booklookup.h"
 #include "book/booktable.h"
 #include "book/bookwrite.h"
+#include "book/build/tree.h"
 #include "interface/bookgen.h"
 #include "interface/hostboard.h"
 #include "hostenv.h"
@@ -78,8 +79,8 @@ protected:
     void SetUp() override { resetbook(); }
     void TearDown() override {
         resetbook();
-        engine.book = nullptr;
-        engine.bookmode = nullptr;
+        sharedsearch.hooks.book = nullptr;
+        sharedsearch.hooks.bookmode = nullptr;
     }
 
     // A table of n slots with the given entries at the given slots.
@@ -365,10 +366,10 @@ protected:
         Book::SetUp();
         ASSERT_GT(initsearch(size_t{1} << 16), 0u);
         resetsearch();
-        engine.book = [](const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
+        sharedsearch.hooks.book = [](const position& p, int& value, int& depth, int& moveindex, char* statustext, std::FILE* log) {
             return booklookup(p, mode, value, depth, moveindex, statustext, log);
         };
-        engine.bookmode = [] { return mode; };
+        sharedsearch.hooks.bookmode = [] { return mode; };
     }
     void TearDown() override {
         freesearch();
@@ -384,16 +385,16 @@ TEST_F(BookDriver, StoredMoveIsPlayedWithoutSearching) {
     usetable(1000, {{slotof(start, 1000), entryof(start, 2, 0, 12)}});
     mode = BOOKMODE_STORED;
     position p = start;
-    searchdriver(&engine.info, p, 1.0, text, &flag, INFO_NEWGAME);
+    searchdriver(&sharedsearch.info, p, 1.0, text, &flag, INFO_NEWGAME);
     EXPECT_EQ(p, aftermove(start, movesof(start)[2]));
-    EXPECT_EQ(engine.info.nodes, 0u);
+    EXPECT_EQ(sharedsearch.info.nodes, 0u);
     EXPECT_EQ(std::string(text).rfind("book move: ", 0), 0u) << text;
 
     // Mode 0 does not ask the book.
     mode = BOOKMODE_OFF;
     p = start;
-    searchdriver(&engine.info, p, 0.01, text, &flag, INFO_NEWGAME);
-    EXPECT_GT(engine.info.nodes, 0u);
+    searchdriver(&sharedsearch.info, p, 0.01, text, &flag, INFO_NEWGAME);
+    EXPECT_GT(sharedsearch.info.nodes, 0u);
     EXPECT_EQ(std::string(text).find("book"), std::string::npos) << text;
 }
 
@@ -402,8 +403,8 @@ TEST_F(BookDriver, StoredIndexBeyondTheMovesIsSearched) {
     usetable(1000, {{slotof(start, 1000), entryof(start, 20, 0, 12)}});
     mode = BOOKMODE_STORED;
     position p = start;
-    searchdriver(&engine.info, p, 0.01, text, &flag, INFO_NEWGAME);
-    EXPECT_GT(engine.info.nodes, 0u);
+    searchdriver(&sharedsearch.info, p, 0.01, text, &flag, INFO_NEWGAME);
+    EXPECT_GT(sharedsearch.info.nodes, 0u);
     bool legal = false;
     for (const move& m : movesof(start)) legal = legal || aftermove(start, m) == p;
     EXPECT_TRUE(legal);
@@ -508,18 +509,13 @@ std::vector<uint32_t> keyvector(const position& p) {
     return {p.blackmen, p.blackkings, p.whitemen, p.whitekings, static_cast<uint32_t>(p.color)};
 }
 
-// Minimax over the state: a move is worth minus its successor's value where
-// the successor was searched, else bookgen's value.
-int backedup(const std::map<std::vector<uint32_t>, staterecord>& state, const position& p) {
-    const staterecord& r = state.at(keyvector(p));
-    const std::vector<move> moves = movesof(p);
-    int best = -2001;
-    for (size_t i = 0; i < moves.size(); ++i) {
-        const position q = aftermove(p, moves[i]);
-        const int v = state.count(keyvector(q)) ? -backedup(state, q) : r.values[i];
-        best = std::max(best, v);
-    }
-    return moves.empty() ? -2000 : best;
+// The builder's tree of the state, backed up: a move is worth minus its
+// successor's value where the successor was searched, else bookgen's value.
+booktree backedup(const std::map<std::vector<uint32_t>, staterecord>& state) {
+    booktree tree;
+    for (const auto& [key, r] : state) tree.nodes[r.p] = booknode{r.p, r.budget, r.seconds, r.depth, r.values};
+    tree.backup();
+    return tree;
 }
 
 TEST(BookBuilder, BookHoldsTheBackedUpValuesAndResumes) {
@@ -540,17 +536,17 @@ TEST(BookBuilder, BookHoldsTheBackedUpValuesAndResumes) {
     ASSERT_TRUE(installbook(bytes, problem)) << problem;
     // The way to the openings and the openings' best lines come first.
     ASSERT_NE(probebook(startposition()), nullptr);
+    booktree tree = backedup(state);
     for (const auto& [key, r] : state) {
         const bookentry* e = probebook(r.p);
         ASSERT_NE(e, nullptr) << positiontext(r.p);
-        const int value = backedup(state, r.p);
+        const int value = tree.value.at(r.p);
         EXPECT_EQ(bookvalue(e->data), value) << positiontext(r.p);
         // The stored move is one of the best.
         const std::vector<move> moves = movesof(r.p);
         const int index = bookmoveindex(e->data);
         ASSERT_LT(index, static_cast<int>(moves.size()));
-        const position q = aftermove(r.p, moves[static_cast<size_t>(index)]);
-        const int movevalue = state.count(keyvector(q)) ? -backedup(state, q) : r.values[static_cast<size_t>(index)];
+        const int movevalue = tree.movevalue(r.p, static_cast<size_t>(index));
         EXPECT_EQ(movevalue, value) << positiontext(r.p);
 
         // Mode 3 plays the stored move; modes 1 and 2 only candidates.

@@ -109,7 +109,7 @@ TEST_F(Commands, SetCommands) {
         {"set dbmbytes 256", 1, "Message DB cache size set to 256\nYou must restart Vorn for the\nchange to take effect"},
         {"get dbmbytes", 1, "0"},  // the cache keeps its size until the next start
     });
-    EXPECT_EQ(enginestate.values.dbcachesize, 256);
+    EXPECT_EQ(interfaceglobals.values.dbcachesize, 256);
 }
 
 // Threads: 1 up to the processors of this machine, at most 64; a number
@@ -130,7 +130,7 @@ TEST_F(Commands, SetThreadsClampsToTheProcessors) {
         const outcome o = run(command);
         EXPECT_EQ(o.result, 1);
         EXPECT_EQ(o.reply, reply);
-        EXPECT_EQ(run("get threads").reply, std::to_string(enginestate.values.threads));
+        EXPECT_EQ(run("get threads").reply, std::to_string(interfaceglobals.values.threads));
     }
     EXPECT_GE(most, 1);
     EXPECT_LE(most, THREADSMAX);
@@ -162,7 +162,7 @@ TEST_F(Commands, StoreFailureReplacesTheReply) {
         {"get hashsize", 1, "64"},
         {"get dbpath", 1, "/x"},
     });
-    EXPECT_EQ(enginestate.values.dbcachesize, 5);
+    EXPECT_EQ(interfaceglobals.values.dbcachesize, 5);
 }
 
 TEST_F(Commands, DbpathIsTheRestOfTheCommand) {
@@ -233,8 +233,8 @@ TEST_F(Commands, HashsizeIsClampedAndComputedIn64Bits) {
         const outcome o = run(c.command);
         EXPECT_EQ(o.result, 1);
         EXPECT_EQ(o.reply, c.reply);
-        EXPECT_EQ(enginestate.values.hashsize, c.setting);
-        EXPECT_EQ(enginestate.tableentries, c.entries);
+        EXPECT_EQ(interfaceglobals.values.hashsize, c.setting);
+        EXPECT_EQ(interfaceglobals.tableentries, c.entries);
         EXPECT_EQ(tablerequests, std::vector<uint64_t>{c.entries});
     }
     EXPECT_EQ(run("get hashsize").reply, "16384");
@@ -278,7 +278,7 @@ TEST_F(Commands, HashsizeIsAPowerOfTwoWithinHalfTheMemory) {
         const outcome o = run(c.command);
         EXPECT_EQ(o.result, 1);
         EXPECT_EQ(o.reply, c.reply);
-        EXPECT_EQ(enginestate.tableentries, c.entries);
+        EXPECT_EQ(interfaceglobals.tableentries, c.entries);
         EXPECT_EQ(tablerequests, std::vector<uint64_t>{c.entries});
     }
     // The setting keeps what the host asked for.
@@ -294,8 +294,8 @@ TEST_F(Commands, HashsizeHalvesUntilTheTableFits) {
     EXPECT_EQ(o.reply, "hash size set to 512 (64 MB allocated)");
     EXPECT_EQ(tablerequests, (std::vector<uint64_t>{512 * TABLEENTRIESPERMB, 256 * TABLEENTRIESPERMB,
                                                     128 * TABLEENTRIESPERMB, 64 * TABLEENTRIESPERMB}));
-    EXPECT_EQ(enginestate.values.hashsize, 512);  // the setting keeps what the host asked for
-    EXPECT_EQ(enginestate.tableentries, 64 * TABLEENTRIESPERMB);
+    EXPECT_EQ(interfaceglobals.values.hashsize, 512);  // the setting keeps what the host asked for
+    EXPECT_EQ(interfaceglobals.tableentries, 64 * TABLEENTRIESPERMB);
 
     // Below one MB the reply counts in KB; with no memory at all it fails.
     tablelimit = 4096;
@@ -305,7 +305,7 @@ TEST_F(Commands, HashsizeHalvesUntilTheTableFits) {
     EXPECT_EQ(none.result, 0);
     EXPECT_EQ(none.reply, "Message Not enough memory for a hashtable, not even 8 KB");
     EXPECT_EQ(tablerequests.back(), MINTABLEENTRIES);
-    EXPECT_FALSE(enginestate.initdone);
+    EXPECT_FALSE(interfaceglobals.initdone);
 }
 
 TEST_F(Commands, InitvornExitAndTheCallsAfterExit) {
@@ -317,7 +317,7 @@ TEST_F(Commands, InitvornExitAndTheCallsAfterExit) {
         {"get dbmbytes", 1, "0"},
         {"initvorn", 1, "vorn is initialized"},
     });
-    EXPECT_TRUE(enginestate.initdone);
+    EXPECT_TRUE(interfaceglobals.initdone);
     EXPECT_EQ(database.maxpieces, 0);
 }
 
@@ -341,7 +341,7 @@ TEST_F(Commands, DatabasesAreReleasedOnceAndNeverLeaked) {
     run("exit");
     EXPECT_EQ(dbfrees, 2);
     EXPECT_EQ(database.maxpieces, 0);
-    EXPECT_FALSE(enginestate.initdone);
+    EXPECT_FALSE(interfaceglobals.initdone);
 }
 
 TEST_F(Commands, InitvornFailsWithoutAnyTableMemory) {
@@ -350,7 +350,7 @@ TEST_F(Commands, InitvornFailsWithoutAnyTableMemory) {
     const outcome o = run("initvorn");
     EXPECT_EQ(o.result, 0);
     EXPECT_EQ(o.reply, "malloc failure in initvorn (hashtable memory allocation failed)");
-    EXPECT_FALSE(enginestate.initdone);
+    EXPECT_FALSE(interfaceglobals.initdone);
 }
 
 TEST_F(Commands, InitvornProgressAndLog) {
@@ -393,7 +393,7 @@ TEST_F(Commands, AboutText) {
     run("initvorn");
     expectall({{"about", 1, (head + "\n\nEngine not initialized yet!").c_str()}});
 
-    enginestate.getmovehasrun = true;
+    interfaceglobals.getmovehasrun = true;
     const std::string full = head +
                              "\n\nUsing 0 MB for database cache\nUsing 512 MB for the hashtable\nSearching with 1 thread\n\nCompile options:"
                              "\n    - ETC\n    - MTD\n    - IID\n    - XPV\n    - QS\n\noptimized with 5570k 4248p"

@@ -27,7 +27,7 @@ std::string command(const std::string& text, int expected = 1) {
 class DatabaseCommands : public ::testing::Test {
 protected:
     DatabaseCommands() {
-        const enginehooks engine = connectedhooks();
+        const interfacehooks engine = connectedhooks();
         hooks.dbinit = engine.dbinit;
         hooks.dbfree = engine.dbfree;
         hooks.dbleave = engine.dbleave;
@@ -58,7 +58,7 @@ TEST_F(DatabaseCommands, AboutDbmbytesStaticevaluationAndExit) {
     EXPECT_EQ(database.maxpieces, 4);
     EXPECT_EQ(command("get dbmbytes"), "1");
 
-    enginestate.getmovehasrun = true;
+    interfaceglobals.getmovehasrun = true;
     const std::string about = command("about");
     const std::string f = folder.string() + "/";
     EXPECT_NE(about.find("\n\nUsing 1 MB for database cache\n"), std::string::npos) << about;

@@ -95,8 +95,8 @@ TEST_F(HashTable, SizesArePowersOfTwoThatTheKeysReachWhole) {
     const sizecase cases[] = {{10, 8}, {1, 4}, {4, 4}, {1000, 512}, {1024, 1024}, {13107200, 8388608}};
     for (const sizecase& c : cases) {
         ASSERT_EQ(allocatehashtable(c.asked), c.got) << c.asked;
-        EXPECT_EQ(hashbucket(0xffffffff), engine.table.entries + c.got - 4) << c.asked;  // the last bucket
-        EXPECT_EQ(hashbucket(0), engine.table.entries) << c.asked;
+        EXPECT_EQ(hashbucket(0xffffffff), transpositiontable.entries + c.got - 4) << c.asked;  // the last bucket
+        EXPECT_EQ(hashbucket(0), transpositiontable.entries) << c.asked;
     }
 }
 

@@ -34,7 +34,7 @@ class HostInit : public ::testing::Test {
 protected:
     void SetUp() override {
         hooks = connectedhooks();
-        enginestate.tableentries = TABLEENTRIESPERMB;
+        interfaceglobals.tableentries = TABLEENTRIESPERMB;
         seen.clear();
     }
     void TearDown() override {
@@ -63,7 +63,7 @@ TEST_F(HostInit, FirstGetmoveShowsItsProgressBeforeTheSearchLines) {
     EXPECT_EQ(seen, (std::vector<std::string>{"initializing database", "loading book...",
                                               "allocating hashtable (1 MB)"}));
     EXPECT_EQ(std::string(status).rfind("depth ", 0), 0u) << status;
-    EXPECT_TRUE(enginestate.getmovehasrun);
+    EXPECT_TRUE(interfaceglobals.getmovehasrun);
 
     // Later calls run no initialisation.
     seen.clear();
@@ -107,7 +107,7 @@ TEST_F(HostInit, FailedTableLeavesTheBoardAndSaysSo) {
     EXPECT_EQ(getmovebody(board, BLACK, 0.02, status, &flag, 0), CLAIM_NONE);
     EXPECT_STREQ(status, "malloc failure in initvorn (hashtable memory allocation failed)");
     EXPECT_EQ(std::memcmp(before, board, sizeof board), 0);
-    EXPECT_FALSE(enginestate.getmovehasrun);
+    EXPECT_FALSE(interfaceglobals.getmovehasrun);
 }
 
 TEST_F(HostInit, AllScoresSettingSearchesInAllScoresMode) {
@@ -120,7 +120,7 @@ TEST_F(HostInit, AllScoresSettingSearchesInAllScoresMode) {
     }();
     for (const int allscores : {0, 1}) {
         SCOPED_TRACE(allscores);
-        enginestate.values.allscores = allscores;
+        interfaceglobals.values.allscores = allscores;
         hostboard board{};
         positiontoboard(won, board);
         char status[STATUSTEXTSIZE];
@@ -132,8 +132,7 @@ TEST_F(HostInit, AllScoresSettingSearchesInAllScoresMode) {
 
 int fixeddepth(const position& p, int depth) {
     resetsearch();
-    searchinfo si{};
-    si.gamehistory = engine.gamehistory;
+    searchinfo si = makesearchinfo(p);
     move best{};
     return fixeddepthsearch(&si, p, depth, best);
 }
@@ -207,14 +206,14 @@ TEST_F(HostInit, AnalyzeWritesTheStaticEvaluationFirst) {
     constexpr int32_t UNSET = 123456;
     int32_t evaluation = UNSET;
     observation s{&evaluation, UNSET, 0};
-    engine.listenercontext = &s;
-    engine.listener = [](const char*, void* context) {
+    sharedsearch.hooks.listenercontext = &s;
+    sharedsearch.hooks.listener = [](const char*, void* context) {
         observation* state = static_cast<observation*>(context);
         if (state->lines++ == 0) state->atfirstline = *state->evaluation;
     };
     analyzebody(startposition(), ANALYZE_DEPTH, 5, 0, &evaluation);
-    engine.listener = nullptr;
-    engine.listenercontext = nullptr;
+    sharedsearch.hooks.listener = nullptr;
+    sharedsearch.hooks.listenercontext = nullptr;
     EXPECT_GT(s.lines, 0);
     EXPECT_NE(evaluation, UNSET);
     EXPECT_EQ(s.atfirstline, evaluation);

@@ -25,7 +25,7 @@ using testing::hostenvironment;
 std::string initialise() {
     char progress[1024];
     initvorn(progress, sizeof progress);
-    return std::to_string(enginestate.instance) + " '" + enginestate.instancesuffix + "'";
+    return std::to_string(interfaceglobals.instance) + " '" + interfaceglobals.instancesuffix + "'";
 }
 
 TEST(Instance, NumbersFollowTheRunningProcesses) {

@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "interface/hostboard.h"
 #include "search/driver.h"
+#include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
@@ -59,8 +60,8 @@ protected:
     void SetUp() override {
         ASSERT_GT(initsearch(size_t{1} << 16), 0u);
         resetsearch();
-        engine.listener = statuslog::listen;
-        engine.listenercontext = &log;
+        sharedsearch.hooks.listener = statuslog::listen;
+        sharedsearch.hooks.listenercontext = &log;
         // VORN_TEST_THREADS runs these searches on that many threads (the
         // thread-sanitizer pass of tools/test.sh, over the tests that pin
         // no node count).
@@ -69,27 +70,20 @@ protected:
     void TearDown() override {
         endhelpers(true);
         setsearchthreads(1);
-        engine.listener = nullptr;
-        engine.listenercontext = nullptr;
+        sharedsearch.hooks.listener = nullptr;
+        sharedsearch.hooks.listenercontext = nullptr;
         freesearch();
     }
 
     // A search context at the root of p.
     searchinfo rootinfo(const position& p) {
-        searchinfo si{};
-        si.gamehistory = engine.gamehistory;
-        si.searchmode = 1;
-        si.playnow = &flag;
-        si.statustext = status;
-        si.counts = countpieces(p);
-        hashposition(p, si.hashkey, si.hashlock);
-        return si;
+        return makesearchinfo(p, searchsetup{.playnow = &flag, .statustext = status, .searchmode = 1});
     }
 
     // The driver as getmove runs it; p becomes the position after the move.
     int drive(position& p, double seconds, int info = 0) {
         status[0] = '\0';
-        return searchdriver(&engine.info, p, seconds, status, &flag, info);
+        return searchdriver(&sharedsearch.info, p, seconds, status, &flag, info);
     }
 
     statuslog log;
@@ -101,22 +95,22 @@ protected:
 // searches; with nothing to initialise through it refuses.
 TEST_F(Search, DriverInitialisesTheEngineWhenItMustAndRefusesWithoutAWay) {
     freesearch();
-    const initialiser installed = engine.initialise;
+    const initialiser installed = sharedsearch.hooks.initialise;
     ASSERT_NE(installed, nullptr);
-    engine.initialise = nullptr;
+    sharedsearch.hooks.initialise = nullptr;
     position p = startposition();
     EXPECT_EQ(drive(p, 0.1), CLAIM_NONE);
     EXPECT_EQ(p, startposition());
     EXPECT_STREQ(status, "Vorn is not initialized");
 
-    engine.initialise = [](char* progress, size_t size) {
+    sharedsearch.hooks.initialise = [](char* progress, size_t size) {
         std::snprintf(progress, size, "initialised here");
         return initsearch(size_t{1} << 16) != 0;
     };
     ::testing::internal::CaptureStdout();
     drive(p, 0.01);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    engine.initialise = installed;
+    sharedsearch.hooks.initialise = installed;
     EXPECT_EQ(out.rfind("\ninitializing Vorn", 0), 0u) << out;
     EXPECT_NE(p, startposition());
     EXPECT_EQ(std::string(status).rfind("depth ", 0), 0u) << status;
@@ -135,12 +129,12 @@ TEST_F(Search, InfoBitsSetTheHardLimitAndClearTheTable) {
     for (const limitcase& c : limits) {
         position p = startposition();
         drive(p, 0.02, c.info);
-        EXPECT_DOUBLE_EQ(engine.info.hardlimit, c.times * 0.02) << c.info;
+        EXPECT_DOUBLE_EQ(sharedsearch.info.hardlimit, c.times * 0.02) << c.info;
     }
 
     auto usedslots = [] {
         size_t used = 0;
-        for (size_t i = 0; i < engine.table.count; ++i) used += engine.table.entries[i].lock != 0;
+        for (size_t i = 0; i < transpositiontable.count; ++i) used += transpositiontable.entries[i].lock != 0;
         return used;
     };
     position p = startposition();
@@ -606,14 +600,14 @@ TEST_F(Search, Claims) {
     const position after = at("W:WK30:BK15");
     uint32_t key, lock;
     hashposition(after, key, lock);
-    engine.gamehistory[4] = gamehistoryentry{key, 0};
+    sharedsearch.gamehistory[4] = gamehistoryentry{key, 0};
     p = at("B:WK10,K30:BK6");
     EXPECT_EQ(drive(p, 1), CLAIM_DRAW);
     EXPECT_NE(std::strstr(status, " Vorn claims repetition draw"), nullptr);
     // Without kings on both sides no repetition is claimed.
     resetsearch();
     hashposition(at("W:W30:BK15"), key, lock);
-    engine.gamehistory[4] = gamehistoryentry{key, 0};
+    sharedsearch.gamehistory[4] = gamehistoryentry{key, 0};
     p = at("B:WK10,30:BK6");
     EXPECT_EQ(drive(p, 1), CLAIM_NONE);
 
@@ -681,16 +675,16 @@ TEST_F(Search, InterruptInTheFirstIterationStillPlaysALegalMove) {
 TEST_F(Search, NewGameClearsAllButTheLastHistoryEntry) {
     position p = startposition();
     drive(p, 0.01);
-    const gamehistoryentry last = engine.gamehistory[10];
+    const gamehistoryentry last = sharedsearch.gamehistory[10];
     EXPECT_NE(last.key, 0u);
-    EXPECT_NE(engine.gamehistory[9].key, 0u);  // the root before the move
+    EXPECT_NE(sharedsearch.gamehistory[9].key, 0u);  // the root before the move
     position q = at("B:WK10,K30:BK6");
     drive(q, 0.01, INFO_NEWGAME);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(engine.gamehistory[i].key, 0u) << i;
-    EXPECT_EQ(engine.gamehistory[9].key, last.key);  // the previous game's last position
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(sharedsearch.gamehistory[i].key, 0u) << i;
+    EXPECT_EQ(sharedsearch.gamehistory[9].key, last.key);  // the previous game's last position
     uint32_t key, lock;
     hashposition(q, key, lock);
-    EXPECT_EQ(engine.gamehistory[10].key, key);
+    EXPECT_EQ(sharedsearch.gamehistory[10].key, key);
 }
 
 TEST_F(Search, AllScoresModeShowsEveryMoveAndClaimsNoWin) {

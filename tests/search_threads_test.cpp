@@ -67,9 +67,8 @@ protected:
 
     int drive(position& p, double seconds, int info = 0) {
         status[0] = '\0';
-        engine.info = searchinfo{};
-        engine.info.gamehistory = engine.gamehistory;
-        return searchdriver(&engine.info, p, seconds, status, &flag, info);
+        makesearchinfo(&sharedsearch.info, p);
+        return searchdriver(&sharedsearch.info, p, seconds, status, &flag, info);
     }
 
     int32_t flag = 0;
@@ -100,8 +99,7 @@ TEST_F(SearchThreads, EveryMoveIsLegalWithinTheHardLimit) {
 // thread found the entries.
 TEST_F(SearchThreads, FixedDepthSearchStopsAndCountsTheHelpers) {
     const position p = startposition();
-    searchinfo si{};
-    si.gamehistory = engine.gamehistory;
+    searchinfo si = makesearchinfo(p);
     move best{};
     const int value = fixeddepthsearch(&si, p, 11, best);
     EXPECT_LT(std::abs(value), 100);
@@ -121,7 +119,7 @@ struct statuscounts {
 void countstatusnodes(const char* text, void* context) {
     const char* at = std::strstr(text, "  nodes ");
     if (std::strncmp(text, "depth ", 6) != 0 || at == nullptr) return;
-    static_cast<statuscounts*>(context)->lines.emplace_back(std::strtoull(at + 8, nullptr, 10), engine.info.nodes);
+    static_cast<statuscounts*>(context)->lines.emplace_back(std::strtoull(at + 8, nullptr, 10), sharedsearch.info.nodes);
 }
 
 TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
@@ -129,8 +127,8 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
         setsearchthreads(threads);
         resetsearch();
         statuscounts counts;
-        engine.listener = countstatusnodes;
-        engine.listenercontext = &counts;
+        sharedsearch.hooks.listener = countstatusnodes;
+        sharedsearch.hooks.listenercontext = &counts;
         // Kings on both sides: short iterations, a status line after another
         // for the whole search, long after every helper has published its
         // count, even in a sanitizer's build.
@@ -138,8 +136,8 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
         std::string error;
         ASSERT_TRUE(parsepositiontext("W:W22,25,K7,K13:B1,5,K19,K30", p, error)) << error;
         drive(p, 1.0);
-        engine.listener = nullptr;
-        engine.listenercontext = nullptr;
+        sharedsearch.hooks.listener = nullptr;
+        sharedsearch.hooks.listenercontext = nullptr;
         ASSERT_GT(counts.lines.size(), 5u);
         bool helperscounted = false;
         for (const auto& [shown, calling] : counts.lines) {
@@ -248,8 +246,7 @@ TEST_F(SearchThreads, AStopInTheWindowBeforeTheFlagIsClearedIsNotLost) {
 // root searches average many nodes.
 TEST_F(SearchThreads, HelpersDoNotRepeatAnsweredSearches) {
     position p = startposition();
-    searchinfo si{};
-    si.gamehistory = engine.gamehistory;
+    searchinfo si = makesearchinfo(p);
     move best{};
     const uint64_t searches = helperrootsearches();
     fixeddepthsearch(&si, p, 13, best);
@@ -329,8 +326,8 @@ TEST_F(SearchThreads, AllScoresAndAnalyze) {
     EXPECT_EQ(std::strncmp(status, "d", 1), 0) << status;
 
     // The engine counts as initialised, so that analyze keeps this table.
-    enginestate.initdone = true;
-    enginestate.values.threads = THREADS;
+    interfaceglobals.initdone = true;
+    interfaceglobals.values.threads = THREADS;
     int32_t evaluation = 0;
     char text[STATUSTEXTSIZE] = "";
     const int value = analyzebody(startposition(), ANALYZE_DEPTH, 9, 0, &evaluation, text);

@@ -44,7 +44,7 @@ void restart() {
 
 TEST(Settings, DefaultsBeforeTheFirstCommand) {
     hostenvironment env;
-    const settings& s = enginestate.values;
+    const settings& s = interfaceglobals.values;
     EXPECT_EQ(s.hashsize, 512);
     EXPECT_EQ(s.dbcachesize, 1536);
     EXPECT_EQ(s.usebook, 3);
@@ -89,7 +89,7 @@ TEST(Settings, ValueSetInOneProcessIsReadByTheNext) {
     childprocess reader([] {
         const std::string book = command("get book");
         const std::string path = command("get dbpath");
-        return book + "|" + path + "|" + std::to_string(enginestate.values.dbcachesize);
+        return book + "|" + path + "|" + std::to_string(interfaceglobals.values.dbcachesize);
     });
     EXPECT_EQ(reader.answer(), "0|/data/my databases|64");
 }
@@ -107,7 +107,7 @@ TEST(Settings, PartialFileGivesItsValuesAndTheDefaults) {
     hostenvironment env;
     writefile(env.settingsfile(), "# kept\nAll Scores=1\nDBpath= spaced \\\\ path \nOther=kept too\n");
     command("name");
-    const settings& s = enginestate.values;
+    const settings& s = interfaceglobals.values;
     EXPECT_EQ(s.allscores, 1);
     EXPECT_EQ(s.dbpath, " spaced \\ path ");
     EXPECT_EQ(s.hashsize, 512);
@@ -136,7 +136,7 @@ TEST(Settings, VersionIsRewrittenOnEveryLoad) {
     writefile(env.settingsfile(), "Version=0.1\nHashsize=64\n");
     command("name");
     EXPECT_EQ(readfile(env.settingsfile()), "Version=1.88d\nHashsize=64\n");
-    EXPECT_EQ(enginestate.values.hashsize, 64);
+    EXPECT_EQ(interfaceglobals.values.hashsize, 64);
 }
 
 // A damaged line costs only itself: every line that reads keeps its value,
@@ -163,7 +163,7 @@ TEST(Settings, DamagedLinesLoseOnlyThemselves) {
         hostenvironment env;
         writefile(env.settingsfile(), c.content);
         command("name");
-        const settings& s = enginestate.values;
+        const settings& s = interfaceglobals.values;
         EXPECT_EQ(s.hashsize, 64);
         EXPECT_EQ(s.dbcachesize, 100);
         EXPECT_EQ(s.usebook, 1);
@@ -218,8 +218,8 @@ TEST(Settings, NumbersAtTheLimitsOf32Bits) {
     hostenvironment env;
     writefile(env.settingsfile(), "Hashsize=-2147483648\nDBcachesize=2147483647\n");
     command("name");
-    EXPECT_EQ(enginestate.values.hashsize, -2147483648);
-    EXPECT_EQ(enginestate.values.dbcachesize, 2147483647);
+    EXPECT_EQ(interfaceglobals.values.hashsize, -2147483648);
+    EXPECT_EQ(interfaceglobals.values.dbcachesize, 2147483647);
 }
 
 TEST(Settings, PathsWithAnyCharacterSurviveTheFile) {

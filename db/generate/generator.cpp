@@ -7,8 +7,8 @@
 #include <memory>
 #include <system_error>
 
-#include "db/generate/progress.h"
 #include "db/generate/solver.h"
+#include "log/progress.h"
 #include "platform/platform.h"
 
 namespace vorn::dbgen {

@@ -1,6 +1,6 @@
 // The page: a game against Vorn or an analysis, through the server's API.
 import { board, readposition } from './board.js';
-import { gamerecord, movenumbers, pdntext, readpdn, STARTFEN } from './game.js';
+import { gamerecord, linerequest, movenumber, movenumbers, recordtags, STARTFEN } from './game.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -15,6 +15,10 @@ const state = {
   openings: [],
   editing: null,    // the position being set up: { pieces, side }
   rootside: null,   // the side to move where the search shown began
+  view: null,       // a position of the record looked at: { line, index }, index -1 before the line's first move
+  lines: new WeakMap(),  // each line of the record: { start, plies, parent: { line, index } of the move it replaces }
+  movekeys: [],     // the moves of the list as shown: { line, index }
+  pdngames: [],     // the games of the PDN text loaded last
 };
 
 class apierror extends Error {
@@ -69,18 +73,97 @@ function showresult() {
   box.textContent = r ? `${RESULTS[r.result]}: ${r.reason}` : '';
 }
 
+// Where each line of the record starts: the position before its first
+// move, the plies played before it and the move it replaces.
+function indexlines(line, start, plies, parent) {
+  state.lines.set(line, { start, plies, parent });
+  line.moves.forEach((m, k) => {
+    const before = k === 0 ? start : line.moves[k - 1].fen;
+    for (const v of m.variations) indexlines(v, before, plies + k, { line, index: k });
+  });
+}
+
+function span(kind, text) {
+  const e = document.createElement('span');
+  e.className = kind;
+  e.textContent = text;
+  return e;
+}
+
+// A move of the list: clicking it shows its position.
+function moveitem(line, index) {
+  const m = line.moves[index];
+  const e = span('move', m.text + (m.mark || ''));
+  e.dataset.key = String(state.movekeys.length);
+  state.movekeys.push({ line, index });
+  if (state.view && state.view.line === line && state.view.index === index) e.classList.add('viewing');
+  return e;
+}
+
+// A move's NAGs, comments and side lines.
+function addnotes(parent, line, index) {
+  const m = line.moves[index];
+  for (const n of m.nags) parent.append(' ', span('nag', `$${n}`));
+  for (const c of m.comments) parent.append(' ', span('comment', c));
+  for (const v of m.variations) parent.append(' ', sideline(v));
+}
+
+function hasnotes(m) { return m.nags.length || m.comments.length || m.variations.length; }
+
+function sideline(line) {
+  const e = span('side', '(');
+  const info = state.lines.get(line);
+  for (const c of line.comments || []) e.append(span('comment', c), ' ');
+  line.moves.forEach((m, k) => {
+    const number = movenumber(info.plies, k, state.game.first);
+    const white = number.endsWith('...');
+    if (k > 0) e.append(' ');
+    if (!white || k === 0 || hasnotes(line.moves[k - 1])) e.append(span('number', number), ' ');
+    e.append(moveitem(line, k));
+    addnotes(e, line, k);
+  });
+  e.append(')');
+  return e;
+}
+
 function showmoves() {
   const list = $('moves');
+  const game = state.game;
   list.textContent = '';
-  for (const item of movenumbers(state.game)) {
+  state.movekeys = [];
+  indexlines(game.line, game.first, 0, null);
+  const before = $('gamecomments');
+  before.textContent = game.line.comments.join(' ');
+  before.hidden = !game.line.comments.length;
+  let annotated = false;
+  for (const item of movenumbers(game.moves, game.first)) {
     const li = document.createElement('li');
     li.value = item.number;
-    li.textContent = `${item.black} ${item.white}`.trim();
+    const notes = document.createElement('div');
+    notes.className = 'notes';
+    for (const [index, side] of [[item.black, '.'], [item.white, '...']]) {
+      if (index < 0) {
+        if (side === '.') li.append(span('ellipsis', '...'));
+        continue;
+      }
+      if (li.childNodes.length) li.append(' ');
+      li.append(moveitem(game.line, index));
+      if (!hasnotes(game.moves[index])) continue;
+      const note = document.createElement('div');
+      note.append(span('number', `${item.number}${side}`));
+      addnotes(note, game.line, index);
+      notes.appendChild(note);
+    }
+    if (notes.childNodes.length) {
+      li.appendChild(notes);
+      annotated = true;
+    }
     list.appendChild(li);
   }
+  list.classList.toggle('annotated', annotated);
   if (list.lastChild) {
     list.lastChild.classList.add('current');
-    list.scrollTop = list.scrollHeight;
+    if (!state.view) list.scrollTop = list.scrollHeight;
   }
 }
 
@@ -96,12 +179,44 @@ function showline(line) {
   else if (line.text && line.depth === null) $('pv').textContent = line.text;
 }
 
+// The position shown: the game's current one, or the one looked at.
+function shownfen() {
+  const v = state.view;
+  if (!v) return state.game.current;
+  return v.index < 0 ? state.lines.get(v.line).start : v.line.moves[v.index].fen;
+}
+
+function viewlabel() {
+  const v = state.view;
+  if (v.index < 0 && v.line === state.game.line) return 'Looking at the first position';
+  if (v.index < 0) return 'Looking at the start of a side line';
+  const info = state.lines.get(v.line);
+  const m = v.line.moves[v.index];
+  const where = v.line === state.game.line ? '' : ' in a side line';
+  return `Looking at ${movenumber(info.plies, v.index, state.game.first)} ${m.text}${m.mark || ''}${where}`;
+}
+
+function drawview() {
+  const v = state.view;
+  const fen = shownfen();
+  const m = v.index >= 0 ? v.line.moves[v.index] : null;
+  view.draw({ position: readposition(fen), last: m ? m.path : [] });
+  $('turn').textContent = viewlabel();
+  showmoves();
+  showresult();
+  setbusy();
+  document.body.dataset.viewfen = fen;
+}
+
 function draw() {
   if (state.editing) {
     view.draw({ position: { side: state.editing.side, pieces: state.editing.pieces } });
     $('turn').textContent = 'Setting up a position';
     return;
   }
+  $('tothegame').disabled = $('playfromhere').disabled = !state.view;
+  if (state.view) return drawview();
+  document.body.dataset.viewfen = '';
   const position = readposition(state.game.current);
   const sel = state.selected;
   let targets = [];
@@ -140,7 +255,7 @@ async function refresh() {
     message(e.message);
   }
   draw();
-  if (!state.game.result && !humanturn() && !state.analysis && !state.editing) enginemove();
+  if (!state.game.result && !humanturn() && !state.analysis && !state.editing && !state.view) enginemove();
 }
 
 async function enginemove() {
@@ -184,6 +299,7 @@ async function enginemove() {
 // square, and is played when it names one legal move.
 function onsquare(square) {
   if (state.editing) return editsquare(square);
+  if (state.view) return message('This is a position of the record: play from here, or go back to the game.');
   if (state.game.result) return message('The game is over: take back or start a new one.');
   if (state.thinking) return message('Vorn is thinking.');
   if (!humanturn()) return;
@@ -234,13 +350,22 @@ async function playhuman(move) {
   refresh();
 }
 
-async function newgame(first, moves = [], positions = []) {
+// A new game from first, with the moves given (and the positions after
+// them); record holds what a PDN record gives beside: tags, comments before
+// the first move, its result.
+async function newgame(first, moves = [], positions = [], record = null) {
   await stopanalysis();
   if (state.thinking) {
     try { await api('/api/stop', {}); } catch (_) { /* it ended */ }
   }
   state.game = new gamerecord(first);
   moves.forEach((m, i) => state.game.play(m, positions[i + 1]));
+  if (record) {
+    state.game.tags = record.tags || [];
+    state.game.line.comments = record.comments || [];
+    state.game.recordresult = record.result || null;
+  }
+  state.view = null;
   message('');
   $('depth').textContent = $('value').textContent = $('pv').textContent = '–';
   refresh();
@@ -280,8 +405,9 @@ async function analyse() {
   } catch (e) {
     return message(e.message);
   }
-  state.rootside = sideof(state.game.current) === 'black' ? 'Black' : 'White';
-  const source = new EventSource(`/api/analyze?fen=${encodeURIComponent(state.game.current)}`);
+  const fen = shownfen();
+  state.rootside = sideof(fen) === 'black' ? 'Black' : 'White';
+  const source = new EventSource(`/api/analyze?fen=${encodeURIComponent(fen)}`);
   state.analysis = source;
   setbusy();
   message('Vorn analyses…');
@@ -347,10 +473,24 @@ async function finishedit() {
   }
 }
 
-function savepdn() {
+// The game as a PDN record, written by the server; it is offered as a file
+// and shown in the text field.
+async function savepdn() {
   const human = $('humanside').value;
   const name = (side) => (human === 'both' || human === side ? 'Player' : 'Vorn');
-  const blob = new Blob([pdntext(state.game, name('black'), name('white'))], { type: 'text/plain' });
+  const game = state.game;
+  const result = game.result ? game.result.result : game.recordresult || '*';
+  let text;
+  try {
+    const answer = await api('/api/pdn/write', {
+      tags: recordtags(game, name('black'), name('white'), result), fen: game.first, ...linerequest(game.line), result,
+    });
+    text = answer.text;
+  } catch (e) {
+    return message(`The game cannot be saved: ${e.message}`);
+  }
+  $('pdntext').value = text;
+  const blob = new Blob([text], { type: 'text/plain' });
   const a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
   a.download = 'vorn-game.pdn';
@@ -360,14 +500,83 @@ function savepdn() {
   setTimeout(() => URL.revokeObjectURL(a.href), 1000);
 }
 
+// One game of the PDN text loaded last; what is wrong with it is said, and
+// its moves up to there are loaded.
+async function loadgame(index) {
+  const g = state.pdngames[index];
+  if (!g) return;
+  await newgame(g.fen, g.moves, [g.fen, ...g.moves.map((m) => m.fen)], g);
+  const errors = g.problems.filter((p) => p.error);
+  if (errors.length) message(`${errors[0].message}; the moves before it are loaded.`);
+  else if (g.problems.length) message(g.problems[0].message);
+}
+
+function showgamechoice() {
+  const select = $('pdngame');
+  select.textContent = '';
+  state.pdngames.forEach((g, i) => {
+    const option = document.createElement('option');
+    option.value = String(i);
+    option.textContent = `${g.name}: ${g.result}, ${g.moves.length} plies${g.sound ? '' : ' (bad)'}`;
+    select.appendChild(option);
+  });
+  select.hidden = state.pdngames.length < 2;
+}
+
 async function loadpdn(text) {
   try {
-    const { fen, moves } = readpdn(text);
-    const answer = await api('/api/replay', { fen, moves });
-    newgame(answer.positions[0], answer.moves, answer.positions);
+    const answer = await api('/api/pdn/read', { text });
+    if (!answer.games.length) return message('There is no game in that PDN text.');
+    state.pdngames = answer.games;
+    showgamechoice();
+    await loadgame(0);
   } catch (e) {
     message(`The PDN game cannot be loaded: ${e.message}`);
   }
+}
+
+// Looking through the record: a move of the list, a step back or on, back
+// to the game, or on from the position looked at as a game of its own.
+async function lookat(line, index) {
+  if (state.thinking) return message('Vorn is thinking.');
+  if (state.editing) return;
+  await stopanalysis();
+  const last = line === state.game.line && index === state.game.moves.length - 1;
+  state.view = last ? null : { line, index };
+  message('');
+  draw();
+}
+
+function step(delta) {
+  const v = state.view || { line: state.game.line, index: state.game.moves.length - 1 };
+  const index = v.index + delta;
+  if (index >= v.line.moves.length || index < -1) return;
+  const parent = state.lines.get(v.line).parent;
+  // Back from a side line's first move: the position it starts from, in
+  // the line it leaves.
+  if (index < 0 && parent) return lookat(parent.line, parent.index - 1);
+  lookat(v.line, index);
+}
+
+// The moves from the first position to the one looked at.
+function pathto(line, index) {
+  const parent = state.lines.get(line).parent;
+  const before = parent ? pathto(parent.line, parent.index - 1) : [];
+  return before.concat(line.moves.slice(0, index + 1));
+}
+
+function playfromhere() {
+  const v = state.view;
+  if (!v) return;
+  const game = state.game;
+  const moves = pathto(v.line, v.index);
+  newgame(game.first, moves, [game.first, ...moves.map((m) => m.fen)], { tags: game.tags, comments: game.line.comments });
+}
+
+function tothegame() {
+  state.view = null;
+  message('');
+  refresh();
 }
 
 async function loadsettings() {
@@ -434,6 +643,16 @@ $('loadpdn').addEventListener('change', (e) => {
   e.target.value = '';
 });
 $('pastepdn').addEventListener('click', () => loadpdn($('pdntext').value));
+$('pdngame').addEventListener('change', () => loadgame(parseInt($('pdngame').value, 10)));
+$('moves').addEventListener('click', (e) => {
+  const item = e.target.closest('[data-key]');
+  const found = item && state.movekeys[parseInt(item.dataset.key, 10)];
+  if (found) lookat(found.line, found.index);
+});
+$('back').addEventListener('click', () => step(-1));
+$('forward').addEventListener('click', () => step(1));
+$('tothegame').addEventListener('click', tothegame);
+$('playfromhere').addEventListener('click', playfromhere);
 window.addEventListener('pagehide', () => { if (state.analysis) state.analysis.close(); });
 
 draw();

@@ -2,8 +2,10 @@
 """vorn serve's page in a real browser: headless Chromium driven through
 WebDriver plays the first moves of a game by a drag and by clicks (a double
 jump among them), receives Vorn's replies, takes a move back, loads a position text and
-checks the move list and the board. A screenshot is kept in the artefacts
-folder. Exits 77 (skipped) where no browser can run.
+checks the move list and the board; it loads PDN through the server, shows
+its comments and marks, plays through a side line and saves the game. A
+screenshot is kept in the artefacts folder. Exits 77 (skipped) where no
+browser can run.
 
 With --measure it also reports the time from the page request to the board
 drawn, and the latency the server adds to a move over 100 moves."""
@@ -122,7 +124,32 @@ class page:
         return found
 
     def movelist(self):
-        return [li.text for li in self.d.find_elements(self.By.CSS_SELECTOR, "#moves li")]
+        """The moves of each numbered row, without their notes."""
+        rows = []
+        for li in self.d.find_elements(self.By.CSS_SELECTOR, "#moves li"):
+            items = li.find_elements(self.By.CSS_SELECTOR, ":scope > .move, :scope > .ellipsis")
+            rows.append(" ".join(item.text for item in items))
+        return rows
+
+    def waitmoves(self, expected):
+        """Waits for the page ready with these rows of moves (the list may be
+        drawn anew while it is read)."""
+        def shown():
+            try:
+                return self.body("state") in ("ready", "over") and self.movelist() == expected
+            except Exception:
+                return False
+        self.wait(f"the moves {expected}", shown)
+
+    def texts(self, selector):
+        return [e.text for e in self.d.find_elements(self.By.CSS_SELECTOR, selector)]
+
+    def clickmove(self, selector, text):
+        for e in self.d.find_elements(self.By.CSS_SELECTOR, selector):
+            if e.text == text:
+                e.click()
+                return
+        raise AssertionError(f"no move {text!r} among {self.texts(selector)}")
 
     def set(self, id, text):
         field = self.d.find_element(self.By.ID, id)
@@ -215,7 +242,58 @@ def playgame(p, url, screenshot):
     p.press("pastepdn")
     p.ready(4)
     assert p.movelist() == ["11-15 23-19", "8-11 22-17"], p.movelist()
+    assert p.texts("#moves .comment") == ["a comment"], p.texts("#moves .comment")
+
+    readpdnandsidelines(p, url)
     return moves
+
+
+def readpdnandsidelines(p, url):
+    """A PDN game with a comment before its moves, a mark and a side line,
+    read by the server: the page shows them, plays through the side line and
+    on from its end, and saves the game through the server's writer."""
+    text = ('[Event "side lines"]\n{Before the first move.}\n'
+            '1. 11-15! 23-19 {the usual reply} (22-18 15x22 25x18) 2. 8-11 22-17 *')
+    game = post(url, "/api/pdn/read", {"text": text})["games"][0]
+    side = game["moves"][1]["variations"][0]["moves"]
+    p.set("pdntext", text)
+    p.press("pastepdn")
+    p.waitmoves(["11-15! 23-19", "8-11 22-17"])
+    p.ready(4)
+    assert p.d.find_element(p.By.ID, "gamecomments").text == "Before the first move."
+    assert p.texts("#moves .notes .comment") == ["the usual reply"], p.texts("#moves .notes .comment")
+    assert p.texts("#moves .side .move") == ["22-18", "15x22", "25x18"], p.texts("#moves .side .move")
+
+    # Through the side line: a click on its second move, a step on, two
+    # back, and one more back to the position it starts from.
+    p.clickmove("#moves .side .move", "15x22")
+    p.wait("the side line's position", lambda: p.body("viewfen") == side[1]["fen"])
+    assert p.pieces() == position(side[1]["fen"]), p.pieces()
+    assert p.body("plies") == "4"
+    for press, fen in (("forward", side[2]["fen"]), ("back", side[1]["fen"]), ("back", side[0]["fen"]),
+                       ("back", game["moves"][0]["fen"])):
+        p.press(press)
+        p.wait(f"{press} to {fen}", lambda: p.body("viewfen") == fen)
+    # Back to the game, then on from the side line's end as a game.
+    p.press("tothegame")
+    p.wait("the game again", lambda: p.body("viewfen") == "")
+    assert p.body("fen") == game["moves"][3]["fen"]
+    p.clickmove("#moves .side .move", "25x18")
+    p.wait("the side line's end", lambda: p.body("viewfen") == side[2]["fen"])
+    p.press("playfromhere")
+    p.waitmoves(["11-15! 22-18", "15x22 25x18"])
+    p.ready(4)
+    assert p.body("fen") == side[2]["fen"], p.body("fen")
+
+    # Saved through the server's writer: the record's tags and comment kept.
+    p.set("pdntext", "")
+    p.press("savepdn")
+    p.wait("the saved PDN", lambda: "*" in p.d.find_element(p.By.ID, "pdntext").get_attribute("value"))
+    saved = p.d.find_element(p.By.ID, "pdntext").get_attribute("value")
+    assert saved.startswith('[Event "side lines"]\n[Result "*"]\n\n{Before the first move.} 1. 11-15! 22-18 2. 15x22 '
+                            '25x18 *\n'), saved
+    reread = post(url, "/api/pdn/read", {"text": saved})["games"]
+    assert len(reread) == 1 and reread[0]["sound"], reread
 
 
 def measure(p, url):

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "interface/statuswatch.h"
 #include "interface/vorn.h"
 #include "serve/api.h"
 #include "serve/enginesession.h"
@@ -27,7 +28,7 @@ using clock = std::chrono::steady_clock;
 class ServeApi : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initsession(engineapi{::getmove, ::enginecommand, ::analyze});
+        initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus});
         std::mutex m;
         std::condition_variable ready;
         int found = 0;
@@ -305,6 +306,95 @@ TEST_F(ServeApi, ThePageTheOpeningsAndForeignHostsAndPaths) {
     auto refused = c.Get("/api/status", foreign);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 400);
+}
+
+
+// PDN through the server's reader and writer: a file's games with their
+// comments, marks and side lines, each move with its position; written back
+// from what the page holds, it reads back the same.
+TEST_F(ServeApi, PdnIsReadAndWrittenByTheServer) {
+    const std::string text =
+        "[Event \"Club\"]\n[Black \"Smith\"]\n[White \"Jones\"]\n[Result \"*\"]\n\n"
+        "{Before.} 1. 11-15! $1 23-19 {a comment} (22-18 15x22 25x18) 2. 8-11 22-17 *\n\n"
+        "1. 11-15 23-19 2. 18-22 *\n";
+    auto [status, body] = post("/api/pdn/read", json{{"text", text}}.dump());
+    ASSERT_EQ(status, 200) << body.dump();
+    ASSERT_EQ(body["games"].size(), 2u);
+    const json g = body["games"][0];
+    EXPECT_EQ(g["name"], "game 1 (Club: Smith - Jones)");
+    EXPECT_EQ(g["fen"], "B:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12");
+    EXPECT_EQ(g["tags"][0], json({"Event", "Club"}));
+    EXPECT_EQ(g["comments"], json({"Before."}));
+    EXPECT_EQ(g["result"], "*");
+    EXPECT_EQ(g["sound"], true);
+    ASSERT_EQ(g["moves"].size(), 4u);
+    EXPECT_EQ(g["moves"][0]["text"], "11-15");
+    EXPECT_EQ(g["moves"][0]["mark"], "!");
+    EXPECT_EQ(g["moves"][0]["nags"], json({1}));
+    EXPECT_EQ(g["moves"][0]["path"], json({11, 15}));
+    EXPECT_EQ(g["moves"][1]["comments"], json({"a comment"}));
+    const json& side = g["moves"][1]["variations"][0];
+    ASSERT_EQ(side["moves"].size(), 3u);
+    EXPECT_EQ(side["moves"][1]["text"], "15x22");
+    EXPECT_EQ(side["moves"][1]["path"], json({15, 22}));
+    EXPECT_EQ(side["moves"][2]["fen"], "B:W18,21,23,24,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,12");
+    const json bad = body["games"][1];
+    EXPECT_EQ(bad["sound"], false);
+    EXPECT_EQ(bad["moves"].size(), 2u);
+    EXPECT_EQ(bad["problems"][0]["message"], "game 2: 2. 18-22: no piece on 18 (line 8)");
+
+    // The game as the page sends it back: the same game.
+    json game = {{"tags", g["tags"]}, {"fen", g["fen"]}, {"comments", g["comments"]}, {"moves", g["moves"]},
+                 {"result", g["result"]}};
+    std::tie(status, body) = post("/api/pdn/write", game.dump());
+    ASSERT_EQ(status, 200) << body.dump();
+    const std::string written = body["text"];
+    EXPECT_NE(written.find("{Before.} 1. 11-15! $1 23-19 {a comment} (1... 22-18 2. 15x22 25x18) 2. 8-11\n22-17 *"),
+              std::string::npos)
+        << written;
+    std::tie(status, body) = post("/api/pdn/read", json{{"text", written}}.dump());
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(body["games"][0]["moves"], g["moves"]);
+
+    // From a position: the FEN and SetUp tags come from "fen"; moves need
+    // only their text.
+    json fromfen = {{"tags", json::array({json::array({"Event", "e"}), json::array({"FEN", "B:W1:B2"})})},
+                    {"fen", "W:W18,K30:B1,2,3,K9"},
+                    {"moves", json::array({json{{"text", "18-14"}, {"comments", json::array({"across  \n lines"})}}})},
+                    {"result", "0-1"}};
+    std::tie(status, body) = post("/api/pdn/write", fromfen.dump());
+    ASSERT_EQ(status, 200) << body.dump();
+    EXPECT_EQ(body["text"], "[Event \"e\"]\n[SetUp \"1\"]\n[FEN \"W:W18,K30:B1,2,3,K9\"]\n\n1... 18-14 {across lines} 0-1\n\n");
+
+    struct badwrite {
+        const char* name;
+        json request;
+        const char* message;
+    };
+    const badwrite cases[] = {
+        {"no position", json{{"moves", json::array()}}, "\"fen\""},
+        {"an illegal move", json{{"fen", "start"}, {"moves", json::array({json{{"text", "22-18"}}})}}, "not legal"},
+        {"an illegal move in a side line",
+         json{{"fen", "start"},
+              {"moves", json::array({json{{"text", "11-15"},
+                                          {"variations", json::array({json{{"moves", json::array({json{{"text", "11-16"}}, json{{"text", "16-20"}}})}}})}}})}},
+         "\"16-20\" of a side line is not legal"},
+        {"a mark that is none", json{{"fen", "start"}, {"moves", json::array({json{{"text", "11-15"}, {"mark", "!!!"}}})}},
+         "not a move strength mark"},
+        {"a result that is none", json{{"fen", "start"}, {"result", "2-1"}}, "\"result\""},
+        {"a tag name with a space", json{{"fen", "start"}, {"tags", json::array({json::array({"A B", "x"})})}}, "not a word"},
+        {"an unknown member", json{{"fen", "start"}, {"players", "x"}}, "players"},
+    };
+    for (const badwrite& c : cases) {
+        std::tie(status, body) = post("/api/pdn/write", c.request.dump());
+        EXPECT_EQ(status, 400) << c.name;
+        EXPECT_NE(body["error"].get<std::string>().find(c.message), std::string::npos) << c.name << ": " << body["error"];
+    }
+    std::tie(status, body) = post("/api/pdn/read", R"({"text": 3})");
+    EXPECT_EQ(status, 400);
+    std::tie(status, body) = post("/api/pdn/read", R"({"text": "nothing here"})");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body["games"][0]["sound"], false);
 }
 
 }  // namespace
