@@ -218,10 +218,10 @@ void BM_SevenPieceSearch(benchmark::State& state, const char* fen) {
         char status[STATUSTEXTSIZE] = "";
         int32_t playnow = 0;
         state.ResumeTiming();
-        searchdriver(&engine.info, p, 10.0, status, &playnow, 0);
-        nodes += engine.info.nodes;
-        hits += engine.info.dbhits;
-        notcached += engine.info.dbnotcached;
+        searchdriver(&sharedsearch.info, p, 10.0, status, &playnow, 0);
+        nodes += sharedsearch.info.nodes;
+        hits += sharedsearch.info.dbhits;
+        notcached += sharedsearch.info.dbnotcached;
     }
     const dbcachefigures f = dbcachestate();
     state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
