@@ -1,6 +1,8 @@
 // vorn db: the endgame databases' answer for a position, and what the
 // set-up found.
+#include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,6 +39,18 @@ std::string keytext(const slicekey& k) {
     return text;
 }
 
+// The cache against the blocks: all of them up to six pieces, a part of a
+// larger set, which lookups page in from the block files.
+void printcache() {
+    const databasestate& db = database;
+    const double share = db.totalblocks > 0 ? 100.0 * static_cast<double>(std::min(db.cachesize, db.totalblocks)) /
+                                                  static_cast<double>(db.totalblocks)
+                                            : 100.0;
+    std::printf("cache: %" PRId64 " blocks, %d MB: %s (%.1f%% of the blocks)\n", db.cachesize, dbcachemb(),
+                db.cachesize >= db.totalblocks ? "holds every block" : "holds a part, the rest paged from disk",
+                share);
+}
+
 void printinfo() {
     const databasestate& db = database;
     std::printf("folder: %s\n", db.folder.empty() ? "(the working directory)" : db.folder.c_str());
@@ -51,7 +65,7 @@ void printinfo() {
     }
     std::printf("blocks: %" PRId64 " (at most %" PRId64 "), %" PRId64 " preloaded\n", db.totalblocks, db.maxblocks,
                 db.preloaded);
-    std::printf("cache: %" PRId64 " blocks, %d MB\n", db.cachesize, dbcachemb());
+    printcache();
     std::printf("block starts: %" PRId64 " KB\n", db.indexingbytes / 1024);
     std::printf("log:\n");
     for (const std::string& line : loglines) {
@@ -60,15 +74,28 @@ void printinfo() {
     }
 }
 
+bool readcachemb(const std::string& text, int64_t& mb) {
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || value < 1 || value > (int64_t{1} << 40)) return false;
+    mb = value;
+    return true;
+}
+
 }  // namespace
 
 int dbcommand(const arguments& args) {
-    const char* usagetext = "usage: vorn db FEN [--dbpath DIR]   or   vorn db --info [--dbpath DIR]\n";
+    const char* usagetext =
+        "usage: vorn db FEN [--dbpath DIR] [--cache MB]   or   vorn db --info [--dbpath DIR] [--cache MB]\n"
+        "(--cache: the cache of a 7- or 8-piece set, the engine's default 1536)\n";
     std::string fen, folder;
     bool info = false;
+    int64_t cachemb = CACHEMB;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--dbpath" && i + 1 < args.size()) {
             folder = args[++i];
+        } else if (args[i] == "--cache" && i + 1 < args.size() && readcachemb(args[i + 1], cachemb)) {
+            ++i;
         } else if (args[i] == "--info") {
             info = true;
         } else if (fen.empty() && args[i].rfind("--", 0) != 0) {
@@ -85,8 +112,11 @@ int dbcommand(const arguments& args) {
     position p{};
     if (!info && !readposition(fen, p)) return 2;
 
+    // One lookup reads the one block it needs: nothing is preloaded.
     char progress[1024] = "";
-    dbinit(CACHEMB, folder, progress, sizeof progress, keeplog, nullptr);
+    dbcacheoptions options;
+    options.preload = false;
+    dbinit(cachemb, folder, progress, sizeof progress, keeplog, nullptr, options);
     if (info) {
         printinfo();
         dbfree();

@@ -34,18 +34,27 @@ std::string programpath() {
 
 void quiet(const char*) {}
 
+// How the lookups of a check used the cache: a set larger than the cache
+// pages its blocks in from disk.
+void printcacheuse() {
+    const dbcachefigures f = dbcachestate();
+    std::printf("cache: %" PRId64 " of %" PRId64 " blocks (%d MB); %" PRIu64 " hits, %" PRIu64
+                " blocks read, %" PRIu64 " evicted; hit rate %.4f\n",
+                f.slots, f.blocks, dbcachemb(), f.hits, f.blockreads, f.evictions, dbhitrate(f));
+}
+
 // Checks the databases of every size found in the folder through the
 // lookup; exit status 1 when a value is wrong or missing.
-int verifycommand(const std::string& folder, uint64_t sample, int threads) {
+int verifycommand(const std::string& folder, uint64_t sample, int threads, int64_t cachemb) {
     char progress[1024] = "";
-    const int largest = dbinit(0, absolute(folder), progress, sizeof progress, quiet, quiet);
+    const int largest = dbinit(cachemb, absolute(folder), progress, sizeof progress, quiet, quiet);
     if (largest == 0) {
         std::fprintf(stderr, "vorn dbgen: no databases in %s\n", folder.c_str());
         dbfree();
         return 1;
     }
     bool good = true;
-    for (int n = dbgen::MINPIECES; n <= std::min(largest, 6); ++n) {
+    for (int n = dbgen::MINPIECES; n <= largest; ++n) {
         const double start = platform::milliseconds();
         const dbgen::verifyfigures f = dbgen::verifysize(n, sample, threads, 1);
         std::printf("db%d: %" PRIu64 " positions without a capture checked: %" PRIu64 " wins, %" PRIu64
@@ -58,6 +67,7 @@ int verifycommand(const std::string& folder, uint64_t sample, int threads) {
         }
         std::fflush(stdout);
     }
+    printcacheuse();
     dbfree();
     return good ? 0 : 1;
 }
@@ -66,12 +76,12 @@ int verifycommand(const std::string& folder, uint64_t sample, int threads) {
 
 int dbgencommand(const arguments& args) {
     CLI::App app{"Generates the endgame databases by retrograde analysis", "vorn dbgen"};
-    int pieces = 0, plan = 0, assemble = 0, perside = 0, sample = 0;
+    int pieces = 0, plan = 0, assemble = 0, perside = 0, sample = 0, cachemb = 0;
     std::string out, materialtext, verify;
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool noprogress = false;
     auto* piecesoption = app.add_option("--pieces", pieces, "generate the databases of 2 to N pieces")
-                             ->check(CLI::Range(2, 6));
+                             ->check(CLI::Range(2, 7));
     auto* planoption =
         app.add_option("--plan", plan, "write the job graph for 2 to N pieces: DIR/plan.mk and DIR/plan.jobs")
             ->check(CLI::Range(2, 8));
@@ -80,6 +90,8 @@ int dbgencommand(const arguments& args) {
     auto* verifyoption = app.add_option("--verify", verify, "check the databases in DIR against their moves");
     app.add_option("--sample", sample, "with --verify: check this many positions a size, chosen at random")
         ->check(CLI::Range(1, 2000000000));
+    app.add_option("--cache", cachemb, "with --verify: the cache of a 7- or 8-piece set in MB (at least 64)")
+        ->check(CLI::Range(0, 1 << 20));
     auto* assembleoption =
         app.add_option("--assemble", assemble, "one job of a plan: write the database files of N pieces")
             ->check(CLI::Range(2, 8));
@@ -104,7 +116,7 @@ int dbgencommand(const arguments& args) {
         return 2;
     }
 
-    if (verifyoption->count() > 0) return verifycommand(verify, static_cast<uint64_t>(sample), threads);
+    if (verifyoption->count() > 0) return verifycommand(verify, static_cast<uint64_t>(sample), threads, cachemb);
 
     dbgen::generatoroptions options;
     options.folder = absolute(out.empty() ? platform::joinpath(platform::libraryfolder(), "db") : out);

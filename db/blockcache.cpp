@@ -49,18 +49,28 @@ fetchresult fetchblock(databasestate& db, int64_t block, int file, int64_t fileb
                        const uint8_t*& bytes) {
     const int32_t held = db.blockslot[block];
     if (held != 0) {
+        ++db.counts.hits;
         touchslot(db, held - 1);
         bytes = db.cache + int64_t{held - 1} * DBBLOCKSIZE;
         return fetchresult::cached;
     }
-    if (cacheonly) return fetchresult::notcached;
+    if (cacheonly) {
+        ++db.counts.notcached;
+        return fetchresult::notcached;
+    }
 
     uint8_t buffer[DBBLOCKSIZE];
-    ++db.blockreads;
-    if (!readblock(db.files[file], fileblock, buffer)) return fetchresult::failed;
+    ++db.counts.blockreads;
+    if (!readblock(db.files[file], fileblock, buffer)) {
+        ++db.counts.failed;
+        return fetchresult::failed;
+    }
     const int32_t slot = db.tail;
     lruentry& e = db.lru[slot];
-    if (e.block >= 0) db.blockslot[e.block] = 0;
+    if (e.block >= 0) {
+        db.blockslot[e.block] = 0;
+        ++db.counts.evictions;
+    }
     touchslot(db, slot);
     e.block = static_cast<int32_t>(block);
     db.blockslot[block] = slot + 1;

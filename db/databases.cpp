@@ -109,7 +109,7 @@ void resetrecord(databasestate& db) {
     db.folder.clear();
     db.details.clear();
     db.indexingbytes = db.totalblocks = db.preloaded = 0;
-    db.blockreads = 0;
+    db.counts = dbcachecounts{};
     db.loaded = false;
 }
 
@@ -366,7 +366,7 @@ void dbconsole(const char* text) {
 }
 
 int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t size, dblogfunction log,
-           dblogfunction console) {
+           dblogfunction console, const dbcacheoptions& options) {
     dbfree();
     databasestate& db = database;
     initcontext ctx{log, console, progress, size, 0, {}};
@@ -404,7 +404,9 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
                   " pieces; the block pointer array holds them all");
         db.maxblocks = db.totalblocks;
     }
-    if (db.largest <= 6 && db.totalblocks > db.cachesize) {
+    if (options.slots > 0) {
+        db.cachesize = options.slots;
+    } else if (db.largest <= 6 && db.totalblocks > db.cachesize) {
         // Up to six pieces every block is kept in memory.
         ctx.write("the cache grows to the " + std::to_string(db.totalblocks) + " blocks of the files");
         db.cachesize = db.totalblocks;
@@ -419,7 +421,7 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
         return 0;
     }
     db.loaded = true;
-    preload(db, ctx);
+    if (options.preload) preload(db, ctx);
     linklru(db);
     std::snprintf(line, sizeof line, "%" PRId64 " of %" PRId64 " blocks preloaded", db.preloaded, db.totalblocks);
     ctx.write(line);
@@ -445,5 +447,33 @@ void dbleave() {
 int dbcachemb() { return database.loaded ? static_cast<int>(database.cachesize / 1024) : 0; }
 
 const char* dbdetails() { return database.details.c_str(); }
+
+dbcachefigures dbcachestate() {
+    databasestate& db = database;
+    const platform::criticalscope held(db.lock);
+    dbcachefigures f;
+    if (!db.loaded) return f;
+    f.slots = db.cachesize;
+    f.blocks = db.totalblocks;
+    f.preloaded = db.preloaded;
+    f.hits = db.counts.hits;
+    f.notcached = db.counts.notcached;
+    f.blockreads = db.counts.blockreads;
+    f.evictions = db.counts.evictions;
+    f.failed = db.counts.failed;
+    for (int32_t s = db.head; s >= 0; s = db.lru[s].next) f.held += db.lru[s].block >= 0 ? 1 : 0;
+    return f;
+}
+
+void dbresetcounts() {
+    databasestate& db = database;
+    const platform::criticalscope held(db.lock);
+    db.counts = dbcachecounts{};
+}
+
+double dbhitrate(const dbcachefigures& f) {
+    const uint64_t all = f.hits + f.notcached + f.blockreads;
+    return all == 0 ? 0.0 : static_cast<double>(f.hits) / static_cast<double>(all);
+}
 
 }  // namespace vorn

@@ -27,6 +27,12 @@ dblimits limitsforsize(int largest, int64_t cachemb);
 // less than maxblocks itself. The reason for the bound goes into reason.
 int64_t blockbound(const dblimits& limits, int largest, uint64_t memory, std::string* reason = nullptr);
 
+// How dbinit sets up the cache beyond the DBcachesize setting.
+struct dbcacheoptions {
+    int64_t slots = 0;    // exactly this many cache slots whatever the size (0: the rules above)
+    bool preload = true;  // fill the cache with the first blocks (a single lookup needs none)
+};
+
 // Finds the databases in folder (empty: the working directory, and when that
 // holds none, the "db" folder beside the engine's library or program), reads
 // their index files, sets up a cache of cachemb MB (only the 7- and 8-piece
@@ -37,7 +43,7 @@ int64_t blockbound(const dblimits& limits, int largest, uint64_t memory, std::st
 // the largest number of pieces covered, 0 for none.
 void dbconsole(const char* text);
 int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t size, dblogfunction log,
-           dblogfunction console = dbconsole);
+           dblogfunction console = dbconsole, const dbcacheoptions& options = {});
 
 // Releases the cache memory and closes the block files, under the cache's
 // lock; nothing happens when nothing is set up.
@@ -50,6 +56,25 @@ void dbleave();
 
 // The cache in MB (slots / 1024), 0 when nothing is set up.
 int dbcachemb();
+
+// What the cache holds and what the lookups found in it since the set-up or
+// the last dbresetcounts, read under the cache's lock.
+struct dbcachefigures {
+    int64_t slots = 0;       // cache slots
+    int64_t held = 0;        // slots that hold a block
+    int64_t blocks = 0;      // blocks of all files in use
+    int64_t preloaded = 0;
+    uint64_t hits = 0;       // lookups whose block was in the cache
+    uint64_t notcached = 0;  // memory-only lookups whose block was not
+    uint64_t blockreads = 0; // blocks read from the files
+    uint64_t evictions = 0;  // reads that pushed another block out
+    uint64_t failed = 0;     // reads that failed
+};
+dbcachefigures dbcachestate();
+// Starts the lookup counts again at 0 (what the cache holds stays).
+void dbresetcounts();
+// Hits over all lookups that needed a block, 0 when there were none.
+double dbhitrate(const dbcachefigures& f);
 
 // The index files found, each followed by a line break (at most
 // DBDETAILSMAX - 1 bytes).

@@ -46,6 +46,16 @@ struct dbsystemcalls {
     int (*lasterror)() = platform::lasterror;
 };
 
+// What the lookups that needed a block found, counted under the cache's
+// lock from the set-up on (dbinit and dbresetcounts start them at 0).
+struct dbcachecounts {
+    uint64_t hits = 0;       // the block was in the cache
+    uint64_t notcached = 0;  // a memory-only lookup found the block missing
+    uint64_t blockreads = 0; // blocks read from the files
+    uint64_t evictions = 0;  // of those, reads into a slot that held another block
+    uint64_t failed = 0;     // reads that failed or came short
+};
+
 struct databasestate {
     int maxpieces = 0;   // the largest number of pieces the databases cover; 0 for none
     int maxperside = 0;
@@ -68,7 +78,7 @@ struct databasestate {
     int32_t head = -1;
     int32_t tail = -1;
     size_t cachebytes = 0, blockslotbytes = 0, lrubytes = 0;
-    uint64_t blockreads = 0;       // blocks read from the files by lookups
+    dbcachecounts counts;          // what lookups found in the cache since the set-up
     platform::criticalsection lock;
     dbsystemcalls system;
 };

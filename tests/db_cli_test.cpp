@@ -86,5 +86,23 @@ TEST_F(DbCommand, AnEmptyFolderSettingReadsTheWorkingDirectoryThenTheFolderBesid
     EXPECT_NE(here.out.find("folder: (the working directory)"), std::string::npos) << here.out;
 }
 
+// With a 7-piece set the cache has the size asked for, and vorn db reads
+// no block before the one its lookup needs.
+TEST_F(DbCommand, TheCacheOfASevenPieceSetAndNoPreload) {
+    const fs::path set = folder / "set";
+    for (const char* name : {"db5", "db6", "db7"}) testing::writetestdatabase(set, name, testing::testdatabase{});
+    const testing::programoutput info = runvorn("db --info --cache 64 --dbpath " + set.string(), true);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("largest database: 7 pieces (maxpieces 7, at most 4 a side)"), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("blocks: 37 (at most 400000), 0 preloaded"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("cache: 65536 blocks, 64 MB: holds every block"), std::string::npos) << info.out;
+    const testing::programoutput lookup = runvorn("db W:W22:BK29 --cache 64 --dbpath " + set.string(), true);
+    EXPECT_EQ(lookup.status, 0);
+    EXPECT_NE(lookup.out.find("slice 2945 (0,1,1,0,0,2,w) index 121 block 0"), std::string::npos) << lookup.out;
+    EXPECT_EQ(runvorn("db --info --cache 0 --dbpath " + set.string()).status, 2);
+    EXPECT_EQ(runvorn("db --info --cache lots --dbpath " + set.string()).status, 2);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -90,7 +90,7 @@ TEST_F(Databases, EveryPositionDecodesToItsValueInBothColours) {
     }
     EXPECT_GT(checked, 200000);
     // Everything was preloaded: no lookup read a block.
-    EXPECT_EQ(database.blockreads, 0u);
+    EXPECT_EQ(database.counts.blockreads, 0u);
     EXPECT_EQ(database.preloaded, database.totalblocks);
     EXPECT_GT(database.totalblocks, 20);
 }
@@ -232,7 +232,7 @@ TEST_F(Databases, UpToSixPiecesTheCacheHoldsEveryBlock) {
     EXPECT_EQ(database.preloaded, 37 + 2501);
     EXPECT_EQ(dbcachemb(), 2);
     EXPECT_EQ(lookup(position{0, 0x7u, 0, 0x3u << 28, BLACK}), DB_WIN);
-    EXPECT_EQ(database.blockreads, 0u);
+    EXPECT_EQ(database.counts.blockreads, 0u);
 }
 
 TEST_F(Databases, BlockNumbersBeyondAnyRealSetAreNotTakenIn) {

@@ -26,7 +26,6 @@ struct encodedslice {
     slicekey key{};
     int single = -1;  // the one digit of the slice, or -1
     std::vector<uint8_t> code;
-    std::vector<uint32_t> firstindex;  // the first index each byte codes
     databasefigures figures;
 };
 
@@ -52,12 +51,11 @@ void encodeslice(const valuestore& store, encodedslice& e) {
     e.single = singledigit(digits);
     if (e.single >= 0) return;
     encodedigits(digits, e.code);
-    e.firstindex.reserve(e.code.size());
-    uint32_t index = 0;
-    for (uint8_t c : e.code) {
-        e.firstindex.push_back(index);
-        index += c < FIRSTRUNBYTE ? 4 : RUNLENGTHS[static_cast<size_t>((c - FIRSTRUNBYTE) % 58)];
-    }
+}
+
+// The positions one code byte stands for.
+uint32_t bytelength(uint8_t c) {
+    return c < FIRSTRUNBYTE ? 4 : RUNLENGTHS[static_cast<size_t>((c - FIRSTRUNBYTE) % 58)];
 }
 
 // False, with the reason of the first step that failed, when the file
@@ -105,20 +103,74 @@ std::vector<databasefile> databasefiles(int n, int perside) {
 
 namespace {
 
-bool writeonefile(const valuestore& store, const databasefile& file, const std::string& folder, int threads,
-                  databasefigures& figures, std::string& problem) {
-    std::vector<encodedslice> slices;
-    for (const material& m : file.materials) {
-        if (findmaterial(store, m) == nullptr) {
-            problem = "material " + materialname(m) + " is not solved";
-            return false;
-        }
-        for (const slicekey& k : storedslices(m)) {
-            slices.emplace_back();
-            slices.back().key = k;
-        }
+// A database file being written: its index text, and its block file open
+// under the temporary name with the bytes written so far.
+struct fileunderway {
+    std::string text;
+    FILE* blocks = nullptr;
+    uint64_t written = 0;
+    bool good = true;
+    int error = 0;  // the reason of the first write that failed
+};
+
+void appendbytes(fileunderway& out, const uint8_t* bytes, size_t count) {
+    if (count == 0) return;
+    if (out.good && std::fwrite(bytes, 1, count, out.blocks) != count) {
+        out.good = false;
+        out.error = errno;
     }
-    // The large slices first, so that the threads finish together.
+    out.written += count;
+}
+
+// One slice's line of the index file, and its code into the block file.
+void appendslice(fileunderway& out, const encodedslice& e, databasefigures& figures) {
+    static constexpr char SINGLE[] = {'+', '-', '=', '='};
+    const slicekey& k = e.key;
+    char head[64];
+    std::snprintf(head, sizeof head, "BASE%d,%d,%d,%d,%d,%d,%c:", k.bm, k.bk, k.wm, k.wk, k.bmrank, k.wmrank,
+                  k.side == 0 ? 'b' : 'w');
+    out.text += head;
+    figures.positions += e.figures.positions;
+    figures.wins += e.figures.wins;
+    figures.losses += e.figures.losses;
+    figures.draws += e.figures.draws;
+    figures.freepositions += e.figures.freepositions;
+    ++figures.slices;
+    if (e.single >= 0) {
+        out.text += SINGLE[e.single];
+        out.text += '\n';
+        ++figures.singlevalueslices;
+        return;
+    }
+    const uint64_t start = out.written;
+    out.text += std::to_string(start / BLOCKSIZE) + "/" + std::to_string(start % BLOCKSIZE);
+    int starts = 0;
+    uint32_t index = 0;
+    for (size_t i = 0; i < e.code.size(); ++i) {
+        if (i > 0 && (start + i) % BLOCKSIZE == 0) {
+            out.text += (starts % 16 == 15) ? '\n' : ' ';
+            out.text += std::to_string(index);
+            ++starts;
+        }
+        index += bytelength(e.code[i]);
+    }
+    out.text += '\n';
+    if (starts > figures.longestline) {
+        figures.longestline = starts;
+        figures.longestslice = head;
+    }
+    appendbytes(out, e.code.data(), e.code.size());
+}
+
+// The slices of one material, coded by the threads (the large slices
+// first, so that they finish together) and appended in slice order.
+void appendmaterial(const valuestore& store, const material& m, int threads, fileunderway& out,
+                    databasefigures& figures) {
+    std::vector<encodedslice> slices;
+    for (const slicekey& k : storedslices(m)) {
+        slices.emplace_back();
+        slices.back().key = k;
+    }
     std::vector<size_t> order(slices.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
@@ -126,56 +178,60 @@ bool writeonefile(const valuestore& store, const databasefile& file, const std::
     parallelchunks(threads, order.size(), 1, [&](uint64_t begin, uint64_t end, int) {
         for (uint64_t i = begin; i < end; ++i) encodeslice(store, slices[order[i]]);
     });
+    for (const encodedslice& e : slices) appendslice(out, e, figures);
+}
 
-    static constexpr char SINGLE[] = {'+', '-', '=', '='};
-    std::string text;
-    std::vector<uint8_t> bytes;
-    for (const encodedslice& e : slices) {
-        const slicekey& k = e.key;
-        char head[64];
-        std::snprintf(head, sizeof head, "BASE%d,%d,%d,%d,%d,%d,%c:", k.bm, k.bk, k.wm, k.wk, k.bmrank, k.wmrank,
-                      k.side == 0 ? 'b' : 'w');
-        text += head;
-        figures.positions += e.figures.positions;
-        figures.wins += e.figures.wins;
-        figures.losses += e.figures.losses;
-        figures.draws += e.figures.draws;
-        figures.freepositions += e.figures.freepositions;
-        ++figures.slices;
-        if (e.single >= 0) {
-            text += SINGLE[e.single];
-            text += '\n';
-            ++figures.singlevalueslices;
-            continue;
-        }
-        const uint64_t start = bytes.size();
-        text += std::to_string(start / BLOCKSIZE) + "/" + std::to_string(start % BLOCKSIZE);
-        int starts = 0;
-        for (size_t i = 0; i < e.code.size(); ++i) {
-            if (i > 0 && (start + i) % BLOCKSIZE == 0) {
-                text += (starts % 16 == 15) ? '\n' : ' ';
-                text += std::to_string(e.firstindex[i]);
-                ++starts;
-            }
-        }
-        text += '\n';
-        if (starts > figures.longestline) {
-            figures.longestline = starts;
-            figures.longestslice = head;
-        }
-        bytes.insert(bytes.end(), e.code.begin(), e.code.end());
+// The values of a material: those in the store, else its value file, read
+// for the time its slices are coded (then loaded is set).
+bool materialat(valuestore& store, const material& m, const std::string& folder, bool& loaded,
+                std::string& problem) {
+    loaded = false;
+    if (findmaterial(store, m) != nullptr) return true;
+    std::string why;
+    if (!loadmaterial(store, m, folder, why)) {
+        problem = "material " + materialname(m) + " is not solved (" + why + ")";
+        return false;
     }
-    bytes.resize((bytes.size() + BLOCKSIZE - 1) / BLOCKSIZE * BLOCKSIZE, 0);
-    figures.blocks += bytes.size() / BLOCKSIZE;
+    loaded = true;
+    return true;
+}
 
+bool writeonefile(valuestore& store, const databasefile& file, const std::string& folder, int threads,
+                  databasefigures& figures, std::string& problem) {
     const std::string idx = platform::joinpath(folder, file.name + ".idx");
     const std::string cpr = platform::joinpath(folder, file.name + ".cpr");
     const std::string idxtemporary = idx + ".tmp", cprtemporary = cpr + ".tmp";
-    int error = 0;
+    fileunderway out;
+    out.blocks = std::fopen(cprtemporary.c_str(), "wb");
+    if (out.blocks == nullptr) {
+        problem = "cannot write " + cpr + ": " + std::strerror(errno);
+        return false;
+    }
+    bool solved = true;
+    for (const material& m : file.materials) {
+        bool loaded = false;
+        if (!materialat(store, m, folder, loaded, problem)) {
+            solved = false;
+            break;
+        }
+        appendmaterial(store, m, threads, out, figures);
+        if (loaded) dropmaterial(store, m);
+    }
+    // The last block is filled up with zeros.
+    const std::vector<uint8_t> fill((BLOCKSIZE - out.written % BLOCKSIZE) % BLOCKSIZE, 0);
+    appendbytes(out, fill.data(), fill.size());
+    figures.blocks += out.written / BLOCKSIZE;
+    if (std::fclose(out.blocks) != 0 && out.good) {
+        out.good = false;
+        out.error = errno;
+    }
+    int error = out.error;
     const std::string* failed = nullptr;
-    if (!writefile(cprtemporary, "", bytes, error)) {
+    if (!solved) {
         failed = &cpr;
-    } else if (!writefile(idxtemporary, text, {}, error)) {
+    } else if (!out.good) {
+        failed = &cpr;
+    } else if (!writefile(idxtemporary, out.text, {}, error)) {
         failed = &idx;
     } else if (std::rename(cprtemporary.c_str(), cpr.c_str()) != 0) {
         error = errno;
@@ -187,7 +243,7 @@ bool writeonefile(const valuestore& store, const databasefile& file, const std::
     if (failed != nullptr) {
         std::remove(cprtemporary.c_str());
         std::remove(idxtemporary.c_str());
-        problem = "cannot write " + *failed + ": " + std::strerror(error);
+        if (solved) problem = "cannot write " + *failed + ": " + std::strerror(error);
         return false;
     }
     return true;
@@ -195,7 +251,7 @@ bool writeonefile(const valuestore& store, const databasefile& file, const std::
 
 }  // namespace
 
-bool writedatabase(const valuestore& store, int n, int perside, const std::string& folder, int threads,
+bool writedatabase(valuestore& store, int n, int perside, const std::string& folder, int threads,
                    databasefigures& figures, std::string& problem) {
     figures = databasefigures{};
     for (const databasefile& file : databasefiles(n, perside)) {

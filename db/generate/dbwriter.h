@@ -46,11 +46,14 @@ struct databasefile {
 std::vector<databasefile> databasefiles(int n, int perside);
 
 // Writes the files of the database of n pieces into the folder (temporary
-// names, renamed when complete) from the store, which must hold every
-// material they hold. False, with the reason, when a material is missing or
-// a file cannot be written. Whether the files keep within the lookup's
-// limits is for the caller to check with the figures.
-bool writedatabase(const valuestore& store, int n, int perside, const std::string& folder, int threads,
+// names, renamed when complete), material after material. The values come
+// from the store, or, for a material it lacks, from the material's value
+// file in the folder, loaded while its slices are coded and dropped again:
+// only one material's values and codes need to be in memory. False, with
+// the reason, when a material is not solved or a file cannot be written.
+// Whether the files keep within the lookup's limits is for the caller to
+// check with the figures.
+bool writedatabase(valuestore& store, int n, int perside, const std::string& folder, int threads,
                    databasefigures& figures, std::string& problem);
 
 }  // namespace vorn::dbgen

@@ -92,9 +92,7 @@ bool generatematerial(const material& m, const generatoroptions& options, std::s
 
 bool assembledatabase(int n, const generatoroptions& options, databasefigures& figures, std::string& problem) {
     if (!preparefolder(options.folder, problem)) return false;
-    for (const material& m : materialsofsize(n, options.perside)) {
-        if (!loadmaterial(generator.store, m, options.folder, problem)) return false;
-    }
+    // Materials not in the store are read from their files one at a time.
     if (!writedatabase(generator.store, n, options.perside, options.folder, options.threads, figures, problem)) {
         return false;
     }

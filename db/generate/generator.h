@@ -39,7 +39,8 @@ bool preparefolder(const std::string& folder, std::string& problem);
 // value files of its dependencies are loaded as needed.
 bool generatematerial(const material& m, const generatoroptions& options, std::string& problem);
 
-// The database of n pieces from the value files of its materials. Where the
+// The database of n pieces from the value files of its materials, read one
+// at a time (those in the store are used as they are). Where the
 // files go beyond the usual limits of their size (block starts on one line,
 // blocks of 2 to n pieces), a note on standard error says by how much.
 bool assembledatabase(int n, const generatoroptions& options, databasefigures& figures, std::string& problem);

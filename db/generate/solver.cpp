@@ -16,8 +16,11 @@
 // predecessor won; a won one takes one from each predecessor's count, and a
 // predecessor whose count runs out is lost (or drawn, when a move out of the
 // unit draws). The order of this propagation does not matter for the final
-// values, so the threads work from their own stacks. What is still open at
-// the end is a draw.
+// values, so the threads work from their own stacks. The wins and losses of
+// the first look carry a mark in their state instead of going on a list
+// (which took 8 bytes for each): the threads find them by going over the
+// unit again, each passing back those of its chunks, and the positions they
+// decide go on their stacks. What is still open at the end is a draw.
 #include "db/generate/solver.h"
 
 #include <algorithm>
@@ -35,6 +38,7 @@ namespace {
 
 constexpr uint8_t OPEN = 0;
 constexpr uint8_t NOPOSITION = 4;
+constexpr uint8_t FIRSTLOOK = 0x08;  // in a state: a win or loss of the first look, to pass back
 constexpr uint8_t DRAWOUTSIDE = 0x80;  // in a count: a move out of the unit draws
 constexpr uint64_t CHUNK = 4096;
 
@@ -152,10 +156,9 @@ bool solveunit(valuestore& store, unit& u, int threads, const solvedcallback& so
     }
     const uint64_t firstsize = u.slices[0].size;
 
-    // The first look, collecting the decided wins and losses.
-    std::vector<std::vector<decided>> found(static_cast<size_t>(std::max(threads, 1)));
+    // The first look, marking the decided wins and losses.
     std::atomic<bool> missing{false};
-    parallelchunks(threads, total, CHUNK, [&](uint64_t begin, uint64_t end, int worker) {
+    parallelchunks(threads, total, CHUNK, [&](uint64_t begin, uint64_t end, int) {
         bool gap = false;
         for (uint64_t g = begin; g < end; ++g) {
             const int s = g < firstsize ? 0 : 1;
@@ -167,10 +170,7 @@ bool solveunit(valuestore& store, unit& u, int threads, const solvedcallback& so
                 continue;
             }
             const uint8_t value = firstlook(store, u, p, us.count[index], gap);
-            us.state[index] = value;
-            if (value == DB_WIN || value == DB_LOSS) {
-                found[static_cast<size_t>(worker)].push_back({index, static_cast<uint8_t>(s), value});
-            }
+            us.state[index] = (value == DB_WIN || value == DB_LOSS) ? static_cast<uint8_t>(value | FIRSTLOOK) : value;
         }
         if (gap) missing = true;
     });
@@ -179,16 +179,17 @@ bool solveunit(valuestore& store, unit& u, int threads, const solvedcallback& so
         return false;
     }
 
-    // Propagation from the decided positions, shared out in chunks.
-    std::vector<decided> seeds;
-    for (auto& list : found) {
-        seeds.insert(seeds.end(), list.begin(), list.end());
-        std::vector<decided>().swap(list);
-    }
-    parallelchunks(threads, seeds.size(), 256, [&](uint64_t begin, uint64_t end, int) {
-        std::vector<decided> stack(seeds.begin() + static_cast<std::ptrdiff_t>(begin),
-                                   seeds.begin() + static_cast<std::ptrdiff_t>(end));
-        propagate(u, stack);
+    // Propagation from the marked positions, found chunk by chunk.
+    parallelchunks(threads, total, CHUNK, [&](uint64_t begin, uint64_t end, int) {
+        std::vector<decided> stack;
+        for (uint64_t g = begin; g < end; ++g) {
+            const int s = g < firstsize ? 0 : 1;
+            const uint32_t index = static_cast<uint32_t>(s == 0 ? g : g - firstsize);
+            const uint8_t state = atomicload(u.slices[s].state[index]);
+            if ((state & FIRSTLOOK) == 0) continue;
+            stack.push_back({index, static_cast<uint8_t>(s), static_cast<uint8_t>(state & ~FIRSTLOOK)});
+            propagate(u, stack);
+        }
     });
 
     // What is still open is a draw; the values go into the store.
@@ -203,7 +204,7 @@ bool solveunit(valuestore& store, unit& u, int threads, const solvedcallback& so
                 for (uint32_t k = 0; k < 4; ++k) {
                     const uint64_t index = 4 * b + k;
                     if (index >= us.size) break;
-                    uint8_t v = us.state[index];
+                    uint8_t v = static_cast<uint8_t>(us.state[index] & ~FIRSTLOOK);
                     // An index that names no position stays 0 in the store:
                     // the writer leaves it free, like a capture position.
                     if (v == OPEN) {

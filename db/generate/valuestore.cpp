@@ -141,12 +141,18 @@ bool savematerial(const materialvalues& values, const std::string& folder, std::
     return true;
 }
 
+namespace {
+
+// The head names the record's material and its number of value bytes.
+bool headmatches(const uint8_t* head, const materialvalues& values) {
+    return std::memcmp(head, MAGIC, sizeof MAGIC) == 0 && std::memcmp(head + 8, materialname(values.m).data(), 4) == 0 &&
+           getword(head + 16) == values.bytes.size();
+}
+
+}  // namespace
+
 bool readvaluebytes(const uint8_t* data, size_t size, materialvalues& values) {
-    if (size < HEADSIZE || std::memcmp(data, MAGIC, sizeof MAGIC) != 0 ||
-        std::memcmp(data + 8, materialname(values.m).data(), 4) != 0 || getword(data + 16) != values.bytes.size() ||
-        size - HEADSIZE != values.bytes.size()) {
-        return false;
-    }
+    if (size < HEADSIZE || !headmatches(data, values) || size - HEADSIZE != values.bytes.size()) return false;
     if (!values.bytes.empty()) std::memcpy(values.bytes.data(), data + HEADSIZE, values.bytes.size());
     return getword(data + 24) == checksum(values.bytes);
 }
@@ -160,11 +166,14 @@ bool loadmaterial(valuestore& store, const material& m, const std::string& folde
         return false;
     }
     materialvalues& values = addmaterial(store, m);
-    // The whole file, one byte more than it should hold to see a longer one.
-    std::vector<uint8_t> data(HEADSIZE + values.bytes.size() + 1);
-    const size_t size = std::fread(data.data(), 1, data.size(), f);
+    // The head, the values straight into the record, and nothing after them.
+    uint8_t head[HEADSIZE];
+    bool good = std::fread(head, 1, HEADSIZE, f) == HEADSIZE && headmatches(head, values);
+    good = good && (values.bytes.empty() ||
+                    std::fread(values.bytes.data(), 1, values.bytes.size(), f) == values.bytes.size());
+    good = good && std::fgetc(f) == EOF && getword(head + 24) == checksum(values.bytes);
     std::fclose(f);
-    if (!readvaluebytes(data.data(), size, values)) {
+    if (!good) {
         dropmaterial(store, m);
         problem = name + " is damaged or incomplete";
         return false;

@@ -45,7 +45,9 @@ verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed) {
     std::vector<slicekey> slices;
     std::vector<uint64_t> firstindex;  // running index of each slice's first position
     uint64_t total = 0;
-    for (const material& m : materialsofsize(n, 3)) {
+    // Four a side where the set loaded holds them (seven pieces and more).
+    const int perside = std::max(3, database.maxperside);
+    for (const material& m : materialsofsize(n, perside)) {
         for (const slicekey& k : storedslices(m)) {
             slices.push_back(k);
             firstindex.push_back(total);
@@ -60,7 +62,11 @@ verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed) {
     parallelchunks(threads, count, 4096, [&](uint64_t begin, uint64_t end, int) {
         verifyfigures local;
         std::mt19937_64 rng(seed ^ (begin * 0x9e3779b97f4a7c15ull));
-        for (uint64_t g = begin; g < end; ++g) {
+        // All indices of the chunk, or random ones until as many positions
+        // without a capture are checked (drawn again and again: a size whose
+        // indices rarely name one stops after many draws).
+        const uint64_t draws = sample > 0 ? 64 * (end - begin) : end - begin;
+        for (uint64_t g = begin; g < begin + draws && (sample == 0 || local.checked < end - begin); ++g) {
             const uint64_t at = sample > 0 ? rng() % total : g;
             const size_t s = static_cast<size_t>(std::upper_bound(firstindex.begin(), firstindex.end(), at) -
                                                  firstindex.begin() - 1);

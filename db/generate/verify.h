@@ -23,9 +23,10 @@ struct verifyfigures {
     position firstwrong{};  // the first wrong or unknown one
 };
 
-// Checks the databases of n pieces (3 a side at most) that dbinit has set
-// up: all positions of the stored slices, or `sample` of them chosen at
-// random (0 for all).
+// Checks the databases of n pieces that dbinit has set up (as many pieces
+// a side as the set holds: three, or four with seven pieces or more): all
+// positions of the stored slices, or `sample` positions of them without a
+// capture to make, chosen at random (0 for all).
 verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed);
 
 }  // namespace vorn::dbgen
