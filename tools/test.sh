@@ -38,14 +38,14 @@ fi
 echo "== sanitizer tests"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON -DVORN_BENCH=OFF -DVORN_WERROR=ON >/dev/null
 cmake --build build/sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+VORN_LOAD_SECONDS=5 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j"$jobs" "${exclude[@]}"
 echo "== thread sanitizer: the search on four threads, the host contract and the server"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON -DVORN_BENCH=OFF -DVORN_WERROR=ON >/dev/null
 cmake --build build/tsan -j"$jobs" --target vorn_tests vorn_serve_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/vorn_tests --gtest_filter='SearchThreads.*:HostThreads.*'
 # The server's threads (requests, the analysis, the search's status lines).
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/serve/vorn_serve_tests
+VORN_LOAD_SECONDS=5 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/serve/vorn_serve_tests
 # The search's own tests again with four threads (the node counts they pin
 # are of searches without helpers).
 VORN_TEST_THREADS=4 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
