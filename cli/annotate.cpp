@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,7 @@
 namespace vorn::cli {
 namespace {
 
-constexpr char USAGE[] = "usage: vorn annotate FILE [--time S] [--out FILE] [--threads N]\n";
+constexpr char USAGE[] = "usage: vorn annotate FILE [--time S | --depth D] [--out FILE] [--threads N]\n";
 
 // A move that loses more than this against the engine's choice is marked
 // '?' and gets the engine's line; one that turns a position that is not
@@ -38,10 +39,14 @@ constexpr int NOMOVEVALUE = -2000;
 // The first line of a state file: the format, then what the run is of.
 constexpr char STATEFORMAT[] = "vorn annotate state 1";
 
+// The deepest fixed depth of --depth.
+constexpr int MAXANNOTATEDEPTH = 40;
+
 struct annotateoptions {
     std::string input;
     std::string output;  // empty: the input's name with -annotated before its extension
     double seconds = 1;
+    int depth = 0;    // plies a position is searched to instead of the time (0: by the time)
     int threads = 0;  // 0: the stored setting
 };
 
@@ -77,6 +82,16 @@ bool readoptions(const arguments& args, annotateoptions& o) {
         const bool hasvalue = i + 1 < args.size();
         if (a == "--time" && hasvalue) {
             if (!readseconds(args[++i], o.seconds)) return false;
+        } else if (a == "--depth" && hasvalue) {
+            // A fixed depth on one thread searches the same way every run.
+            char* end = nullptr;
+            const long d = std::strtol(args[++i].c_str(), &end, 10);
+            if (end == nullptr || *end != '\0' || d < 1 || d > MAXANNOTATEDEPTH) {
+                std::fprintf(stderr, "vorn: --depth %s: a number of plies from 1 to %d\n", args[i].c_str(),
+                             MAXANNOTATEDEPTH);
+                return false;
+            }
+            o.depth = static_cast<int>(d);
         } else if (a == "--out" && hasvalue) {
             o.output = args[++i];
         } else if (a == "--threads" && hasvalue) {
@@ -172,7 +187,7 @@ private:
     int saved_ = -1;
 };
 
-verdict search(const position& p, double seconds) {
+verdict search(const position& p, double seconds, int depth) {
     verdict v;
     v.known = true;
     movelist list;
@@ -184,7 +199,8 @@ verdict search(const position& p, double seconds) {
     int32_t staticvalue = 0;
     {
         const quietoutput quiet;
-        v.value = analyzebody(p, ANALYZE_TIME, 0, seconds, &staticvalue, status);
+        v.value = depth > 0 ? analyzebody(p, ANALYZE_DEPTH, depth, 0, &staticvalue, status)
+                            : analyzebody(p, ANALYZE_TIME, 0, seconds, &staticvalue, status);
     }
     v.line = statusline(status, p);
     return v;
@@ -264,7 +280,7 @@ bool searchpositions(annotaterun& run) {
         for (size_t i = 0; i < run.positions[g].size(); ++i) {
             verdict& v = run.verdicts[g][i];
             if (v.known) continue;
-            v = search(run.positions[g][i], run.options.seconds);
+            v = search(run.positions[g][i], run.options.seconds, run.options.depth);
             ++run.searched;
             std::fputs(stateline(static_cast<int>(g), static_cast<int>(i), v, run.positions[g][i]).c_str(), state);
             std::fflush(state);
@@ -335,10 +351,14 @@ pdnrecord annotategame(const annotaterun& run, size_t g) {
         side.moves += moveref(out, i, positions[i], m) + " " + valuetext(-verdicts[i + 1].value) + ", " +
                       recordtext(positions[i], verdicts[i].line.front()) + " " + valuetext(verdicts[i].value);
     }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", run.options.seconds);
+    char how[48];
+    if (run.options.depth > 0) {
+        std::snprintf(how, sizeof how, "depth %d", run.options.depth);
+    } else {
+        std::snprintf(how, sizeof how, "%g s a position", run.options.seconds);
+    }
     const std::string summary = sidesummary("Black", black) + "; " + sidesummary("White", white);
-    out.line.comments.push_back("Vorn, " + std::string(seconds) + " s a position: " + summary);
+    out.line.comments.push_back("Vorn, " + std::string(how) + ": " + summary);
     settag(out, "Annotator", "Vorn");
     std::printf("%s: %d plies; %s\n", gamename(out).c_str(), static_cast<int>(out.moves.size()), summary.c_str());
     return out;
@@ -383,8 +403,8 @@ int annotatecommand(const arguments& args) {
         return 1;
     }
     char header[160];
-    std::snprintf(header, sizeof header, "%s %016" PRIx64 " %zu %g", STATEFORMAT, texthash(text), text.size(),
-                  run.options.seconds);
+    std::snprintf(header, sizeof header, "%s %016" PRIx64 " %zu %g%s", STATEFORMAT, texthash(text), text.size(),
+                  run.options.seconds, run.options.depth > 0 ? (" depth " + std::to_string(run.options.depth)).c_str() : "");
     run.stateheader = header;
     run.statefile = run.options.output + ".state";
     const double start = platform::milliseconds();

@@ -64,9 +64,6 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
     maxtime = usablebudget(maxtime);
 
     const position p = root;
-    movelist list;
-    orderedmoves(p, list);
-
     gamehistoryentry history[GAMEHISTORYSIZE] = {};
     int32_t playnow = 0;
     char statustext[STATUSTEXTSIZE] = "";
@@ -79,6 +76,10 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
     std::printf("\nresetting hashtable");
     std::fflush(stdout);
     clearhashtable();
+    // The root's order uses the evaluation's ordering values: only now, with
+    // the engine initialised, are they built on the first call of a process.
+    movelist list;
+    orderedmoves(p, list);
 
     searchinfo si = makesearchinfo(p, searchsetup{.gamehistory = history,
                                                   .playnow = &playnow,

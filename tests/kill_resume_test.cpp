@@ -7,6 +7,8 @@
 // disk (a small tmpfs, when run as root) must give an error naming the file,
 // leave no damaged file, and the run must complete once there is room. The
 // slow versions do the same with five pieces and a book of 500 positions.
+// vorn annotate at a fixed depth must end with the file of an uninterrupted
+// run too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -440,6 +442,55 @@ TEST(KillResume, DbgenOnAFullDiskNamesTheFileAndCompletesOnceThereIsRoom) {
     const size_t lastline = full.out.find_last_of('\n', full.out.size() - 2);
     std::printf("a full disk of 640 KB: %zu of %zu files written; the error: %s", before, files.size(),
                 full.out.substr(lastline == std::string::npos ? 0 : lastline + 1).c_str());
+}
+
+// ---- vorn annotate ----
+
+// Two games of a match between two builds of the engine; at a fixed depth on
+// one thread every run annotates them the same way, so a killed run must end
+// with the very file of an uninterrupted one.
+constexpr char ANNOTATEGAMES[] =
+    "[Event \"one\"]\n[Result \"*\"]\n\n"
+    "1. 9-13 21-17 2. 5-9 25-21 3. 9-14 22-18 4. 13x22 18x9 5. 6x13 26x17 6. 13x22\n"
+    "30-26 7. 10-15 26x17 8. 11-16 24-19 9. 15x24 28x19 10. 7-11 29-25 11. 2-6 25-22\n"
+    "12. 11-15 19x10 13. 6x15 17-14 14. 15-19 23-18 15. 19-23 22-17 16. 8-11 14-10 *\n\n"
+    "[Event \"two\"]\n[Result \"*\"]\n\n"
+    "1. 11-15 23-19 2. 8-11 22-17 3. 9-13 17-14 4. 10x17 21x14 *\n";
+constexpr const char* ANNOTATEDEPTH = "11";
+
+std::vector<std::string> annotatearguments(const fs::path& folder) {
+    return {VORN_CLI_PATH, "annotate", (folder / "games.pdn").string(), "--depth", ANNOTATEDEPTH,
+            "--threads",   "1",        "--out",  (folder / "annotated.pdn").string()};
+}
+
+fs::path annotatefolder(const std::string& name) {
+    const fs::path folder = freshfolder(name);
+    std::ofstream(folder / "games.pdn", std::ios::binary) << ANNOTATEGAMES;
+    return folder;
+}
+
+TEST(KillResume, AnnotateKilledAtRandomMomentsEndsWithTheFileOfAnUninterruptedRun) {
+    const fs::path reference = annotatefolder("vorn-kill-annotate-reference");
+    const fs::path work = annotatefolder("vorn-kill-annotate");
+    const runresult whole =
+        runtoend(annotatearguments(reference), reference.parent_path() / "annotate-reference.log");
+    ASSERT_EQ(whole.status, 0);
+    const std::map<std::string, std::string> files = finalfiles(reference);
+    ASSERT_EQ(files.count("annotated.pdn"), 1u);
+    // The resume state is the run's own file, whole or not; the annotated file
+    // must never stand under its name before it is complete.
+    const std::set<std::string> others = {"annotated.pdn.state"};
+
+    std::mt19937 rng(7);
+    const killrecord r = killuntilcomplete(annotatearguments(work), work.parent_path() / "annotate-kill.log",
+                                           whole.seconds, rng,
+                                           [&](int kill) { expectwholefiles(work, files, others, kill); });
+    ASSERT_EQ(r.status, 0) << "the run after " << r.kills << " kills did not complete";
+    EXPECT_GE(r.kills, 2);
+    expectsamefiles(work, files, others);
+    EXPECT_FALSE(fs::exists(work / "annotated.pdn.state")) << "the state outlived a complete run";
+    std::printf("vorn annotate --depth %s: %d kills survived, %d runs; an uninterrupted run takes %.1f s\n",
+                ANNOTATEDEPTH, r.kills, r.runs, whole.seconds);
 }
 
 }  // namespace
