@@ -52,6 +52,17 @@ playsfrombook() {  # PROGRAM: prints what it printed, returns whether it passed
     grep -v '^vorn:' <<<"$out" | grep -qiw 'book' && grep -q '^move [0-9]' <<<"$out"
 }
 
+# A host that loads the library (the tests' dlopen host) gets a book move
+# from the starting position.
+testhost="$build/tests/vorn_testhost"
+hostplaysfrombook() {  # LIBRARY: prints what the host printed, returns whether it passed
+    local out
+    out=$(cd "$work/elsewhere" && HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" "$testhost" "$1" \
+        getmove B:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12 0.2 0 0 2>&1 </dev/null) || true
+    printf '%s\n' "$out"
+    grep -q '^@ getmove .* | book ' <<<"$out"
+}
+
 mkdir -p "$work/elsewhere" "$work/home"
 
 echo "== cmake --install into a temporary prefix"
@@ -64,6 +75,10 @@ for f in "${files[@]}"; do
 done
 out=$(playsfrombook "$prefix/bin/vorn") && ok=1 || ok=0
 check "the installed vorn plays from the book of the prefix" "$ok" "$out"
+if [ -x "$testhost" ]; then
+    out=$(hostplaysfrombook "$prefix/lib/libvorn_new.so") && ok=1 || ok=0
+    check "a host loading the installed library gets its book move" "$ok" "$out"
+fi
 
 # A moved prefix still finds its book: the folders are found from the
 # program's own place.
@@ -99,6 +114,10 @@ if [ "$(id -u)" = 0 ] && [ "${VORN_DEB:-1}" != 0 ] && command -v dpkg-shlibdeps 
             check "dpkg -i installs the package" "$ok" "$out"
             out=$(playsfrombook /usr/bin/vorn) && ok=1 || ok=0
             check "the packaged vorn plays from its book" "$ok" "$out"
+            if [ -x "$testhost" ]; then
+                out=$(hostplaysfrombook libvorn_new.so) && ok=1 || ok=0
+                check "a host loading libvorn_new.so by its name gets its book move" "$ok" "$out"
+            fi
             out=$(dpkg -r vorn 2>&1) && ok=1 || ok=0
             debinstalled=
             check "dpkg -r removes it" "$([ "$ok" = 1 ] && [ ! -e /usr/bin/vorn ] && echo 1 || echo 0)" "$out"
