@@ -61,21 +61,6 @@ std::string alternatives(const std::vector<std::string>& places) {
     return text;
 }
 
-// The book: engines/book.bin below the working directory, else beside the
-// library (or program) the engine was loaded from, where the build puts the
-// book shipped with the engine, else book.bin in the data folder of an
-// installed engine (<prefix>/share/vorn).
-std::vector<std::string> bookpaths() {
-    std::vector<std::string> paths;
-    const std::string here = platform::currentdirectory();
-    if (!here.empty()) paths.push_back(platform::joinpath(here, BOOKFILE));
-    const std::string beside = platform::libraryfolder();
-    if (!beside.empty() && beside != here) paths.push_back(platform::joinpath(beside, BOOKFILE));
-    const std::string installed = platform::installedsharefolder();
-    if (!installed.empty()) paths.push_back(platform::joinpath(installed, INSTALLEDBOOKFILE));
-    return paths;
-}
-
 void loadopeningbook() {
     const std::vector<std::string> paths = bookpaths();
     loadbookfile(paths, [](const char* text) { logwrite(initlogfile, text); });
@@ -96,6 +81,20 @@ std::string databaseplaces(const std::string& named) {
 }
 
 }  // namespace
+
+// engines/book.bin below the working directory, else beside the library (or
+// program) the engine was loaded from, where the build puts the book shipped
+// with the engine, else book.bin in the data folder of an installed engine.
+std::vector<std::string> bookpaths() {
+    std::vector<std::string> paths;
+    const std::string here = platform::currentdirectory();
+    if (!here.empty()) paths.push_back(platform::joinpath(here, BOOKFILE));
+    const std::string beside = platform::libraryfolder();
+    if (!beside.empty() && beside != here) paths.push_back(platform::joinpath(beside, BOOKFILE));
+    const std::string installed = platform::installedsharefolder();
+    if (!installed.empty()) paths.push_back(platform::joinpath(installed, INSTALLEDBOOKFILE));
+    return paths;
+}
 
 void tellmissingdata(bool on) {
     missingdata = missingdatanotice{};

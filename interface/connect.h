@@ -1,8 +1,18 @@
 // The engine's parts behind the initialisation's hooks (connectedhooks, in
-// interface/init.h): what they tell about the data they look for.
+// interface/init.h): where they look for the data shipped with the engine,
+// and what they tell when it is missing.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace vorn {
+
+// The files the engine reads its opening book from, in the order it tries
+// them (the first that opens counts): engines/book.bin below the working
+// directory, then beside the library or program, then book.bin in
+// <prefix>/share/vorn when the engine is installed.
+std::vector<std::string> bookpaths();
 
 // When the opening book or the endgame databases are not found, says once
 // (from this call on), on standard error, where the engine looked. The vorn
