@@ -121,11 +121,17 @@ bool readwhole(const std::string& path, std::FILE* f, std::vector<unsigned char>
 }  // namespace
 
 bool loadbook(const std::vector<std::string>& folders, booklogwriter log) {
+    std::vector<std::string> paths;
+    for (const std::string& folder : folders) paths.push_back(platform::joinpath(folder, BOOKFILE));
+    return loadbookfile(paths, log);
+}
+
+bool loadbookfile(const std::vector<std::string>& paths, booklogwriter log) {
     resetbook();
     std::FILE* f = nullptr;
     std::string path;
-    for (const std::string& folder : folders) {
-        path = platform::joinpath(folder, BOOKFILE);
+    for (const std::string& candidate : paths) {
+        path = candidate;
         f = std::fopen(path.c_str(), "rb");
         if (f != nullptr) break;
         note(log, "no opening book detected under " + path + "\n");

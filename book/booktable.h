@@ -14,6 +14,8 @@ namespace vorn {
 // Where the book is looked for below a folder (the working directory first,
 // then the folder of the loaded library or program).
 inline constexpr char BOOKFILE[] = "engines/book.bin";
+// Where an installed engine keeps its book: in <prefix>/share/vorn.
+inline constexpr char INSTALLEDBOOKFILE[] = "book.bin";
 
 struct bookstate {
     std::vector<bookentry> entries;  // empty when no book is loaded
@@ -47,6 +49,10 @@ bool parsebook(const std::vector<unsigned char>& bytes, std::vector<bookentry>& 
 // can be opened. Logs what it found and why a file was refused; a refused
 // or missing file leaves no book. Returns whether a book is loaded.
 bool loadbook(const std::vector<std::string>& folders, booklogwriter log);
+
+// Loads the book from the first of the files that can be opened, as
+// loadbook does with the files below its folders.
+bool loadbookfile(const std::vector<std::string>& paths, booklogwriter log);
 
 // The loaded book's used slots (0 with no book).
 int bookentries();

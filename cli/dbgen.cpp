@@ -95,7 +95,9 @@ int dbgencommand(const arguments& args) {
     auto* assembleoption =
         app.add_option("--assemble", assemble, "one job of a plan: write the database files of N pieces")
             ->check(CLI::Range(2, 8));
-    app.add_option("--out", out, "the folder of the databases (default: db beside the vorn program)");
+    app.add_option("--out", out,
+                   "the folder of the databases (default: db beside the vorn program; when installed, "
+                   "$XDG_DATA_HOME/vorn/db, by default ~/.local/share/vorn/db)");
     auto* threadsoption = app.add_option("--threads", threads, "threads to use (for --plan: by each job, 1 by default)")
                               ->check(CLI::Range(1, 256));
     app.add_option("--per-side", perside, "most pieces a side (3, or 4 in a set of 7 or 8 pieces)")
@@ -119,7 +121,7 @@ int dbgencommand(const arguments& args) {
     if (verifyoption->count() > 0) return verifycommand(verify, static_cast<uint64_t>(sample), threads, cachemb);
 
     dbgen::generatoroptions options;
-    options.folder = absolute(out.empty() ? platform::joinpath(platform::libraryfolder(), "db") : out);
+    options.folder = absolute(out.empty() ? platform::defaultdatabasefolder() : out);
     options.threads = threads;
     options.progress = !noprogress;
     std::string problem;

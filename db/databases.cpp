@@ -371,14 +371,12 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
     databasestate& db = database;
     initcontext ctx{log, console, progress, size, 0, {}};
 
-    // The named folder, else the working directory, else the folder shipped
-    // beside the engine.
+    // The named folder, else the working directory, else the default folder
+    // (beside the engine, or the user's data folder of an installed one).
     db.folder = folder;
     if (folder.empty() && !holdsdatabases("")) {
-        const std::string library = platform::libraryfolder();
-        if (!library.empty() && holdsdatabases(platform::joinpath(library, "db"))) {
-            db.folder = platform::joinpath(library, "db");
-        }
+        const std::string fallback = platform::defaultdatabasefolder();
+        if (!fallback.empty() && holdsdatabases(fallback)) db.folder = fallback;
     }
     ctx.write("db search path is:");
     ctx.write(db.folder.empty() ? platform::currentdirectory() + " (the working directory)" : db.folder);

@@ -34,7 +34,7 @@ struct dbcacheoptions {
 };
 
 // Finds the databases in folder (empty: the working directory, and when that
-// holds none, the "db" folder beside the engine's library or program), reads
+// holds none, platform::defaultdatabasefolder()), reads
 // their index files, sets up a cache of cachemb MB (only the 7- and 8-piece
 // databases use the setting), fills it with the first blocks and opens the
 // block files. An earlier set-up is released first. Progress goes into the

@@ -7,6 +7,7 @@
 #include "book/booklookup.h"
 #include "book/booktable.h"
 #include "db/databases.h"
+#include "interface/connect.h"
 #include "interface/init.h"
 #include "interface/state.h"
 #include "log/log.h"
@@ -34,20 +35,71 @@ uint64_t allocatesearchtable(uint64_t entries) {
     return obtained;
 }
 
-// The book: engines/book.bin below the working directory, else beside the
-// library (or program) the engine was loaded from, where the build puts the
-// book shipped with the engine.
+// What the program was told about missing data, and whether to tell it.
+struct missingdatanotice {
+    bool tell = false;      // on in the vorn command only
+    bool booktold = false;  // each is said once
+    bool databasestold = false;
+};
+
+missingdatanotice missingdata;
+
+void tellonce(bool& told, const std::string& text) {
+    if (!missingdata.tell || told) return;
+    told = true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "vorn: %s\n", text.c_str());
+}
+
+// "a", "a or b", "a, b or c".
+std::string alternatives(const std::vector<std::string>& places) {
+    std::string text;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (i > 0) text += i + 1 == places.size() ? " or " : ", ";
+        text += places[i];
+    }
+    return text;
+}
+
 void loadopeningbook() {
-    std::vector<std::string> folders;
-    const std::string here = platform::currentdirectory();
-    if (!here.empty()) folders.push_back(here);
-    const std::string beside = platform::libraryfolder();
-    if (!beside.empty() && beside != here) folders.push_back(beside);
-    loadbook(folders, [](const char* text) { logwrite(initlogfile, text); });
+    const std::vector<std::string> paths = bookpaths();
+    loadbookfile(paths, [](const char* text) { logwrite(initlogfile, text); });
     installsearchhooks(bookloaded());
+    if (!bookloaded()) tellonce(missingdata.booktold, "no opening book at " + alternatives(paths));
+}
+
+// Where dbinit looks: the named folder, else the working directory and then
+// the default folder.
+std::string databaseplaces(const std::string& named) {
+    if (!named.empty()) return named;
+    std::vector<std::string> places;
+    const std::string here = platform::currentdirectory();
+    places.push_back(here.empty() ? "the working directory" : here);
+    const std::string shipped = platform::defaultdatabasefolder();
+    if (!shipped.empty() && shipped != here) places.push_back(shipped);
+    return alternatives(places);
 }
 
 }  // namespace
+
+// engines/book.bin below the working directory, else beside the library (or
+// program) the engine was loaded from, where the build puts the book shipped
+// with the engine, else book.bin in the data folder of an installed engine.
+std::vector<std::string> bookpaths() {
+    std::vector<std::string> paths;
+    const std::string here = platform::currentdirectory();
+    if (!here.empty()) paths.push_back(platform::joinpath(here, BOOKFILE));
+    const std::string beside = platform::libraryfolder();
+    if (!beside.empty() && beside != here) paths.push_back(platform::joinpath(beside, BOOKFILE));
+    const std::string installed = platform::installedsharefolder();
+    if (!installed.empty()) paths.push_back(platform::joinpath(installed, INSTALLEDBOOKFILE));
+    return paths;
+}
+
+void tellmissingdata(bool on) {
+    missingdata = missingdatanotice{};
+    missingdata.tell = on;
+}
 
 interfacehooks connectedhooks() {
     interfacehooks h;
@@ -63,8 +115,11 @@ interfacehooks connectedhooks() {
         initlogfile = nullptr;
     };
     h.dbinit = [](int32_t cachemb, const char* folder, char* progress, size_t size) {
-        return dbinit(cachemb, folder != nullptr ? folder : "", progress, size,
-                      [](const char* text) { logwrite(initlogfile, text); });
+        const std::string named = folder != nullptr ? folder : "";
+        const int pieces =
+            dbinit(cachemb, named, progress, size, [](const char* text) { logwrite(initlogfile, text); });
+        if (pieces == 0) tellonce(missingdata.databasestold, "no endgame databases in " + databaseplaces(named));
+        return pieces;
     };
     h.dbfree = dbfree;
     h.dbleave = dbleave;

@@ -90,6 +90,30 @@ bool setcurrentdirectory(const std::string& folder);
 // the engine (the opening book, the databases) is looked for beside it.
 std::string libraryfolder();
 
+// The data folder of an installed engine, <prefix>/share/vorn, when the
+// library or program lies in <prefix>/bin or <prefix>/lib and that folder
+// exists; empty otherwise (a build tree, a copied program, a Windows host's
+// folder). Found from libraryfolder(), so that a moved prefix still works.
+std::string installedsharefolder();
+
+// The user's own data folder of the engine, without a trailing separator:
+// $XDG_DATA_HOME/vorn, by default ~/.local/share/vorn; on Windows
+// %LOCALAPPDATA%\Vorn. Empty when there is no home. The folder need not exist.
+std::string userdatafolder();
+
+// Where generated endgame databases go and are looked for by default: db in
+// the user's data folder for an installed engine (whose prefix the user may
+// not write), else the db folder beside the library or program; empty when
+// neither can be told.
+inline std::string defaultdatabasefolder() {
+    if (!installedsharefolder().empty()) {
+        const std::string user = userdatafolder();
+        if (!user.empty()) return joinpath(user, "db");
+    }
+    const std::string library = libraryfolder();
+    return library.empty() ? std::string() : joinpath(library, "db");
+}
+
 // The user's documents folder without a trailing separator, or an empty text
 // when there is none: the documents shell folder on Windows; elsewhere
 // $XDG_DOCUMENTS_DIR when set, else $HOME/Documents. The folder need not exist.

@@ -49,14 +49,20 @@ std::string absoluteenv(const char* variable) {
     return value;
 }
 
+// $HOME, else the account's home folder; empty when neither is absolute.
+std::string homefolder() {
+    std::string home = absoluteenv("HOME");
+    if (home.empty()) {
+        const passwd* user = getpwuid(getuid());
+        if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') home = user->pw_dir;
+    }
+    return home;
+}
+
 std::string settingsfolder() {
     std::string base = absoluteenv("XDG_CONFIG_HOME");
     if (base.empty()) {
-        std::string home = absoluteenv("HOME");
-        if (home.empty()) {
-            const passwd* user = getpwuid(getuid());
-            if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') home = user->pw_dir;
-        }
+        const std::string home = homefolder();
         if (home.empty()) return {};
         base = home + "/.config";
     }
@@ -513,6 +519,38 @@ std::string libraryfolder() {
     if (slash == std::string::npos) return {};
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+namespace {
+
+bool isfolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+// An installed engine is a program in <prefix>/bin or a library in
+// <prefix>/lib beside <prefix>/share/vorn, as cmake --install and the
+// Debian package lay them out.
+std::string installedsharefolder() {
+    const std::string folder = libraryfolder();
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) return {};
+    const std::string name = folder.substr(slash + 1);
+    if (name != "bin" && name != "lib") return {};
+    const std::string share = folder.substr(0, slash) + "/share/vorn";
+    return isfolder(share) ? share : std::string();
+}
+
+std::string userdatafolder() {
+    std::string base = absoluteenv("XDG_DATA_HOME");
+    if (base.empty()) {
+        const std::string home = homefolder();
+        if (home.empty()) return {};
+        base = home + "/.local/share";
+    }
+    return base + "/vorn";
 }
 
 constexpr size_t LARGEPAGEBYTES = 2 * 1048576;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -217,6 +218,16 @@ std::string libraryfolder() {
     const size_t separator = folder.find_last_of("\\/");
     if (separator == std::string::npos) return {};
     return folder.substr(0, separator);
+}
+
+// A Windows host keeps the library with its engines/ folder beside it, as
+// the zip lays them out: there is no installed prefix to find.
+std::string installedsharefolder() { return {}; }
+
+std::string userdatafolder() {
+    const char* local = std::getenv("LOCALAPPDATA");
+    if (local == nullptr || local[0] == '\0') return {};
+    return std::string(local) + "\\Vorn";
 }
 
 void* reservememory(size_t bytes) {

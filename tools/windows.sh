@@ -2,7 +2,8 @@
 # Cross-builds the Windows library vorn_new.dll with mingw-w64 into build-win
 # and runs the Windows tests under Wine (ctest in build-win): the import and
 # export check, our Windows host programs, and the comparison of the DLL's
-# answers with those of the Linux library in build/release. Installs
+# answers with those of the Linux library in build/release, then zips the
+# DLL with its book for a Windows host (build-win/packages). Installs
 # mingw-w64 and Wine (Debian packages) when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,3 +23,8 @@ cmake --build build-win -j"$jobs"
 # The tests make a Wine prefix and home of their own in build-win/wine and
 # remove them afterwards, so nothing of the user's is touched.
 ctest --test-dir build-win --output-on-failure
+
+# The zip for a Windows host: vorn_new.dll, its book in engines\ and how a
+# host loads it (cmake/install.cmake), in build-win/packages.
+(cd build-win && cpack -G ZIP >/dev/null)
+ls build-win/packages/vorn_*_win64.zip
