@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 . tools/packages.sh
 ensurepackages g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-    libcpp-httplib-dev nlohmann-json3-dev libcli11-dev
+    libcpp-httplib-dev nlohmann-json3-dev libcli11-dev help2man
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null

@@ -30,6 +30,8 @@ exclude=(-LE slow)
 
 echo "== release tests"
 ctest --test-dir build/release --output-on-failure -j"$jobs" "${exclude[@]}"
+echo "== install: cmake --install, the installed vorn and, as root, the Debian package"
+tools/install-test.sh build/release
 if [ "$quick" = 1 ]; then
     echo "== release tests passed (--quick: the other builds left out)"
     exit 0
