@@ -472,9 +472,9 @@ fs::path annotatefolder(const std::string& name) {
 TEST(KillResume, AnnotateKilledAtRandomMomentsEndsWithTheFileOfAnUninterruptedRun) {
     const fs::path reference = annotatefolder("vorn-kill-annotate-reference");
     const fs::path work = annotatefolder("vorn-kill-annotate");
-    const runresult whole =
-        runtoend(annotatearguments(reference), reference.parent_path() / "annotate-reference.log");
-    ASSERT_EQ(whole.status, 0);
+    const fs::path log = reference.parent_path() / "annotate-reference.log";
+    const runresult whole = runtoend(annotatearguments(reference), log);
+    ASSERT_EQ(whole.status, 0) << readfile(log);
     const std::map<std::string, std::string> files = finalfiles(reference);
     ASSERT_EQ(files.count("annotated.pdn"), 1u);
     // The resume state is the run's own file, whole or not; the annotated file
