@@ -16,6 +16,7 @@
 #include "board/notation.h"
 #include "cli/cli.h"
 #include "cli/commandline.h"
+#include "cli/runsettings.h"
 #include "log/progress.h"
 #include "game/pdn.h"
 #include "game/pdnfile.h"
@@ -261,7 +262,10 @@ bool searchpositions(annotaterun& run) {
         for (const verdict& v : game) done += v.known ? 1 : 0;
     }
     if (resumed) std::fprintf(stderr, "vorn: resuming: %" PRIu64 " of %" PRIu64 " positions searched before\n", done, total);
-    if (run.options.threads > 0) interfaceglobals.values.threads = run.options.threads;
+    // The stored settings, with --threads over them for this run.
+    runsettings settings;
+    settings.threads = run.options.threads;
+    if (applysettings(settings) != 0) return false;
     progressbar bar("annotate", total, "positions");
     bar.skip(done);
     for (size_t g = 0; g < run.games.size(); ++g) {
