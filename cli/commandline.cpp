@@ -40,8 +40,8 @@ void routeconsole(bool verbose) {
 
 void setupcommand(CLI::App& app, const std::string& example) {
     app.footer("Example:\n  " + example);
-    app.add_flag_callback("-v,--verbose", [] { routeconsole(true); },
-                          "the engine's console messages on standard error");
+    app.add_flag_callback(
+        "-v,--verbose", [] { routeconsole(true); }, "the engine's console messages on standard error");
     app.get_formatter()->column_width(28);
 }
 
@@ -70,9 +70,12 @@ bool checkseconds(const CLI::App& app, const char* option, const std::string& te
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     std::string problem;
-    if (text.empty() || *end != '\0' || std::isnan(value)) problem = "not a number of seconds";
-    else if (value < 0) problem = "not a number of seconds (at least 0)";
-    else if (value > most) problem = "at most " + secondstext(most) + " seconds";
+    if (text.empty() || *end != '\0' || std::isnan(value))
+        problem = "not a number of seconds";
+    else if (value < 0)
+        problem = "not a number of seconds (at least 0)";
+    else if (value > most)
+        problem = "at most " + secondstext(most) + " seconds";
     if (!problem.empty()) {
         usageerror(app, std::string(option) + " " + text + ": " + problem);
         return false;

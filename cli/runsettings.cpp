@@ -48,9 +48,10 @@ int applysettings(const runsettings& run) {
 }
 
 int settingscommand(const arguments& args) {
-    CLI::App app{"The stored settings that the searches of every command use, and where they are stored.\n"
-                 "Change one with: vorn command \"set NAME VALUE\" (hashsize, threads, book, dbpath, ...).",
-                 "vorn settings"};
+    CLI::App app{
+        "The stored settings that the searches of every command use, and where they are stored.\n"
+        "Change one with: vorn command \"set NAME VALUE\" (hashsize, threads, book, dbpath, ...).",
+        "vorn settings"};
     setupcommand(app, "vorn settings");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     loadsettings();
@@ -59,8 +60,8 @@ int settingscommand(const arguments& args) {
     std::printf("%-12s %d MB\n", SETTING_HASHSIZE, s.hashsize);
     std::printf("%-12s %d\n", SETTING_THREADS, s.threads);
     std::printf("%-12s %d%s\n", SETTING_USEBOOK, s.usebook, s.usebook == 0 ? " (no book)" : "");
-    std::printf("%-12s %s\n", SETTING_DBPATH, s.dbpath.empty() ? "(none: the working directory, then beside the engine)"
-                                                               : s.dbpath.c_str());
+    std::printf("%-12s %s\n", SETTING_DBPATH,
+                s.dbpath.empty() ? "(none: the working directory, then beside the engine)" : s.dbpath.c_str());
     std::printf("%-12s %d MB\n", SETTING_DBCACHESIZE, s.dbcachesize);
     std::printf("%-12s %d\n", SETTING_ALLSCORES, s.allscores);
     return 0;

@@ -18,9 +18,12 @@ consolestate console;
 
 std::FILE* consolestream() {
     switch (console.target.load(std::memory_order_relaxed)) {
-        case consoletarget::standardoutput: return stdout;
-        case consoletarget::standarderror: return stderr;
-        default: return nullptr;
+        case consoletarget::standardoutput:
+            return stdout;
+        case consoletarget::standarderror:
+            return stderr;
+        default:
+            return nullptr;
     }
 }
 

@@ -31,8 +31,8 @@ programoutput runvornerrors(const std::string& arguments) {
 
 // Every subcommand, as the user names it.
 constexpr const char* SUBCOMMANDS[] = {
-    "move",  "analyze", "eval",       "moves",      "perft", "db",    "play",     "match",   "pdn",
-    "annotate", "bench", "book", "book build", "book show", "dbgen", "serve", "settings", "command", "about",
+    "move",  "analyze", "eval",       "moves",     "perft", "db",    "play",     "match",   "pdn",   "annotate",
+    "bench", "book",    "book build", "book show", "dbgen", "serve", "settings", "command", "about",
 };
 
 TEST(CliUsage, EveryCommandHasHelpOnStandardOutput) {
