@@ -185,7 +185,6 @@ int analyzecommand(const arguments& args) {
     if (!timetext.empty() && !checkseconds(app, "--time", timetext, MOSTSECONDS, seconds)) return EXITUSAGE;
     const int mode = solve ? 2 : depthoption->count() > 0 ? ANALYZE_DEPTH : ANALYZE_TIME;
     if (const int status = applysettings(run); status != 0) return status;
-    endengineline();
 
     if (lines > 0) {
         const std::vector<analysedmove> found = analysemoves(p, mode, maxdepth, seconds);

@@ -9,6 +9,7 @@
 #include "interface/init.h"
 #include "interface/settings.h"
 #include "interface/state.h"
+#include "log/console.h"
 #include "platform/platform.h"
 
 namespace vorn::cli {
@@ -44,6 +45,8 @@ int applysettings(const runsettings& run) {
         std::fprintf(stderr, "vorn: %s\n", reply);
         return EXITFAILED;
     }
+    // The table reports its allocation without ending the line.
+    consolewrite("\n");
     return 0;
 }
 
