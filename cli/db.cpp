@@ -199,7 +199,7 @@ int dbcommand(const arguments& args) {
     const int value = covered && dbnotstored(p) ? DB_UNKNOWN : dbprobe(p, 0, c, where);
     std::printf("%s", valueword(value));
     if (covered && dbnotstored(p)) {
-        std::printf(" (a capture to make: not stored)");
+        std::printf(" (a capture to make: not stored; by its captures: %s)", valueword(bestovermoves(p)));
     } else if (where.slice >= 0) {
         std::printf(" slice %d %s", where.slice, keytext(where.key).c_str());
         if (where.singlevalue) {

@@ -55,7 +55,8 @@ TEST_F(DbCommand, APositionWithACaptureToMakeIsNotStored) {
     // The capture is resolved through the position after it, which no
     // database of the set holds.
     EXPECT_EQ(runvorn("db W:WK23:B18,K1 --dbpath " + set.string(), true).out,
-              "unknown (a capture to make: not stored)\nmoves by the databases:\n  23x14    unknown\n");
+              "unknown (a capture to make: not stored; by its captures: unknown)\nmoves by the databases:\n"
+              "  23x14    unknown\n");
     EXPECT_EQ(firstline(runvorn("db W:WK32:B18,K1 --dbpath " + set.string(), true).out),
               "loss slice " + std::to_string(slicenumber({1, 1, 0, 1, 4, 0, 1})) + " (1,1,0,1,4,0,w) single value\n");
 }
