@@ -18,7 +18,8 @@ void resetconsole();
 // Writes the text as it is (the messages start their own lines), then
 // flushes.
 void consolewrite(const char* text);
-// The same with a printf format.
-void consoleprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with a printf format, checked as the C99 printf's (what the C++
+// library's printf is on every platform the engine builds for).
+void consoleprintf(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 }  // namespace vorn
