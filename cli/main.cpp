@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "cli/commandline.h"
 #include "interface/commands.h"
+#include "interface/connect.h"
 #include "interface/hostboard.h"
 #include "interface/settings.h"
 
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
         words.erase(words.begin());
     }
     routeconsole(verbose);
+    // A missing book or missing databases are said once, on standard error.
+    vorn::tellmissingdata(true);
     if (words.empty()) {
         printcommands(stderr);
         return EXITUSAGE;
