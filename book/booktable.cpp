@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "log/console.h"
 #include "platform/platform.h"
 
 namespace vorn {
@@ -138,7 +139,7 @@ bool loadbookfile(const std::vector<std::string>& paths, booklogwriter log) {
     }
     if (f == nullptr) return false;
 
-    std::printf("\nbook found, loading");
+    consoleprintf("\nbook found, loading");
     note(log, "opening book found: " + path);
     std::vector<unsigned char> bytes;
     std::vector<bookentry> entries;
@@ -152,11 +153,10 @@ bool loadbookfile(const std::vector<std::string>& paths, booklogwriter log) {
     std::fclose(f);
     if (!ok) {
         note(log, problem + "; no opening book");
-        std::printf("\n%s; no opening book", problem.c_str());
-        std::fflush(stdout);
+        consoleprintf("\n%s; no opening book", problem.c_str());
         return false;
     }
-    std::printf("\nbook claims to have %zu book entries", entries.size());
+    consoleprintf("\nbook claims to have %zu book entries", entries.size());
 
     book.entries = std::move(entries);
     book.count = static_cast<uint32_t>(book.entries.size());
@@ -166,13 +166,12 @@ bool loadbookfile(const std::vector<std::string>& paths, booklogwriter log) {
     char text[128];
     std::snprintf(text, sizeof text, "allocated %zu KB for book hashtable", book.entries.size() * 8 / 1024);
     note(log, text);
-    std::printf("\n%s", text);
+    consoleprintf("\n%s", text);
     std::snprintf(text, sizeof text, "book hashtable with %u entries allocated\n", book.count);
     note(log, text);
-    std::printf("\n%s", text);
+    consoleprintf("\n%s", text);
     std::snprintf(text, sizeof text, "%i moves in opening book\n", book.used);
     note(log, text);
-    std::fflush(stdout);
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
+#include "cli/runsettings.h"
 #include "log/progress.h"
 #include "game/pdn.h"
 #include "game/pdnfile.h"
@@ -25,8 +27,6 @@
 
 namespace vorn::cli {
 namespace {
-
-constexpr char USAGE[] = "usage: vorn annotate FILE [--time S | --depth D] [--out FILE] [--threads N]\n";
 
 // A move that loses more than this against the engine's choice is marked
 // '?' and gets the engine's line; one that turns a position that is not
@@ -76,42 +76,31 @@ struct sidemistakes {
     std::string moves;  // "4. 4-8? (-176), 12. 9-14?? (-1950)"
 };
 
-bool readoptions(const arguments& args, annotateoptions& o) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasvalue = i + 1 < args.size();
-        if (a == "--time" && hasvalue) {
-            if (!readseconds(args[++i], o.seconds)) return false;
-        } else if (a == "--depth" && hasvalue) {
-            // A fixed depth on one thread searches the same way every run.
-            char* end = nullptr;
-            const long d = std::strtol(args[++i].c_str(), &end, 10);
-            if (end == nullptr || *end != '\0' || d < 1 || d > MAXANNOTATEDEPTH) {
-                std::fprintf(stderr, "vorn: --depth %s: a number of plies from 1 to %d\n", args[i].c_str(),
-                             MAXANNOTATEDEPTH);
-                return false;
-            }
-            o.depth = static_cast<int>(d);
-        } else if (a == "--out" && hasvalue) {
-            o.output = args[++i];
-        } else if (a == "--threads" && hasvalue) {
-            if (!readthreads(args[++i], o.threads)) return false;
-        } else if (o.input.empty() && a.rfind("--", 0) != 0) {
-            o.input = a;
-        } else {
-            std::fprintf(stderr, "%s", USAGE);
-            return false;
-        }
-    }
-    if (o.input.empty()) {
-        std::fprintf(stderr, "%s", USAGE);
-        return false;
-    }
+// The options: PARSED, or the exit status after a message.
+int readoptions(const arguments& args, annotateoptions& o) {
+    CLI::App app{"Goes through every game of a PDN file and writes it back with the engine's value after\n"
+                 "every move, and with a mark and its own line where a move lost against its choice.\n"
+                 "Resumable: a run stopped part-way goes on where it stopped.",
+                 "vorn annotate"};
+    setupcommand(app, "vorn annotate games.pdn --time 2 --out games-annotated.pdn");
+    std::string timetext, threadstext;
+    app.add_option("FILE", o.input, "the PDN file")->required();
+    auto* timeoption = app.add_option("--time", timetext, "seconds a position")->default_str("1")->type_name("S");
+    // A fixed depth on one thread searches the same way every run.
+    app.add_option("--depth", o.depth, "plies a position is searched to instead of the time (the same every run)")
+        ->check(CLI::Range(1, MAXANNOTATEDEPTH))
+        ->type_name("D")
+        ->excludes(timeoption);
+    app.add_option("--out", o.output, "the annotated file (default: FILE's name with -annotated)")->type_name("FILE");
+    app.add_option("--threads", threadstext, "search threads (default: the stored Threads)")->type_name("N");
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
+    if (!timetext.empty() && !readseconds(timetext, o.seconds)) return EXITUSAGE;
+    if (!threadstext.empty() && !readthreads(threadstext, o.threads)) return EXITUSAGE;
     if (o.output.empty()) {
         const std::filesystem::path in(o.input);
         o.output = (in.parent_path() / (in.stem().string() + "-annotated" + in.extension().string())).string();
     }
-    return true;
+    return PARSED;
 }
 
 uint64_t texthash(const std::string& text) {
@@ -273,7 +262,10 @@ bool searchpositions(annotaterun& run) {
         for (const verdict& v : game) done += v.known ? 1 : 0;
     }
     if (resumed) std::fprintf(stderr, "vorn: resuming: %" PRIu64 " of %" PRIu64 " positions searched before\n", done, total);
-    if (run.options.threads > 0) interfaceglobals.values.threads = run.options.threads;
+    // The stored settings, with --threads over them for this run.
+    runsettings settings;
+    settings.threads = run.options.threads;
+    if (applysettings(settings) != 0) return false;
     progressbar bar("annotate", total, "positions");
     bar.skip(done);
     for (size_t g = 0; g < run.games.size(); ++g) {
@@ -391,7 +383,7 @@ bool writeoutput(const annotaterun& run) {
 
 int annotatecommand(const arguments& args) {
     annotaterun run;
-    if (!readoptions(args, run.options)) return 2;
+    if (const int status = readoptions(args, run.options); status != PARSED) return status;
     std::string text, error;
     if (!loadpdnfile(run.options.input, text, error)) {
         std::fprintf(stderr, "vorn: %s\n", error.c_str());

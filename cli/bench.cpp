@@ -7,6 +7,7 @@
 
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "cli/threadlist.h"
 #include "db/databases.h"
 #include "interface/hostboard.h"
@@ -49,36 +50,25 @@ double rate(uint64_t nodes, double seconds) { return seconds > 0 ? static_cast<d
 }  // namespace
 
 int benchcommand(const arguments& args) {
+    CLI::App app{"Fixed-depth searches of a fixed set of positions, each with a fresh table, on one thread\n"
+                 "unless told otherwise: the total node count is a signature of the search. With several\n"
+                 "thread counts, the speeds compared.",
+                 "vorn bench"};
+    setupcommand(app, "vorn bench 13 --threads 1,4 --rounds 3");
     int depth = BENCHDEPTH;
     // Without --dbpath the bench uses no databases, so that its node count
     // stays a signature of the search alone. More than one thread searches
     // differently from run to run: the node count is then no signature.
-    std::string dbpath;
+    std::string dbpath, threadstext;
     int counts[MAXBENCHCOUNTS] = {1};
     int ncounts = 1;
     int rounds = 1;
-    bool depthgiven = false, bad = false;
-    for (size_t i = 0; i < args.size() && !bad; ++i) {
-        if (args[i] == "--dbpath" && i + 1 < args.size()) {
-            dbpath = args[++i];
-        } else if (args[i] == "--threads" && i + 1 < args.size()) {
-            if (!readthreadlist(args[++i], MAXBENCHCOUNTS, counts, ncounts)) return 2;
-        } else if (args[i] == "--rounds" && i + 1 < args.size()) {
-            bad = !readint(args[++i], 1, 1000, rounds);
-        } else if (!depthgiven) {
-            depthgiven = true;
-            bad = !readint(args[i], 1, 60, depth);
-        } else {
-            bad = true;
-        }
-    }
-    if (bad || (args.size() > 0 &&
-                (args.back() == "--dbpath" || args.back() == "--threads" || args.back() == "--rounds"))) {
-        std::fprintf(stderr,
-                     "usage: vorn bench [DEPTH] [--dbpath DIR] [--threads N[,M...]] [--rounds R]   (DEPTH in plies, "
-                     "1..60)\n");
-        return 2;
-    }
+    app.add_option("DEPTH", depth, "the depth in plies")->default_val(BENCHDEPTH)->check(CLI::Range(1, 60));
+    app.add_option("--dbpath", dbpath, "use the endgame databases of this folder (default: none)")->type_name("DIR");
+    app.add_option("--threads", threadstext, "thread counts to compare, N[,M...] (default: 1)")->type_name("N[,M...]");
+    app.add_option("--rounds", rounds, "rounds over the positions")->default_val(1)->check(CLI::Range(1, 1000));
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
+    if (!threadstext.empty() && !readthreadlist(threadstext, MAXBENCHCOUNTS, counts, ncounts)) return EXITUSAGE;
     if (!dbpath.empty()) {
         char progress[1024] = "";
         const int pieces = dbinit(1536, dbpath, progress, sizeof progress, nullptr, nullptr);

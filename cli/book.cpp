@@ -12,16 +12,12 @@
 #include "book/booktable.h"
 #include "cli/bookbuild.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "interface/hostboard.h"
 #include "platform/platform.h"
 
 namespace vorn::cli {
 namespace {
-
-constexpr char USAGE[] =
-    "usage: vorn book build [--out FILE] [--state FILE] [--openings FILE] [--positions N] [--time S]\n"
-    "                       [--othertime S] [--plies P] [--jobs J]\n"
-    "       vorn book show FEN [--book FILE]\n";
 
 // The book file as the engine finds it: below the working directory, else
 // beside the program.
@@ -32,13 +28,16 @@ std::string defaultbook() {
 }
 
 int showcommand(const arguments& args) {
-    if (args.empty() || (args.size() != 1 && !(args.size() == 3 && args[1] == "--book"))) {
-        std::fprintf(stderr, "%s", USAGE);
-        return 2;
-    }
+    CLI::App app{"What the opening book holds for a position: its move, value and depth, and each successor's.",
+                 "vorn book show"};
+    setupcommand(app, "vorn book show start");
+    std::string fen, bookfile;
+    app.add_option("FEN", fen, "the position: a position text such as B:W21-32:B1-12, or start")->required();
+    app.add_option("--book", bookfile, "the book file (default: the one the engine finds)")->type_name("FILE");
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     position p;
-    if (!readposition(args[0], p)) return 2;
-    const std::string file = args.size() == 3 ? args[2] : defaultbook();
+    if (!readposition(fen, p)) return EXITUSAGE;
+    const std::string file = !bookfile.empty() ? bookfile : defaultbook();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "vorn: cannot read %s\n", file.c_str());
@@ -84,15 +83,19 @@ int showcommand(const arguments& args) {
 }  // namespace
 
 int bookcommand(const arguments& args) {
-    if (args.empty()) {
-        std::fprintf(stderr, "%s", USAGE);
-        return 2;
-    }
+    CLI::App app{"The opening book: grow it, or show what it holds.", "vorn book"};
+    setupcommand(app, "vorn book show start");
+    std::string what;
+    app.add_option("ACTION", what, "build or show; 'vorn book ACTION --help' gives its options")
+        ->required()
+        ->check(CLI::IsMember({"build", "show"}));
+    app.allow_extras();
+    const bool own = args.empty() || args[0].rfind("-", 0) == 0;
+    if (own) return parsecommand(app, args);
     const arguments rest(args.begin() + 1, args.end());
     if (args[0] == "build") return bookbuildcommand(rest);
     if (args[0] == "show") return showcommand(rest);
-    std::fprintf(stderr, "vorn: unknown book command \"%s\"\n%s", args[0].c_str(), USAGE);
-    return 2;
+    return usageerror(app, "ACTION " + args[0] + ": not build or show");
 }
 
 }  // namespace vorn::cli

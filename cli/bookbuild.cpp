@@ -9,6 +9,7 @@
 // The work is kept in a state file, rewritten whole under a temporary name,
 // so that an interrupted build resumes where it stopped.
 #include "cli/bookbuild.h"
+#include "cli/commandline.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -161,10 +162,6 @@ struct buildoptions {
     double othertime = 1;
 };
 
-constexpr char USAGE[] =
-    "usage: vorn book build [--out FILE] [--state FILE] [--openings FILE] [--positions N] [--time S]\n"
-    "                       [--othertime S] [--plies P] [--jobs J] [--threads T]\n";
-
 // The book's name with ".state" for its extension.
 std::string statebeside(const std::string& out) {
     const size_t dot = out.rfind('.');
@@ -190,27 +187,36 @@ bool readbuildoption(const std::string& option, const std::string& value, buildo
     return true;
 }
 
-// False, with the usage written, for options that cannot be used.
-bool readbuildoptions(const arguments& args, buildoptions& o) {
-    for (size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "%s", USAGE);
-            return false;
-        }
-        const std::string& option = args[i];
-        const std::string& value = args[i + 1];
+// The options: PARSED, or the exit status after a message.
+int readbuildoptions(const arguments& args, buildoptions& o) {
+    CLI::App app{"Grows the opening book with bookgen in worker processes: the best lines from the openings,\n"
+                 "backed up by minimax into the book file. Resumable through its state file.",
+                 "vorn book build"};
+    setupcommand(app, "vorn book build --positions 500 --time 2 --jobs 4");
+    std::string ignored;
+    const auto add = [&app, &ignored](const char* name, const char* help, const std::string& fallback,
+                                      const char* type) {
+        app.add_option(name, ignored, help)->default_str(fallback)->type_name(type);
+    };
+    add("--out", "the book file", o.out, "FILE");
+    add("--state", "the state file (default: beside the book, with .state)", "", "FILE");
+    add("--openings", "the openings, one a line", o.openingfile, "FILE");
+    add("--positions", "grow the book to this many searched positions", std::to_string(o.positions), "N");
+    add("--time", "seconds a position of the best lines", "5", "S");
+    add("--othertime", "seconds a position off the best lines", "1", "S");
+    add("--plies", "the best lines' length past the opening", std::to_string(o.plies), "P");
+    add("--jobs", "worker processes", std::to_string(o.jobs), "J");
+    add("--threads", "search threads of each worker", std::to_string(o.threads), "T");
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
+    const bool good = readoptionvalues(app, [&o](const std::string& option, const std::string& value) {
         bool ok = true;
-        if (!readbuildoption(option, value, o, ok)) {
-            std::fprintf(stderr, "vorn: unknown option \"%s\"\n%s", option.c_str(), USAGE);
-            return false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "vorn: bad value \"%s\" for %s\n%s", value.c_str(), option.c_str(), USAGE);
-            return false;
-        }
-    }
+        readbuildoption(option, value, o, ok);
+        if (!ok) std::fprintf(stderr, "vorn book build: %s %s: not a value it takes\n", option.c_str(), value.c_str());
+        return ok;
+    });
+    if (!good) return EXITUSAGE;
     if (o.state.empty()) o.state = statebeside(o.out);
-    return true;
+    return PARSED;
 }
 
 // The plan of the build: the way to every opening and the positions after
@@ -408,7 +414,7 @@ int finishbuild(buildrun& run) {
 
 int bookbuildcommand(const arguments& args) {
     buildoptions options;
-    if (!readbuildoptions(args, options)) return 2;
+    if (const int status = readbuildoptions(args, options); status != PARSED) return status;
     buildplan plan;
     booktree tree;
     int status = 0;

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "board/captures.h"
+#include "board/moves.h"
+#include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "db/databases.h"
 #include "db/lookup.h"
+#include "interface/settings.h"
+#include "interface/state.h"
 
 namespace vorn::cli {
 namespace {
@@ -82,32 +88,97 @@ bool readcachemb(const std::string& text, int64_t& mb) {
     return true;
 }
 
+// The value for the side to move of a position after a move: lost without
+// pieces, resolved through its captures when it has one (the databases
+// hold no such position), else the lookup's.
+int successorvalue(const position& p);
+
+int bestovermoves(const position& p) {
+    movelist list;
+    const int n = legalmoves(p, list);
+    bool draw = false;
+    for (int i = 0; i < n; ++i) {
+        const int v = successorvalue(aftermove(p, list.moves[i]));
+        if (v == DB_LOSS) return DB_WIN;
+        if (v == DB_UNKNOWN) return DB_UNKNOWN;
+        if (v == DB_DRAW) draw = true;
+    }
+    return draw ? DB_DRAW : DB_LOSS;
+}
+
+int successorvalue(const position& p) {
+    if ((p.color == BLACK ? blackpieces(p) : whitepieces(p)) == 0) return DB_LOSS;
+    const piececount c = countpieces(p);
+    if (c.bm + c.bk + c.wm + c.wk > database.maxpieces) return DB_UNKNOWN;
+    if (!hascapture(p)) return dblookup(p, 0, c);
+    return bestovermoves(p);
+}
+
+// A move's value for the side that makes it, from its successor's.
+int movervalue(int successor) {
+    switch (successor) {
+        case DB_WIN: return DB_LOSS;
+        case DB_LOSS: return DB_WIN;
+        default: return successor;
+    }
+}
+
+// Wins first, then draws, the unknown, and losses last.
+int valuerank(int value) {
+    switch (value) {
+        case DB_WIN: return 0;
+        case DB_DRAW: return 1;
+        case DB_LOSS: return 3;
+        default: return 2;
+    }
+}
+
+// Every move with its value by the databases, the best first.
+void printmoves(const position& p) {
+    movelist list;
+    const int n = legalmoves(p, list);
+    if (n == 0) {
+        std::printf("no move: %s has lost\n", p.color == BLACK ? "Black" : "White");
+        return;
+    }
+    std::vector<std::pair<int, std::string>> rows;
+    for (int i = 0; i < n; ++i) {
+        const int value = movervalue(successorvalue(aftermove(p, list.moves[i])));
+        rows.emplace_back(value, movestring(list.moves[i], p));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return valuerank(a.first) < valuerank(b.first); });
+    std::printf("moves by the databases:\n");
+    for (const auto& [value, text] : rows) std::printf("  %-8s %s\n", text.c_str(), valueword(value));
+}
+
 }  // namespace
 
 int dbcommand(const arguments& args) {
-    const char* usagetext =
-        "usage: vorn db FEN [--dbpath DIR] [--cache MB]   or   vorn db --info [--dbpath DIR] [--cache MB]\n"
-        "(--cache: the cache of a 7- or 8-piece set, the engine's default 1536)\n";
+    CLI::App app{"The endgame databases' value of a position for the side to move, with its slice and index,\n"
+                 "and every move's value by the databases (a position with a capture to make resolved\n"
+                 "through its captures); with --info what the databases' set-up found.",
+                 "vorn db"};
+    setupcommand(app, "vorn db W:WK23:B18,K1 --dbpath db");
     std::string fen, folder;
     bool info = false;
+    auto* fenoption = app.add_option("FEN", fen, "the position: a position text such as B:W21-32:B1-12, or start");
+    auto* infooption = app.add_flag("--info", info, "the files, blocks and cache that the set-up found");
+    fenoption->excludes(infooption);
+    app.add_option("--dbpath", folder, "the databases' folder (default: the stored DBpath)")->type_name("DIR");
+    std::string cachetext;
+    app.add_option("--cache", cachetext, "the cache of a 7- or 8-piece set in MB")
+        ->default_str(std::to_string(CACHEMB))
+        ->type_name("MB");
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     int64_t cachemb = CACHEMB;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--dbpath" && i + 1 < args.size()) {
-            folder = args[++i];
-        } else if (args[i] == "--cache" && i + 1 < args.size() && readcachemb(args[i + 1], cachemb)) {
-            ++i;
-        } else if (args[i] == "--info") {
-            info = true;
-        } else if (fen.empty() && args[i].rfind("--", 0) != 0) {
-            fen = args[i];
-        } else {
-            std::fprintf(stderr, "%s", usagetext);
-            return 2;
-        }
+    if (!cachetext.empty() && !readcachemb(cachetext, cachemb)) {
+        return usageerror(app, "--cache " + cachetext + ": not a number of MB from 1 up");
     }
-    if (info == !fen.empty()) {
-        std::fprintf(stderr, "%s", usagetext);
-        return 2;
+    if (!info && fen.empty()) return usageerror(app, "give a FEN or --info");
+    if (folder.empty()) {
+        loadsettings();
+        folder = interfaceglobals.values.dbpath;
     }
     position p{};
     if (!info && !readposition(fen, p)) return 2;
@@ -128,7 +199,7 @@ int dbcommand(const arguments& args) {
     const int value = covered && dbnotstored(p) ? DB_UNKNOWN : dbprobe(p, 0, c, where);
     std::printf("%s", valueword(value));
     if (covered && dbnotstored(p)) {
-        std::printf(" (a capture to make: not stored)");
+        std::printf(" (a capture to make: not stored; by its captures: %s)", valueword(bestovermoves(p)));
     } else if (where.slice >= 0) {
         std::printf(" slice %d %s", where.slice, keytext(where.key).c_str());
         if (where.singlevalue) {
@@ -143,6 +214,7 @@ int dbcommand(const arguments& args) {
         std::printf(" (beyond the databases)");
     }
     std::printf("\n");
+    if (database.maxpieces > 0 && c.bm + c.bk + c.wm + c.wk <= database.maxpieces) printmoves(p);
     dbfree();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "db/generate/generator.h"
 #include "db/databases.h"
 #include "db/generate/plan.h"
@@ -76,6 +77,7 @@ int verifycommand(const std::string& folder, uint64_t sample, int threads, int64
 
 int dbgencommand(const arguments& args) {
     CLI::App app{"Generates the endgame databases by retrograde analysis", "vorn dbgen"};
+    setupcommand(app, "vorn dbgen --pieces 4 --out db");
     int pieces = 0, plan = 0, assemble = 0, perside = 0, sample = 0, cachemb = 0;
     std::string out, materialtext, verify;
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -104,12 +106,7 @@ int dbgencommand(const arguments& args) {
         ->check(CLI::Range(3, 4));
     app.add_flag("--no-progress", noprogress, "no progress bars");
     const std::vector<CLI::Option*> modes = {piecesoption, planoption, materialoption, assembleoption, verifyoption};
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     int chosen = 0;
     for (const CLI::Option* o : modes) chosen += o->count() > 0 ? 1 : 0;
     if (chosen != 1) {

@@ -1,23 +1,100 @@
 // vorn command, vorn about, vorn analyze and vorn eval: the host interface's
 // commands and analysis, as a host program reaches them.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "board/moves.h"
+#include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
+#include "cli/runsettings.h"
+#include "cli/valuetext.h"
+#include "db/lookup.h"
+#include "eval/evaluation.h"
 #include "interface/analyze.h"
 #include "interface/commands.h"
+#include "interface/hostboard.h"
 #include "interface/init.h"
 #include "interface/state.h"
+#include "log/console.h"
 #include "search/searchinfo.h"
 
 namespace vorn::cli {
 namespace {
 
-// The engine writes its progress to the standard output without ending the
-// line; ours start on a line of their own.
-void endengineline() {
-    std::printf("\n");
+// The engine writes its progress without ending the line; ours start on a
+// line of their own, where the engine's messages go.
+void endengineline() { consolewrite("\n"); }
+
+// One line of "analyze --lines": a move, its value, the line after it.
+struct analysedmove {
+    std::string move;
+    int value = 0;
+    std::string status;
+};
+
+std::string linefromstatus(const std::string& status) {
+    const size_t at = status.find(" pv ");
+    return at == std::string::npos ? std::string() : status.substr(at + 4);
+}
+
+// Every successor searched in turn, best first.
+std::vector<analysedmove> analysemoves(const position& p, int mode, int maxdepth, double seconds) {
+    movelist list;
+    const int n = legalmoves(p, list);
+    std::vector<analysedmove> found;
+    for (int i = 0; i < n; ++i) {
+        const position child = aftermove(p, list.moves[i]);
+        char status[STATUSTEXTSIZE] = "";
+        int32_t ignored = 0;
+        const int depth = mode == ANALYZE_DEPTH ? std::max(1, maxdepth - 1) : maxdepth;
+        const int value = -analyzebody(child, mode, depth, seconds / n, &ignored, status);
+        found.push_back({movestring(list.moves[i], p), value, status});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const analysedmove& a, const analysedmove& b) { return a.value > b.value; });
+    return found;
+}
+
+// The evaluation's answer: twice a quarter of its sum, truncated (even, and
+// rounded toward zero).
+constexpr int finished(int e) { return 2 * (e / 4); }
+
+// Why the total is not the sum of the listed terms, when it is not: the
+// evaluation's own steps redone on the breakdown.
+std::string totalnote(const position& p, const evaluationbreakdown& b) {
+    if (b.database == DB_WIN || b.database == DB_LOSS || b.database == DB_DRAW) {
+        return "the databases decide the total; the terms do not count";
+    }
+    const evalterms& t = b.terms;
+    const int listed = t.material + t.men + t.backrank + t.runaway + t.cramp + t.hold + t.king + t.selftrap +
+                       t.kingman + t.compensation;
+    if (b.total == finished(t.material) && (t.material / 2 > 201 || t.material / 2 < -200)) {
+        return "the material is so far from even that no other term is counted; the total is the material "
+               "halved, rounded to an even number";
+    }
+    const int early = t.material + t.selftrap + t.backrank;
+    if (b.total == finished(early) && (early / 2 > 101 || early / 2 < -100)) {
+        return "material, back rank and selftrap are so far from even that the other terms are not counted; the "
+               "total is their sum " + std::to_string(early) + " halved, rounded to an even number";
+    }
+    const piececount c = countpieces(p);
+    freekings free;
+    selftrap(p, c, free);
+    evalterms scratch = {};
+    int drawish = 0;
+    const int positional = positionalterms(scratch, p, c, free, drawish);
+    const int sum = early + positional;
+    std::string note = "the total is the terms' sum " + std::to_string(sum);
+    if (sum != listed) {
+        note += " (" + std::to_string(sum - listed) + " of the positional score is in no listed term)";
+    }
+    if (drawish) note += " halved for a drawish ending, then";
+    note += " halved and rounded to an even number";
+    return b.total == finished(drawish ? sum / 2 : sum) ? note : note + " (capped: " + std::to_string(b.total) + ")";
 }
 
 }  // namespace
@@ -31,9 +108,15 @@ bool readint(const std::string& text, int low, int high, int& value) {
 }
 
 int commandcommand(const arguments& args) {
-    if (args.empty()) {
-        std::fprintf(stderr, "usage: vorn command TEXT   (for example: vorn command \"set hashsize 256\")\n");
-        return 2;
+    CLI::App app{"The raw engine channel: sends TEXT to the engine as a host's enginecommand does, and prints\n"
+                 "its reply and result code. Settings changed so persist in the store.",
+                 "vorn command"};
+    setupcommand(app, "vorn command \"set hashsize 256\"");
+    std::vector<std::string> words;
+    app.add_option("TEXT", words, "the engine command, e.g. \"get threads\", \"set book 0\", \"name\"")->required();
+    // Everything else is the engine's: only a lone -h or --help is ours.
+    if (args.empty() || (args.size() == 1 && (args[0] == "-h" || args[0] == "--help"))) {
+        return parsecommand(app, args);
     }
     std::string text;
     for (const std::string& a : args) {
@@ -43,17 +126,16 @@ int commandcommand(const arguments& args) {
     char reply[REPLYSIZE] = "";
     const int result = enginecommandtext(text.c_str(), reply);
     // Of the commands, the initialisation and the table size report their
-    // progress on the standard output.
+    // progress on the console.
     if (text.rfind("initvorn", 0) == 0 || text.rfind("set hashsize", 0) == 0) endengineline();
     std::printf("%s\nresult %d\n", reply, result);
     return 0;
 }
 
 int aboutcommand(const arguments& args) {
-    if (!args.empty()) {
-        std::fprintf(stderr, "usage: vorn about\n");
-        return 2;
-    }
+    CLI::App app{"The engine's about text: its name, version and state.", "vorn about"};
+    setupcommand(app, "vorn about");
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     char reply[REPLYSIZE] = "";
     enginecommandtext("about", reply);
     std::printf("%s\n", reply);
@@ -61,83 +143,65 @@ int aboutcommand(const arguments& args) {
 }
 
 int evalcommand(const arguments& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: vorn eval FEN\n");
-        return 2;
-    }
+    CLI::App app{"The terms of the static evaluation, from the side to move's point of view.", "vorn eval"};
+    setupcommand(app, "vorn eval B:W21-32:B1-11");
+    std::string fen;
+    app.add_option("FEN", fen, "the position: a position text such as B:W21-32:B1-12, or start")->required();
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     position p;
-    if (!readposition(args[0], p)) return 2;
+    if (!readposition(fen, p)) return EXITUSAGE;
     char reply[REPLYSIZE] = "";
     const int result = staticevaluationreply(p, reply, sizeof reply);
     std::printf("%s\n", reply);
-    return result == 1 ? 0 : 1;
+    if (result != 1) return EXITFAILED;
+    const evaluationbreakdown b = breakdown(p);
+    std::printf("value %s\n", valuetext(b.total).c_str());
+    if (const std::string note = totalnote(p, b); !note.empty()) std::printf("note: %s\n", note.c_str());
+    return 0;
 }
 
 int analyzecommand(const arguments& args) {
-    const char* usagetext = "usage: vorn analyze FEN [--depth D | --time S | --solve] [--hash MB] [--threads N]\n";
-    if (args.empty()) {
-        std::fprintf(stderr, "%s", usagetext);
-        return 2;
-    }
+    CLI::App app{"Searches a position: the value, the line and the static evaluation; with --lines N the N\n"
+                 "best moves, each with its value and line.",
+                 "vorn analyze"};
+    setupcommand(app, "vorn analyze start --time 5 --lines 3");
+    std::string fen, timetext;
+    int maxdepth = 0, lines = 0;
+    bool solve = false;
+    runsettings run;
+    app.add_option("FEN", fen, "the position: a position text such as B:W21-32:B1-12, or start")->required();
+    auto* depthoption = app.add_option("--depth", maxdepth, "search to this depth in plies")->check(CLI::Range(1, 97));
+    auto* timeoption =
+        app.add_option("--time", timetext, "search this many seconds, at most 3600")->default_str("1")->type_name("S");
+    auto* solveoption = app.add_flag("--solve", solve, "search until the position is decided");
+    depthoption->excludes(timeoption)->excludes(solveoption);
+    timeoption->excludes(solveoption);
+    app.add_option("--lines", lines, "the N best moves with their values and lines")->check(CLI::Range(1, 50));
+    addsettingoptions(app, run);
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     position p;
-    if (!readposition(args[0], p)) return 2;
-    int mode = ANALYZE_TIME;
-    int maxdepth = 0;
+    if (!readposition(fen, p)) return EXITUSAGE;
     double seconds = 1.0;
-    int hashmb = 0;
-    bool modeset = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasvalue = i + 1 < args.size();
-        if (modeset && (a == "--depth" || a == "--time" || a == "--solve")) {
-            std::fprintf(stderr, "vorn: give one of --depth, --time and --solve\n");
-            return 2;
-        }
-        if (a == "--solve") {
-            mode = 2;
-            modeset = true;
-        } else if (a == "--depth" && hasvalue) {
-            if (!readint(args[++i], 1, 97, maxdepth)) {
-                std::fprintf(stderr, "vorn: the depth \"%s\" is not a number from 1 to 97\n", args[i].c_str());
-                return 2;
-            }
-            mode = ANALYZE_DEPTH;
-            modeset = true;
-        } else if (a == "--time" && hasvalue) {
-            if (!readseconds(args[++i], seconds)) return 2;
-            mode = ANALYZE_TIME;
-            modeset = true;
-        } else if (a == "--threads" && hasvalue) {
-            // For this run only; the stored setting stays as it is.
-            int threads = 1;
-            if (!readthreads(args[++i], threads)) return 2;
-            interfaceglobals.values.threads = threads;
-        } else if (a == "--hash" && hasvalue) {
-            if (!readint(args[++i], HASHSIZEMIN, HASHSIZEMAX, hashmb)) {
-                std::fprintf(stderr, "vorn: the table size \"%s\" is not a number of MB from %d to %d\n",
-                             args[i].c_str(), HASHSIZEMIN, HASHSIZEMAX);
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "%s", usagetext);
-            return 2;
-        }
-    }
-    if (hashmb > 0) {
-        // The size for this run only; the stored setting stays as it is.
-        char reply[REPLYSIZE] = "";
-        const int done = sethashsize(hashmb, reply, sizeof reply);
+    if (!timetext.empty() && !checkseconds(app, "--time", timetext, MOSTSECONDS, seconds)) return EXITUSAGE;
+    const int mode = solve ? 2 : depthoption->count() > 0 ? ANALYZE_DEPTH : ANALYZE_TIME;
+    if (const int status = applysettings(run); status != 0) return status;
+
+    if (lines > 0) {
+        const std::vector<analysedmove> found = analysemoves(p, mode, maxdepth, seconds);
         endengineline();
-        if (done != 1) {
-            std::fprintf(stderr, "vorn: %s\n", reply);
-            return 1;
+        if (found.empty()) std::printf("no legal moves: %s\n", p.color == BLACK ? "Black has lost" : "White has lost");
+        for (size_t i = 0; i < found.size() && static_cast<int>(i) < lines; ++i) {
+            std::printf("%2zu. %-8s %-16s %s\n", i + 1, found[i].move.c_str(), valuetext(found[i].value).c_str(),
+                        linefromstatus(found[i].status).c_str());
         }
+        return 0;
     }
     int32_t staticvalue = 0;
     char status[STATUSTEXTSIZE] = "";
     const int value = analyzebody(p, mode, maxdepth, seconds, &staticvalue, status);
     endengineline();
-    std::printf("%s\nvalue %d\nstatic evaluation %d\n", status, value, static_cast<int>(staticvalue));
+    std::printf("%s\nvalue %d (%s)\nstatic evaluation %d (%s)\n", status, value, valuetext(value).c_str(),
+                static_cast<int>(staticvalue), valuetext(staticvalue).c_str());
     return 0;
 }
 

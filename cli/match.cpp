@@ -22,6 +22,7 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "cli/threadlist.h"
 #include "cli/workers.h"
 #include "game/elo.h"
@@ -361,26 +362,37 @@ bool readoption(const std::string& option, const std::string& value, matchoption
     return true;
 }
 
-// The options of the command line; false, after a message, for bad ones.
-bool readmatchoptions(const arguments& args, matchoptions& o) {
-    if (args.size() < 2) {
-        std::fprintf(stderr, "%s", USAGE);
-        return false;
-    }
-    o.first = args[0];
-    o.second = args[1];
-    for (size_t i = 2; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "%s", USAGE);
-            return false;
-        }
-        if (!readoption(args[i], args[i + 1], o)) return false;
-    }
-    if (o.openingfile.empty()) {
-        std::fprintf(stderr, "%s", USAGE);
-        return false;
-    }
-    return true;
+// The match's parser: the two libraries, then the options as strings,
+// which readoption checks.
+void describematch(CLI::App& app, matchoptions& o) {
+    setupcommand(app, "vorn match ./libvorn_new.so /tmp/other/libvorn_new.so --openings data/openings.txt --time 0.2");
+    app.add_option("LIBRARY1", o.first, "engine A: a library with the host interface")->required();
+    app.add_option("LIBRARY2", o.second, "engine B")->required();
+    std::string ignored;
+    std::vector<std::string> many;
+    app.add_option("--openings", ignored, "the openings, one a line, each played with both colours")
+        ->required()
+        ->type_name("FILE");
+    app.add_option("--time", ignored, "seconds a move")->default_str("0.1")->type_name("S");
+    app.add_option("--games", ignored, "games to play (default: both colours of every opening)")->type_name("N");
+    app.add_option("--jobs", ignored, "games at once (default: the processors here)")->type_name("J");
+    app.add_option("--pdn", ignored, "append the games to this PDN file")->type_name("FILE");
+    app.add_option("--threads", ignored, "search threads of both engines, or of A and B (N,M)")->type_name("N[,M]");
+    app.add_option("--set1", many, "an engine setting of A, such as book=0 (repeatable)")->type_name("NAME=VALUE");
+    app.add_option("--set2", many, "an engine setting of B (repeatable)")->type_name("NAME=VALUE");
+}
+
+// The options of the command line: PARSED, or the exit status after a
+// message.
+int readmatchoptions(const arguments& args, matchoptions& o) {
+    CLI::App app{"Plays games between two engine libraries, both colours of each opening, in worker\n"
+                 "processes, and tells the score, the Elo difference and its margin.",
+                 "vorn match"};
+    describematch(app, o);
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
+    const bool good = readoptionvalues(
+        app, [&o](const std::string& name, const std::string& value) { return readoption(name, value, o); });
+    return good ? PARSED : EXITUSAGE;
 }
 
 // Refuses a library that cannot be loaded before any worker starts.
@@ -396,8 +408,14 @@ bool checklibraries(const matchoptions& o) {
     return true;
 }
 
+// A player's short name: its library's file name.
+std::string shortname(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.empty() ? path : name;
+}
+
 std::string described(const std::string& path, const enginesettings& settings) {
-    std::string text = path;
+    std::string text = shortname(path);
     for (size_t k = 0; k < settings.size(); ++k)
         text += (k == 0 ? " (" : ", ") + settings[k].first + " " + settings[k].second;
     return settings.empty() ? text : text + ")";
@@ -445,14 +463,15 @@ void reportgame(const char* line, const matchoptions& o, const std::vector<openi
     ++s.played;
     const opening& op = openings[static_cast<size_t>(g / 2) % openings.size()];
     const char* result = blackpoints == 2 ? "1-0" : blackpoints == 1 ? "1/2-1/2" : "0-1";
-    std::printf("game %d: %s, A %s: %s after %d plies (%s)\n", g + 1, op.text.c_str(), aisblack ? "black" : "white",
-                result, plies, reason.c_str());
+    const char* winner = blackpoints == 2 ? "Black wins" : blackpoints == 1 ? "drawn" : "White wins";
+    std::printf("game %d: %s, A %s: %s %s after %d plies (%s)\n", g + 1, op.text.c_str(),
+                aisblack ? "black" : "white", result, winner, plies, reason.c_str());
     std::fflush(stdout);
     if (o.pdnfile.empty()) return;
     pdngame game;
     game.event = "Vorn match, game " + std::to_string(g + 1) + " (" + reason + ")";
-    game.black = aisblack ? o.first : o.second;
-    game.white = aisblack ? o.second : o.first;
+    game.black = shortname(aisblack ? o.first : o.second);
+    game.white = shortname(aisblack ? o.second : o.first);
     game.result = result;
     game.moves = moves;
     if (!appendpdn(o.pdnfile, game)) {
@@ -517,7 +536,7 @@ void printsummary(const matchscore& s) {
 
 int matchcommand(const arguments& args) {
     matchoptions o;
-    if (!readmatchoptions(args, o)) return 2;
+    if (const int status = readmatchoptions(args, o); status != PARSED) return status;
     std::vector<opening> openings;
     if (!readopenings(o.openingfile, openings) || !checklibraries(o)) return 2;
     if (o.games < 0) o.games = 2 * static_cast<int>(openings.size());

@@ -13,9 +13,13 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
+#include "cli/runsettings.h"
+#include "cli/valuetext.h"
 #include "interface/getmove.h"
 #include "interface/hostboard.h"
 #include "interface/state.h"
+#include "log/console.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
 
@@ -34,9 +38,10 @@ void oninterrupt(int) {
     std::atomic_ref<int32_t>(playnowflag).store(1, std::memory_order_relaxed);
 }
 
+// The search's progress, iteration by iteration: beside the answer, not in it.
 void printstatus(const char* text, void*) {
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -80,7 +85,7 @@ statuslistener outerlistener = nullptr;
 bool linepending = false;
 
 void endinitline() {
-    if (linepending) std::printf("\n");
+    if (linepending) consolewrite("\n");
     linepending = false;
 }
 
@@ -111,28 +116,22 @@ int getmoveonce(position& p, double seconds, int info, char* status, int32_t* fl
 }
 
 int movecommand(const arguments& args) {
-    const char* usagetext = "usage: vorn move FEN [--time S] [--threads N]\n";
-    if (args.empty()) {
-        std::fprintf(stderr, "%s", usagetext);
-        return 2;
-    }
+    CLI::App app{"Chooses a move for the side to move, as a host's getmove does. The search's progress goes to\n"
+                 "standard error; standard output gets the answer: the status line, the value, the move, the\n"
+                 "claim and the position after it. Ctrl-C or a line on standard input makes it move at once.",
+                 "vorn move"};
+    setupcommand(app, "vorn move start --time 2");
+    std::string fen, timetext;
+    runsettings run;
+    app.add_option("FEN", fen, "the position: a position text such as B:W21-32:B1-12, or start")->required();
+    app.add_option("--time", timetext, "seconds to think, at most 3600")->default_str("1")->type_name("S");
+    addsettingoptions(app, run);
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     position p;
-    if (!readposition(args[0], p)) return 2;
+    if (!readposition(fen, p)) return EXITUSAGE;
     double seconds = 1.0;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (i + 1 >= args.size() || (args[i] != "--time" && args[i] != "--threads")) {
-            std::fprintf(stderr, "%s", usagetext);
-            return 2;
-        }
-        if (args[i] == "--time") {
-            if (!readseconds(args[++i], seconds)) return 2;
-        } else {
-            // For this run only; the stored setting stays as it is.
-            int threads = 1;
-            if (!readthreads(args[++i], threads)) return 2;
-            interfaceglobals.values.threads = threads;
-        }
-    }
+    if (!timetext.empty() && !checkseconds(app, "--time", timetext, MOSTSECONDS, seconds)) return EXITUSAGE;
+    if (const int status = applysettings(run); status != 0) return status;
 
     sharedsearch.hooks.listener = printstatus;
     std::signal(SIGINT, oninterrupt);
@@ -167,11 +166,14 @@ int movecommand(const arguments& args) {
 
     move played{};
     std::printf("%s\n", status);
-    if (findplayed(before, p, played)) {
-        std::printf("move %s\n", movestring(played, before).c_str());
-    } else {
-        std::printf("move none\n");
+    if (!findplayed(before, p, played)) {
+        // No move to make: the side to move has lost.
+        std::printf("%s has lost: no move\n", before.color == BLACK ? "Black" : "White");
+        std::printf("claim %s\n", claimtext(result));
+        return 0;
     }
+    if (int value = 0; statusvalue(status, value)) std::printf("value %d (%s)\n", value, valuetext(value).c_str());
+    std::printf("move %s\n", movestring(played, before).c_str());
     std::printf("claim %s\n", claimtext(result));
     std::printf("position %s\n", positiontext(p).c_str());
     return 0;

@@ -4,13 +4,12 @@
 
 #include "board/fen.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "game/pdn.h"
 #include "game/pdnfile.h"
 
 namespace vorn::cli {
 namespace {
-
-constexpr char USAGE[] = "usage: vorn pdn FILE [--positions]\n";
 
 // What the games of a file add up to.
 struct pdnsummary {
@@ -75,22 +74,15 @@ void printsummary(const pdnsummary& s) {
 }  // namespace
 
 int pdncommand(const arguments& args) {
+    CLI::App app{"Reads the games of a PDN file, replays and checks them: players, result, plies, and what is\n"
+                 "wrong with each. Exit status 1 when a game is bad or there is none.",
+                 "vorn pdn"};
+    setupcommand(app, "vorn pdn games.pdn --positions");
     std::string file;
     bool positions = false;
-    for (const std::string& a : args) {
-        if (a == "--positions") {
-            positions = true;
-        } else if (file.empty() && a.rfind("--", 0) != 0) {
-            file = a;
-        } else {
-            std::fprintf(stderr, "%s", USAGE);
-            return 2;
-        }
-    }
-    if (file.empty()) {
-        std::fprintf(stderr, "%s", USAGE);
-        return 2;
-    }
+    app.add_option("FILE", file, "the PDN file")->required();
+    app.add_flag("--positions", positions, "the position after every move of each game");
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     std::string text, error;
     if (!loadpdnfile(file, text, error)) {
         std::fprintf(stderr, "vorn: %s\n", error.c_str());

@@ -8,29 +8,24 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "eval/evaluation.h"
 #include "interface/hostboard.h"
 
 namespace vorn::cli {
 
 int perftcommand(const arguments& args) {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: vorn perft FEN DEPTH\n");
-        return 2;
-    }
+    CLI::App app{"Counts the move sequences of every depth from 1 to DEPTH, with the time and rate.", "vorn perft"};
+    setupcommand(app, "vorn perft start 8");
+    std::string fen, depthtext;
+    app.add_option("FEN", fen, "the position: a position text such as B:W21-32:B1-12, or start")->required();
+    app.add_option("DEPTH", depthtext, "the deepest depth, 1 to 100")->required();
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     position p;
-    if (!readposition(args[0], p)) return 2;
+    if (!readposition(fen, p)) return EXITUSAGE;
     int depth = 0;
-    for (char c : args[1]) {
-        if (c < '0' || c > '9' || depth > 100) {
-            std::fprintf(stderr, "vorn: the depth \"%s\" is not a number from 1 to 100\n", args[1].c_str());
-            return 2;
-        }
-        depth = depth * 10 + (c - '0');
-    }
-    if (depth < 1 || depth > 100) {
-        std::fprintf(stderr, "vorn: the depth \"%s\" is not a number from 1 to 100\n", args[1].c_str());
-        return 2;
+    if (!readint(depthtext, 1, 100, depth)) {
+        return usageerror(app, "DEPTH " + depthtext + ": the depth is not a number from 1 to 100");
     }
     for (int d = 1; d <= depth; ++d) {
         const auto start = std::chrono::steady_clock::now();
@@ -44,12 +39,15 @@ int perftcommand(const arguments& args) {
 }
 
 int movescommand(const arguments& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: vorn moves FEN\n");
-        return 2;
-    }
+    CLI::App app{"The legal moves in the order the generator gives them: number, move, ordering value and the\n"
+                 "position after it.",
+                 "vorn moves"};
+    setupcommand(app, "vorn moves start");
+    std::string fen;
+    app.add_option("FEN", fen, "the position: a position text such as B:W21-32:B1-12, or start")->required();
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     position p;
-    if (!readposition(args[0], p)) return 2;
+    if (!readposition(fen, p)) return EXITUSAGE;
     // The ordering values include the back-rank terms of the evaluation's tables.
     initevaluation();
     const historytable history{};

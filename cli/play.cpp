@@ -6,6 +6,8 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
+#include "cli/runsettings.h"
 #include "game/rules.h"
 #include "interface/hostboard.h"
 #include "search/driver.h"
@@ -29,32 +31,33 @@ gamerules selfplayrules() {
 
 }  // namespace
 
+// "Black wins", "White wins" or "drawn" for a result.
+const char* winnertext(const std::string& result) {
+    if (result == "1-0") return "Black wins";
+    if (result == "0-1") return "White wins";
+    return "drawn";
+}
+
 int playcommand(const arguments& args) {
+    CLI::App app{"A game of the engine against itself, move by move, optionally appended to a PDN file.",
+                 "vorn play"};
+    setupcommand(app, "vorn play --time 0.5 --opening \"11-15 23-19\" --pdn selfplay.pdn");
+    std::string timetext, fromtext, opening, pdnfile;
+    runsettings run;
+    app.add_option("--time", timetext, "seconds a move")->default_str("0.1")->type_name("S");
+    auto* fromoption = app.add_option("--from", fromtext, "start from this position")->type_name("FEN");
+    app.add_option("--opening", opening, "start with these moves from the start position")
+        ->type_name("MOVES")
+        ->excludes(fromoption);
+    app.add_option("--pdn", pdnfile, "append the game to this PDN file")->type_name("FILE");
+    addsettingoptions(app, run);
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     double seconds = 0.1;
+    if (!timetext.empty() && !checkseconds(app, "--time", timetext, MOSTSECONDS, seconds)) return EXITUSAGE;
     position p = startposition();
-    std::string opening, pdnfile;
-    bool fromfen = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "usage: vorn play [--time S] [--from FEN | --opening MOVES] [--pdn FILE]\n");
-            return 2;
-        }
-        const std::string& value = args[++i];
-        if (a == "--time") {
-            if (!readseconds(value, seconds)) return 2;
-        } else if (a == "--from") {
-            if (!readposition(value, p)) return 2;
-            fromfen = value != "start";
-        } else if (a == "--opening") {
-            opening = value;
-        } else if (a == "--pdn") {
-            pdnfile = value;
-        } else {
-            std::fprintf(stderr, "vorn: unknown option \"%s\"\n", a.c_str());
-            return 2;
-        }
-    }
+    if (!fromtext.empty() && !readposition(fromtext, p)) return EXITUSAGE;
+    const bool fromfen = !fromtext.empty() && fromtext != "start";
+    if (const int status = applysettings(run); status != 0) return status;
     if (fromfen && !opening.empty()) {
         std::fprintf(stderr, "vorn: --from and --opening exclude each other\n");
         return 2;
@@ -113,7 +116,7 @@ int playcommand(const arguments& args) {
             break;
         }
     }
-    std::printf("result %s (%s)\n", result.c_str(), reason.c_str());
+    std::printf("result %s %s (%s)\n", result.c_str(), winnertext(result), reason.c_str());
 
     if (!pdnfile.empty()) {
         pdngame game;

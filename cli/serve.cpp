@@ -8,8 +8,11 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "cli/commandline.h"
+#include "cli/runsettings.h"
 #include "interface/statuswatch.h"
 #include "interface/vorn.h"
+#include "log/console.h"
 #include "serve/enginesession.h"
 #include "serve/server.h"
 
@@ -17,15 +20,16 @@ namespace vorn::cli {
 
 int servecommand(const arguments& args) {
     serve::serveroptions options;
-    CLI::App app{"a board in the browser: play against Vorn or watch it analyse", "vorn serve"};
+    CLI::App app{"A board in the browser: play against Vorn or watch it analyse. Its searches use the stored\n"
+                 "settings, or the flags' values for this run.",
+                 "vorn serve"};
+    setupcommand(app, "vorn serve --port 8123");
+    runsettings run;
     app.add_option("--port", options.port, "the port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
     app.add_option("--bind", options.bind, "the address to listen on (the loopback address by default)");
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
+    addsettingoptions(app, run);
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
+    if (const int status = applysettings(run); status != 0) return status;
 
     // Ctrl-C and SIGTERM end the server on a thread of their own; every other
     // thread leaves them blocked.
@@ -42,7 +46,7 @@ int servecommand(const arguments& args) {
 
     serve::initsession(serve::engineapi{getmove, enginecommand, analyze, watchstatus});
     // The engine reports its initialisation without ending the line.
-    std::printf("\n");
+    consolewrite("\n");
     std::string error;
     const bool served = serve::runserver(
         options,

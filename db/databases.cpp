@@ -16,6 +16,7 @@
 #include "db/blockcode.h"
 #include "db/databasestate.h"
 #include "db/indexfile.h"
+#include "log/console.h"
 #include "platform/platform.h"
 
 namespace vorn {
@@ -361,8 +362,7 @@ dblimits limitsforsize(int largest, int64_t cachemb) {
 }
 
 void dbconsole(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    consolewrite(text);
 }
 
 int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t size, dblogfunction log,

@@ -9,6 +9,7 @@
 #include "interface/commands.h"
 #include "interface/init.h"
 #include "interface/state.h"
+#include "log/console.h"
 #include "search/deepen.h"
 #include "search/helpers.h"
 #include "search/search.h"
@@ -73,8 +74,7 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
         if (statusout) std::snprintf(statusout, STATUSTEXTSIZE, "%s", statustext);
         return 0;
     }
-    std::printf("\nresetting hashtable");
-    std::fflush(stdout);
+    consoleprintf("\nresetting hashtable");
     clearhashtable();
     // The root's order uses the evaluation's ordering values: only now, with
     // the engine initialised, are they built on the first call of a process.

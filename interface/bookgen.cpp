@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "interface/commands.h"
 #include "interface/init.h"
+#include "log/console.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "search/deepen.h"
@@ -143,7 +144,7 @@ int refinemove(bookgenrun& run, int i, int depth, int best) {
 
 // One iteration over every root move, best first; the best value.
 int iterate(bookgenrun& run, int depth) {
-    std::printf("\n");
+    consoleprintf("\n");
     run.si.leaves = 0;
     run.si.leafplies = 0;
     bool done[MAXMOVES] = {};
@@ -155,7 +156,7 @@ int iterate(bookgenrun& run, int depth) {
         if (run.values[i] > best) best = run.values[i];
         char text[MOVETEXTSIZE];
         movetext(run.rootlist.moves[i], run.p, text);
-        std::printf("[%s %i] ", text, run.values[i]);
+        consoleprintf("[%s %i] ", text, run.values[i]);
     }
     leavechild(&run.si, run.rootcontext);
     return best;
@@ -169,8 +170,7 @@ double reportiteration(bookgenrun& run, int D, int best, char* statustext) {
     char valuetext[32];
     std::snprintf(valuetext, sizeof valuetext, "value=%i", best);
     infoline(statustext, 4 * D, t, valuetext, pv, run.si);
-    std::printf("\n%s", statustext);
-    std::fflush(stdout);
+    consoleprintf("\n%s", statustext);
     return t;
 }
 
@@ -182,7 +182,7 @@ bool stopafter(int mode, int D, int depthlimit, int depth, double t, double seco
     if (mode == BOOKGEN_TIME) {
         if (pastanalysisstop(t, seconds)) return true;
         if (earlybreak && t > EARLYBREAKSHARE * seconds && drawn > DRAWNITERATIONS && depth > DRAWNDEPTH) {
-            std::printf("\n* early break");
+            consoleprintf("\n* early break");
             return true;
         }
     } else if (mode == BOOKGEN_DEPTH && D >= depthlimit) {
@@ -238,7 +238,6 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
         if (depthreached) *depthreached = D;
         if (stopafter(mode, D, depthlimit, depth, t, seconds, earlybreak, drawn, best)) break;
     }
-    std::fflush(stdout);
     return best;
 }
 

@@ -10,6 +10,7 @@
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "interface/state.h"
+#include "log/console.h"
 #include "platform/platform.h"
 #include "search/hashtable.h"
 #include "search/helpers.h"
@@ -97,8 +98,7 @@ int initvorn(char* progress, size_t size) {
 
     const std::string folder = platform::currentdirectory();
     const initlog log;
-    std::printf("initvorn with dir %s", folder.c_str());
-    std::fflush(stdout);
+    consoleprintf("initvorn with dir %s", folder.c_str());
     log.write("working directory is:");
     log.write(folder);
     log.write("characters returned: " + std::to_string(folder.size()) + " \n\n");
@@ -119,8 +119,7 @@ int initvorn(char* progress, size_t size) {
     const uint64_t requested = st.tableentries;
     uint64_t entries = requested;
     std::snprintf(progress, size, "allocating hashtable (%" PRIu64 " MB)", entries * 8 / 1048576);
-    std::printf("\n%s", progress);
-    std::fflush(stdout);
+    consoleprintf("\n%s", progress);
     if (hooks.allocatetable != nullptr) {
         uint64_t obtained = hooks.allocatetable(entries);
         while (obtained == 0 && entries > MINTABLEENTRIES) {
@@ -203,8 +202,7 @@ int sethashsize(int64_t megabytes, char* reply, size_t size) {
     if (bounded) entries = mostentries;
     if (hooks.allocatetable != nullptr) {
         for (;;) {
-            std::printf("\ntrying to allocate %" PRIu64 " bytes", tablebytes(entries));
-            std::fflush(stdout);
+            consoleprintf("\ntrying to allocate %" PRIu64 " bytes", tablebytes(entries));
             const uint64_t obtained = hooks.allocatetable(entries);
             if (obtained != 0) {
                 entries = obtained;

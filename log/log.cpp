@@ -1,6 +1,7 @@
 // The log file and the board printout.
 #include "log/log.h"
 
+#include "log/console.h"
 #include "platform/platform.h"
 
 namespace vorn {
@@ -88,9 +89,8 @@ void printboard(const position& p, std::FILE* log) {
 }
 
 void printboardconsole(const position& p) {
-    std::fputs(boardtext(p).c_str(), stdout);
-    std::fputs(p.color == BLACK ? "\nblack to move" : "\nwhite to move", stdout);
-    std::fflush(stdout);
+    consolewrite(boardtext(p).c_str());
+    consolewrite(p.color == BLACK ? "\nblack to move" : "\nwhite to move");
 }
 
 }  // namespace vorn

@@ -10,6 +10,7 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "db/lookup.h"
+#include "log/console.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "search/deepen.h"
@@ -80,8 +81,7 @@ namespace {
 // table cannot be had, there is nothing to search with.
 bool readytosearch(char* statustext) {
     if (!sharedsearch.initialised && sharedsearch.hooks.initialise) {
-        std::printf("\ninitializing Vorn");
-        std::fflush(stdout);
+        consoleprintf("\ninitializing Vorn");
         sharedsearch.hooks.initialise(statustext, statustext ? STATUSTEXTSIZE : 0);
     }
     if (sharedsearch.initialised) return true;

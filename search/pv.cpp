@@ -63,12 +63,16 @@ void infoline(char* statustext, int depth, double seconds, const char* valuetext
     const double rate = static_cast<double>(nodes) / (seconds + 0.01) / 1000.0;
     const float db = 100.0f * static_cast<float>(si.dbhits) /
                      (static_cast<float>(si.dbhits) + static_cast<float>(si.dbnotcached) + 1.0f);
-    // With no cut-off at all this is 0 / 0 and prints as not-a-number.
-    const float cut = 100.0f * static_cast<float>(si.firstcutoffs) / static_cast<float>(si.cutoffs);
-    std::snprintf(statustext, STATUSTEXTSIZE, "depth %i/%i/%.1f  time %.2fs  %s  nodes %" PRIu64 "  %ikN/s  db %.0f%c cut %.1f%c %s",
+    // The share of cut-offs on the first move; "-" before any cut-off (a
+    // position decided before any node was searched).
+    char cut[16] = "-";
+    if (si.cutoffs != 0) {
+        const float share = 100.0f * static_cast<float>(si.firstcutoffs) / static_cast<float>(si.cutoffs);
+        std::snprintf(cut, sizeof cut, "%.1f%%", static_cast<double>(share));
+    }
+    std::snprintf(statustext, STATUSTEXTSIZE, "depth %i/%i/%.1f  time %.2fs  %s  nodes %" PRIu64 "  %ikN/s  db %.0f%c cut %s %s",
                   depth / 4, si.maxply, static_cast<double>(si.leafplies) / (static_cast<double>(si.leaves) + 0.01),
-                  seconds, valuetext, nodes, static_cast<int>(rate), static_cast<double>(db), '%',
-                  static_cast<double>(cut), '%', pv);
+                  seconds, valuetext, nodes, static_cast<int>(rate), static_cast<double>(db), '%', cut, pv);
 }
 
 }  // namespace vorn

@@ -692,7 +692,9 @@ TEST(MatchSettings, EachEngineGetsItsOwnAndTheStoreIsLeftAlone) {
                                (env.root() / "openings.txt").string() + " --time 0.01 --jobs 1";
     const testing::programoutput played = testing::runvorn(common + " --set1 book=3 --set2 book=0 --set2 hashsize=1");
     EXPECT_EQ(played.status, 0) << played.out;
-    EXPECT_NE(played.out.find("A = " + library + " (book 3), B = " + library + " (book 0, hashsize 1)"),
+    // The players by their libraries' file names.
+    const std::string name = std::filesystem::path(library).filename().string();
+    EXPECT_NE(played.out.find("A = " + name + " (book 3), B = " + name + " (book 0, hashsize 1)"),
               std::string::npos)
         << played.out;
     EXPECT_NE(played.out.find("in 2 games"), std::string::npos) << played.out;

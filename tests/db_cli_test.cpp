@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 using testing::runprogram;
 using testing::runvorn;
 
+// The value line, before the moves' values.
+std::string firstline(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
 class DbCommand : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,9 +40,10 @@ TEST_F(DbCommand, TheWorkedExampleAndItsColourExchangedTwin) {
     // A black man on square 11 (bit 9) and a white king on square 4 (bit 0).
     const testing::programoutput a = runvorn("db B:WK4:B11 --dbpath " + (folder / "set").string(), true);
     EXPECT_EQ(a.status, 0);
-    EXPECT_EQ(a.out, value + " " + expected + " mirrored\n");
+    EXPECT_EQ(firstline(a.out), value + " " + expected + " mirrored\n");
+    EXPECT_NE(a.out.find("\nmoves by the databases:\n  11-16    "), std::string::npos) << a.out;
     const testing::programoutput b = runvorn("db W:W22:BK29 --dbpath " + (folder / "set").string(), true);
-    EXPECT_EQ(b.out, value + " " + expected + "\n");
+    EXPECT_EQ(firstline(b.out), value + " " + expected + "\n");
 }
 
 TEST_F(DbCommand, APositionWithACaptureToMakeIsNotStored) {
@@ -48,9 +52,12 @@ TEST_F(DbCommand, APositionWithACaptureToMakeIsNotStored) {
     const fs::path set = folder / "captures";
     testing::writetestdatabase(set, "db2", testing::buildtestdatabase({}));
     testing::writetestdatabase(set, "db3", testing::buildtestdatabase({{{1, 1, 0, 1, 4, 0, 1}, nullptr, 2}}));
+    // The capture is resolved through the position after it, which no
+    // database of the set holds.
     EXPECT_EQ(runvorn("db W:WK23:B18,K1 --dbpath " + set.string(), true).out,
-              "unknown (a capture to make: not stored)\n");
-    EXPECT_EQ(runvorn("db W:WK32:B18,K1 --dbpath " + set.string(), true).out,
+              "unknown (a capture to make: not stored; by its captures: unknown)\nmoves by the databases:\n"
+              "  23x14    unknown\n");
+    EXPECT_EQ(firstline(runvorn("db W:WK32:B18,K1 --dbpath " + set.string(), true).out),
               "loss slice " + std::to_string(slicenumber({1, 1, 0, 1, 4, 0, 1})) + " (1,1,0,1,4,0,w) single value\n");
 }
 

@@ -33,6 +33,12 @@ std::string after(const std::string& text, const std::string& prefix) {
     return text.substr(start, text.find('\n', start) - start);
 }
 
+// The number after the prefix, without the value in words that follows it.
+std::string numberafter(const std::string& text, const std::string& prefix) {
+    const std::string rest = after(text, prefix);
+    return rest.substr(0, rest.find(' '));
+}
+
 class HostCli : public ::testing::Test {
 protected:
     hostenvironment env;
@@ -45,7 +51,8 @@ TEST_F(HostCli, CommandPrintsTheReplyAndTheResult) {
     };
     const testcase cases[] = {
         {"command name", "Vorn 1.88d\nresult 1\n"},
-        {"command 'set hashsize 1'", "\nhash size set to 1 (1 MB allocated)\nresult 1\n"},
+        // The table's progress is a console message, not part of the answer.
+        {"command 'set hashsize 1'", "hash size set to 1 (1 MB allocated)\nresult 1\n"},
         {"command set book 0", "Book set to 0\nresult 1\n"},
         {"command 'get book'", "0\nresult 1\n"},
         {"command 'set allscores 1'", "Allscores set to 1\nresult 0\n"},
@@ -89,7 +96,10 @@ TEST_F(HostCli, PerftAndEvalAnswerAsTheCommandsDo) {
 
         const result eval = vorn("eval '" + text + "'");
         EXPECT_EQ(eval.status, 0);
-        EXPECT_EQ(eval.out + "result 1\n", vorn("command 'staticevaluation " + text + "'").out);
+        // The command's reply, then the value in men and why the total is not the terms' sum.
+        const std::string reply = vorn("command 'staticevaluation " + text + "'").out;
+        EXPECT_EQ(eval.out.substr(0, reply.size() - 9) + "result 1\n", reply);
+        EXPECT_NE(eval.out.find("\nvalue "), std::string::npos) << eval.out;
     }
     EXPECT_EQ(vorn("eval 'B:W21:B1-13'").status, 2);  // impossible: refused by the reader
 }
@@ -103,12 +113,12 @@ TEST_F(HostCli, AnalyzeGivesTheLibrarysValue) {
     std::istringstream fields(after(host.out, "@ analyze "));
     std::string value, evaluation;
     fields >> value >> evaluation;
-    EXPECT_EQ(after(r.out, "\nvalue "), value) << r.out;
-    EXPECT_EQ(after(r.out, "\nstatic evaluation "), evaluation) << r.out;
-    EXPECT_NE(r.out.find("\ndepth 5/"), std::string::npos) << r.out;
+    EXPECT_EQ(numberafter(r.out, "\nvalue "), value) << r.out;
+    EXPECT_EQ(numberafter(r.out, "\nstatic evaluation "), evaluation) << r.out;
+    EXPECT_EQ(r.out.rfind("depth 5/", 0), 0u) << r.out;
 
     EXPECT_GT(std::stoi(after(vorn("analyze 'B:W28:BK19,K24' --solve --hash 1").out, "\nvalue ")), 1900);
-    EXPECT_EQ(after(vorn("analyze 'W:W:BK19' --time 0 --hash 1").out, "\nvalue "), "-2000");
+    EXPECT_EQ(after(vorn("analyze 'W:W:BK19' --time 0 --hash 1").out, "\nvalue "), "-2000 (loss in 0 plies)");
     for (const char* bad : {"", "start --depth 0", "start --depth x", "start --time -1", "start --depth 3 --solve",
                             "start --hash 0", "start --fast"}) {
         EXPECT_EQ(vorn(std::string("analyze ") + bad).status, 2) << bad;

@@ -99,7 +99,9 @@ TEST(InfoLine, FormatsTheCountersAndNeverOverflows) {
     EXPECT_STREQ(text, "depth 9/14/7.3  time 0.49s  value=12  nodes 123456  246kN/s  db 0% cut 90.0% pv  9-13 ");
     si.cutoffs = si.firstcutoffs = 0;
     infoline(text, 4, 0, "value<1", "pv ", si);
-    EXPECT_NE(std::string(text).find("nan%"), std::string::npos) << text;  // 0 / 0
+    // No cut-off at all (a root decided before any node): no share to show.
+    EXPECT_EQ(std::string(text).find("nan"), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find(" cut - pv "), std::string::npos) << text;
     const std::string huge(5000, 'p');
     infoline(text, 4, 0, "value<1", huge.c_str(), si);
     EXPECT_EQ(std::string(text).size(), static_cast<size_t>(STATUSTEXTSIZE - 1));

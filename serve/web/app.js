@@ -167,13 +167,34 @@ function showmoves() {
   }
 }
 
+// The evaluation halves the sum of its terms, so a man ahead is worth
+// about 90 of its units; decided scores count down from 2000 by the plies
+// to the end, and the databases' wins score about 1200 and more.
+const MANUNITS = 91.5;
+const WINSCORE = 2000;
+const DECIDEDSCORE = 1900;
+const DATABASEWIN = 1150;
+
+// A value as a player reads it: "+1.15" men ahead, "win in 13 plies",
+// "database win".
+function valuetext(value) {
+  const size = Math.abs(value);
+  if (size > DECIDEDSCORE) {
+    const plies = WINSCORE - size;
+    return `${value > 0 ? 'win' : 'loss'} in ${plies} ${plies === 1 ? 'ply' : 'plies'}`;
+  }
+  if (size >= DATABASEWIN) return value > 0 ? 'database win' : 'database loss';
+  if (value === 0) return '0.00';
+  return `${value > 0 ? '+' : ''}${(value / MANUNITS).toFixed(2)}`;
+}
+
 function showline(line) {
   if (!line) return;
   if (line.depth !== null && line.depth !== undefined) $('depth').textContent = line.depth;
   if (line.value !== null && line.value !== undefined) {
     const bound = line.bound && line.bound !== '=' ? (line.bound === '<' ? ' (at most)' : ' (at least)') : '';
     const side = state.rootside ? ` for ${state.rootside}` : '';
-    $('value').textContent = `${line.value > 0 ? '+' : ''}${line.value}${bound}${side}`;
+    $('value').textContent = `${valuetext(line.value)}${bound}${side}`;
   }
   if (line.pv && line.pv.length) $('pv').textContent = line.pv.join(' ');
   else if (line.text && line.depth === null) $('pv').textContent = line.text;
@@ -634,7 +655,15 @@ $('stop').addEventListener('click', () => {
   if (state.analysis) stopanalysis().then(setbusy);
   else api('/api/stop', {}).catch((e) => message(e.message));
 });
-$('humanside').addEventListener('change', () => { if (!state.thinking) refresh(); });
+// The human's side at the bottom of the board: black starts at the top.
+function orientboard() {
+  view.flipped = $('humanside').value === 'black';
+}
+$('humanside').addEventListener('change', () => {
+  orientboard();
+  draw();
+  if (!state.thinking) refresh();
+});
 $('bookmode').addEventListener('change', changebook);
 $('savepdn').addEventListener('click', savepdn);
 $('loadpdn').addEventListener('change', (e) => {
@@ -655,6 +684,7 @@ $('tothegame').addEventListener('click', tothegame);
 $('playfromhere').addEventListener('click', playfromhere);
 window.addEventListener('pagehide', () => { if (state.analysis) state.analysis.close(); });
 
+orientboard();
 draw();
 refresh();
 loadsettings();
