@@ -13,6 +13,7 @@
 #include "cli/bookbuild.h"
 #include "cli/cli.h"
 #include "cli/commandline.h"
+#include "interface/connect.h"
 #include "interface/hostboard.h"
 #include "platform/platform.h"
 
@@ -21,10 +22,14 @@ namespace {
 
 // The book file as the engine finds it: below the working directory, else
 // beside the program.
+// The book the engine would load: the first of its places that opens, else
+// the first place, to name in the message.
 std::string defaultbook() {
-    const std::string here = platform::joinpath(platform::currentdirectory(), BOOKFILE);
-    if (std::ifstream(here)) return here;
-    return platform::joinpath(platform::libraryfolder(), BOOKFILE);
+    const std::vector<std::string> places = bookpaths();
+    for (const std::string& place : places) {
+        if (std::ifstream(place)) return place;
+    }
+    return places.empty() ? std::string(BOOKFILE) : places.front();
 }
 
 int showcommand(const arguments& args) {
