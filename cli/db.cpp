@@ -14,6 +14,7 @@
 #include "cli/commandline.h"
 #include "db/databases.h"
 #include "db/lookup.h"
+#include "db/resolve.h"
 #include "interface/settings.h"
 #include "interface/state.h"
 
@@ -88,31 +89,6 @@ bool readcachemb(const std::string& text, int64_t& mb) {
     return true;
 }
 
-// The value for the side to move of a position after a move: lost without
-// pieces, resolved through its captures when it has one (the databases
-// hold no such position), else the lookup's.
-int successorvalue(const position& p);
-
-int bestovermoves(const position& p) {
-    movelist list;
-    const int n = legalmoves(p, list);
-    bool draw = false;
-    for (int i = 0; i < n; ++i) {
-        const int v = successorvalue(aftermove(p, list.moves[i]));
-        if (v == DB_LOSS) return DB_WIN;
-        if (v == DB_UNKNOWN) return DB_UNKNOWN;
-        if (v == DB_DRAW) draw = true;
-    }
-    return draw ? DB_DRAW : DB_LOSS;
-}
-
-int successorvalue(const position& p) {
-    if ((p.color == BLACK ? blackpieces(p) : whitepieces(p)) == 0) return DB_LOSS;
-    const piececount c = countpieces(p);
-    if (c.bm + c.bk + c.wm + c.wk > database.maxpieces) return DB_UNKNOWN;
-    if (!hascapture(p)) return dblookup(p, 0, c);
-    return bestovermoves(p);
-}
 
 // A move's value for the side that makes it, from its successor's.
 int movervalue(int successor) {
@@ -143,7 +119,7 @@ void printmoves(const position& p) {
     }
     std::vector<std::pair<int, std::string>> rows;
     for (int i = 0; i < n; ++i) {
-        const int value = movervalue(successorvalue(aftermove(p, list.moves[i])));
+        const int value = movervalue(dbresolvedvalue(aftermove(p, list.moves[i])));
         rows.emplace_back(value, movestring(list.moves[i], p));
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -199,7 +175,7 @@ int dbcommand(const arguments& args) {
     const int value = covered && dbnotstored(p) ? DB_UNKNOWN : dbprobe(p, 0, c, where);
     std::printf("%s", valueword(value));
     if (covered && dbnotstored(p)) {
-        std::printf(" (a capture to make: not stored; by its captures: %s)", valueword(bestovermoves(p)));
+        std::printf(" (a capture to make: not stored; by its captures: %s)", valueword(dbbestovermoves(p)));
     } else if (where.slice >= 0) {
         std::printf(" slice %d %s", where.slice, keytext(where.key).c_str());
         if (where.singlevalue) {

@@ -14,19 +14,12 @@ namespace vorn {
 namespace {
 
 using testing::programoutput;
+using testing::runcommandline;
 using testing::runvorn;
 
 // What the program wrote on standard error alone, and its exit status.
 programoutput runvornerrors(const std::string& arguments) {
-    const std::string command = std::string(VORN_CLI_PATH) + " " + arguments + " 2>&1 >/dev/null </dev/null";
-    programoutput r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return runcommandline(std::string(VORN_CLI_PATH) + " " + arguments + " 2>&1 >/dev/null </dev/null");
 }
 
 // Every subcommand, as the user names it.

@@ -16,9 +16,8 @@ struct programoutput {
 
 // Runs a program with arguments already quoted for the shell and an empty
 // standard input. Standard error goes into `out` too unless stdoutonly is set.
-inline programoutput runprogram(const std::string& program, const std::string& arguments, bool stdoutonly = false) {
-    const std::string command =
-        program + " " + arguments + (stdoutonly ? " 2>/dev/null" : " 2>&1") + " </dev/null";
+// Runs a shell command line and reads what it writes on standard output.
+inline programoutput runcommandline(const std::string& command) {
     programoutput r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -27,6 +26,10 @@ inline programoutput runprogram(const std::string& program, const std::string& a
     const int status = pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+inline programoutput runprogram(const std::string& program, const std::string& arguments, bool stdoutonly = false) {
+    return runcommandline(program + " " + arguments + (stdoutonly ? " 2>/dev/null" : " 2>&1") + " </dev/null");
 }
 
 // The vorn command of this build.

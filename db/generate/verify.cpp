@@ -11,35 +11,10 @@
 #include "db/generate/materials.h"
 #include "db/generate/parallel.h"
 #include "db/lookup.h"
+#include "db/resolve.h"
 #include "db/positionindex.h"
 
 namespace vorn::dbgen {
-namespace {
-
-// The best over the moves of a position, each successor resolved as below.
-int successorvalue(const position& p);
-int bestovermoves(const position& p) {
-    movelist list;
-    const int n = legalmoves(p, list);
-    bool draw = false;
-    for (int i = 0; i < n; ++i) {
-        const int v = successorvalue(aftermove(p, list.moves[i]));
-        if (v == DB_LOSS) return DB_WIN;
-        if (v == DB_UNKNOWN) return DB_UNKNOWN;
-        if (v == DB_DRAW) draw = true;
-    }
-    return draw ? DB_DRAW : DB_LOSS;
-}
-
-// The value for the side to move of a position after a move: lost without
-// pieces, resolved through its captures when it has one, else the lookup's.
-int successorvalue(const position& p) {
-    if ((p.color == BLACK ? blackpieces(p) : whitepieces(p)) == 0) return DB_LOSS;
-    if (!hascapture(p)) return dblookup(p, 0, countpieces(p));
-    return bestovermoves(p);
-}
-
-}  // namespace
 
 verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed) {
     std::vector<slicekey> slices;
@@ -73,7 +48,7 @@ verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed) {
             position p;
             if (!positionfromindex(slices[s], static_cast<uint32_t>(at - firstindex[s]), p) || hascapture(p)) continue;
             const int stored = dblookup(p, 0, countpieces(p));
-            const int best = bestovermoves(p);
+            const int best = dbbestovermoves(p);
             ++local.checked;
             if (stored == DB_WIN) ++local.wins;
             if (stored == DB_LOSS) ++local.losses;

@@ -18,6 +18,7 @@
 #include "serve/api.h"
 #include "serve/enginesession.h"
 #include "serve/server.h"
+#include "tests/serve/runningserver.h"
 
 namespace vorn::serve {
 namespace {
@@ -28,32 +29,10 @@ using clock = std::chrono::steady_clock;
 class ServeApi : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus});
-        std::mutex m;
-        std::condition_variable ready;
-        int found = 0;
-        server = std::thread([&] {
-            std::string error;
-            serveroptions options;
-            options.port = 0;
-            runserver(
-                options,
-                [&](int p) {
-                    std::lock_guard<std::mutex> hold(m);
-                    found = p;
-                    ready.notify_all();
-                },
-                error);
-        });
-        std::unique_lock<std::mutex> hold(m);
-        ready.wait_for(hold, std::chrono::seconds(20), [&] { return found != 0; });
-        port = found;
+        testing::startserver(server);
+        port = server.port;
     }
-    static void TearDownTestSuite() {
-        stopserver();
-        server.join();
-        resetsession();
-    }
+    static void TearDownTestSuite() { testing::stopserver(server); }
 
     static httplib::Client client() {
         httplib::Client c("127.0.0.1", port);
@@ -76,7 +55,7 @@ protected:
         return {res->status, json::parse(res->body, nullptr, false)};
     }
 
-    static inline std::thread server;
+    static inline testing::runningserver server;
     static inline int port = 0;
 };
 

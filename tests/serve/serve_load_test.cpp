@@ -33,6 +33,7 @@
 #include "serve/api.h"
 #include "serve/enginesession.h"
 #include "serve/server.h"
+#include "tests/serve/runningserver.h"
 
 namespace vorn::serve {
 namespace {
@@ -425,34 +426,12 @@ void printlatencies(const std::vector<clientrecord>& records, double seconds) {
 class ServeLoad : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus});
-        std::mutex m;
-        std::condition_variable ready;
-        int found = 0;
-        server = std::thread([&] {
-            std::string error;
-            serveroptions options;
-            options.port = 0;
-            runserver(
-                options,
-                [&](int p) {
-                    std::lock_guard<std::mutex> hold(m);
-                    found = p;
-                    ready.notify_all();
-                },
-                error);
-        });
-        std::unique_lock<std::mutex> hold(m);
-        ready.wait_for(hold, std::chrono::seconds(20), [&] { return found != 0; });
-        port = found;
+        testing::startserver(server);
+        port = server.port;
     }
-    static void TearDownTestSuite() {
-        stopserver();
-        server.join();
-        resetsession();
-    }
+    static void TearDownTestSuite() { testing::stopserver(server); }
 
-    static inline std::thread server;
+    static inline testing::runningserver server;
     static inline int port = 0;
 };
 
