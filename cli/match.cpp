@@ -362,14 +362,21 @@ bool readoption(const std::string& option, const std::string& value, matchoption
     return true;
 }
 
+// Where the parser puts the options' texts, which readoption reads from the
+// parsed results instead: it must outlive the parse.
+struct optiontexts {
+    std::string one;
+    std::vector<std::string> many;
+};
+
 // The match's parser: the two libraries, then the options as strings,
 // which readoption checks.
-void describematch(CLI::App& app, matchoptions& o) {
+void describematch(CLI::App& app, matchoptions& o, optiontexts& texts) {
     setupcommand(app, "vorn match ./libvorn_new.so /tmp/other/libvorn_new.so --openings data/openings.txt --time 0.2");
     app.add_option("LIBRARY1", o.first, "engine A: a library with the host interface")->required();
     app.add_option("LIBRARY2", o.second, "engine B")->required();
-    std::string ignored;
-    std::vector<std::string> many;
+    std::string& ignored = texts.one;
+    std::vector<std::string>& many = texts.many;
     app.add_option("--openings", ignored, "the openings, one a line, each played with both colours")
         ->required()
         ->type_name("FILE");
@@ -388,7 +395,8 @@ int readmatchoptions(const arguments& args, matchoptions& o) {
     CLI::App app{"Plays games between two engine libraries, both colours of each opening, in worker\n"
                  "processes, and tells the score, the Elo difference and its margin.",
                  "vorn match"};
-    describematch(app, o);
+    optiontexts texts;
+    describematch(app, o, texts);
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     const bool good = readoptionvalues(
         app, [&o](const std::string& name, const std::string& value) { return readoption(name, value, o); });
