@@ -15,6 +15,7 @@
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "interface/analyze.h"
+#include "interface/analyzelines.h"
 #include "interface/commands.h"
 #include "interface/hostboard.h"
 #include "interface/init.h"
@@ -28,36 +29,6 @@ namespace {
 // The engine writes its progress without ending the line; ours start on a
 // line of their own, where the engine's messages go.
 void endengineline() { consolewrite("\n"); }
-
-// One line of "analyze --lines": a move, its value, the line after it.
-struct analysedmove {
-    std::string move;
-    int value = 0;
-    std::string status;
-};
-
-std::string linefromstatus(const std::string& status) {
-    const size_t at = status.find(" pv ");
-    return at == std::string::npos ? std::string() : status.substr(at + 4);
-}
-
-// Every successor searched in turn, best first.
-std::vector<analysedmove> analysemoves(const position& p, int mode, int maxdepth, double seconds) {
-    movelist list;
-    const int n = legalmoves(p, list);
-    std::vector<analysedmove> found;
-    for (int i = 0; i < n; ++i) {
-        const position child = aftermove(p, list.moves[i]);
-        char status[STATUSTEXTSIZE] = "";
-        int32_t ignored = 0;
-        const int depth = mode == ANALYZE_DEPTH ? std::max(1, maxdepth - 1) : maxdepth;
-        const int value = -analyzebody(child, mode, depth, seconds / n, &ignored, status);
-        found.push_back({movestring(list.moves[i], p), value, status});
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const analysedmove& a, const analysedmove& b) { return a.value > b.value; });
-    return found;
-}
 
 // The evaluation's answer: twice a quarter of its sum, truncated (even, and
 // rounded toward zero).

@@ -590,6 +590,40 @@ answer statusrequest() {
     return a;
 }
 
+answer linesrequest(const std::string& body) {
+    answer a;
+    json j;
+    position p;
+    if (!readobject(body, j, a) || !knownmembers(j, {"fen", "lines", "time"}, a) || !readposition(j, "fen", p, a)) return a;
+    int lines = 3;
+    if (j.contains("lines")) {
+        if (!j["lines"].is_number_integer() || j["lines"].get<int64_t>() < 1 || j["lines"].get<int64_t>() > 50)
+            return failure(400, "\"lines\" must be a whole number from 1 to 50");
+        lines = static_cast<int>(j["lines"].get<int64_t>());
+    }
+    double seconds = 1;
+    if (j.contains("time")) {
+        if (!j["time"].is_number()) return failure(400, "\"time\" must be a number of seconds");
+        seconds = j["time"].get<double>();
+        if (!std::isfinite(seconds) || seconds < MOVETIMEMIN || seconds > MOVETIMEMAX) {
+            std::ostringstream text;
+            text << "\"time\" must be from " << MOVETIMEMIN << " to " << MOVETIMEMAX << " seconds";
+            return failure(400, text.str());
+        }
+    }
+    if (legalmovelist(p).empty()) return failure(400, std::string("the side to move (") + sidename(p.color) + ") has no move");
+    std::string holder;
+    if (!begintask("the best lines", holder)) return busy(holder);
+    const std::vector<analysedmove> found = bestlines(p, seconds);
+    endtask();
+    json list = json::array();
+    for (size_t i = 0; i < found.size() && static_cast<int>(i) < lines; ++i) {
+        list.push_back({{"move", found[i].move}, {"value", found[i].value}, {"line", linefromstatus(found[i].status)}});
+    }
+    a.body["lines"] = list;
+    return a;
+}
+
 answer beginanalysisrequest(const std::string& fen) {
     position p;
     std::string error;

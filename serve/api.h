@@ -50,6 +50,10 @@ answer pdnreadrequest(const std::string& body);
 // its moves as /api/pdn/read gives them (only "text" is needed, the rest
 // may be left out). The FEN and SetUp tags are written from "fen".
 answer pdnwriterequest(const std::string& body);
+// POST /api/lines {"fen": F, "lines": N, "time": S}: the N best moves (1 to
+// 50) with their values and lines, every move searched for its share of S
+// seconds: {"lines": [{"move", "value", "line"}, ...]}.
+answer linesrequest(const std::string& body);
 // GET /api/openings: the three-move openings with their moves and positions.
 answer openingsrequest();
 // GET and POST /api/settings: the stored settings, all checked before any is set.

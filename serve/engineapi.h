@@ -3,6 +3,9 @@
 // test may hand in the functions of a loaded library).
 #pragma once
 
+#include <vector>
+
+#include "interface/analyzelines.h"
 #include "interface/vorn.h"
 
 namespace vorn::serve {
@@ -17,6 +20,10 @@ struct engineapi {
     // null where the engine offers none (a loaded library): the server then
     // shows a search's status only once it has ended.
     void (*watchstatus)(void (*watcher)(const char* text, void* context), void* context) = nullptr;
+    // The best moves of a position with their values and lines, every
+    // successor analysed for its share of the seconds; null where the
+    // engine offers none (a loaded library).
+    std::vector<analysedmove> (*analysemoves)(const position& p, int mode, int maxdepth, double seconds) = nullptr;
 };
 
 }  // namespace vorn::serve

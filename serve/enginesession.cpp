@@ -191,6 +191,12 @@ bool stopsearch(int waitmilliseconds, double& waitedmilliseconds, bool& idle) {
     return searching;
 }
 
+std::vector<analysedmove> bestlines(const position& p, double seconds) {
+    if (session.api.analysemoves == nullptr) return {};
+    session.lastgame.clear();
+    return session.api.analysemoves(p, VORN_ANALYZE_TIME, 0, seconds);
+}
+
 int enginecommand(const std::string& command, std::string& reply) {
     char text[VORN_REPLYSIZE] = "";
     const int result = session.api.enginecommand(command.c_str(), text);

@@ -83,6 +83,11 @@ std::string currenttask();
 // waitmilliseconds for it to become idle. False when nothing was searching.
 bool stopsearch(int waitmilliseconds, double& waitedmilliseconds, bool& idle);
 
+// The best moves of p with their values and lines, searched for `seconds`
+// in all, within the task "the best lines"; empty when the engine offers no
+// such search.
+std::vector<analysedmove> bestlines(const position& p, double seconds);
+
 // One engine command within the task "a command": its reply and result.
 int enginecommand(const std::string& command, std::string& reply);
 

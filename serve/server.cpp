@@ -178,6 +178,7 @@ void routes(httplib::Server& svr, const serveroptions& options) {
     post("/api/moves", movesrequest);
     post("/api/move", moverequest);
     post("/api/replay", replayrequest);
+    post("/api/lines", linesrequest);
     post("/api/pdn/read", pdnreadrequest);
     post("/api/pdn/write", pdnwriterequest);
     post("/api/settings", changesettingsrequest);

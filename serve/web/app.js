@@ -417,6 +417,31 @@ function playopening() {
   newgame(o.positions[0], o.moves.map((text) => ({ text, path: [] })), o.positions);
 }
 
+// The best moves of the position shown, each with its value (for the side
+// to move) and its line, the move time shared among them.
+async function bestlines() {
+  if (state.analysis || state.thinking) return message('The engine is busy.');
+  const fen = shownfen();
+  const seconds = Math.min(60, Math.max(0.01, parseFloat($('movetime').value) || 1));
+  const list = $('lines');
+  message('Vorn searches every move…');
+  $('bestlines').disabled = true;
+  try {
+    const answer = await api('/api/lines', { fen, lines: parseInt($('linecount').value, 10), time: seconds });
+    list.replaceChildren(...answer.lines.map((l) => {
+      const item = document.createElement('li');
+      item.textContent = `${l.move}  ${valuetext(l.value)}  ${l.line}`;
+      return item;
+    }));
+    list.hidden = answer.lines.length === 0;
+    message('');
+  } catch (e) {
+    message(e.message);
+  } finally {
+    $('bestlines').disabled = false;
+  }
+}
+
 async function analyse() {
   if (state.analysis) return;
   if (state.thinking) return message('Vorn is thinking.');
@@ -651,6 +676,7 @@ $('editclear').addEventListener('click', () => { state.editing.pieces.clear(); d
 $('editdone').addEventListener('click', finishedit);
 $('editcancel').addEventListener('click', endedit);
 $('analyse').addEventListener('click', analyse);
+$('bestlines').addEventListener('click', bestlines);
 $('stop').addEventListener('click', () => {
   if (state.analysis) stopanalysis().then(setbusy);
   else api('/api/stop', {}).catch((e) => message(e.message));

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "interface/analyzelines.h"
 #include "interface/statuswatch.h"
 #include "interface/vorn.h"
 #include "serve/enginesession.h"
@@ -23,7 +24,7 @@ struct runningserver {
 
 // Starts the server; returns once it listens (or after 20 s without).
 inline void startserver(runningserver& s) {
-    initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus});
+    initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus, vorn::analysemoves});
     std::mutex m;
     std::condition_variable ready;
     int found = 0;

@@ -129,6 +129,30 @@ TEST_F(ServeApi, TheEnginesMoveIsLegalAndNamedWithItsPosition) {
     EXPECT_EQ(mstatus, 200) << body.dump();
 }
 
+// The best lines: as many as asked, best first, each a legal move with its
+// line; a count or a time out of range is refused.
+TEST_F(ServeApi, TheBestLinesAreLegalMovesBestFirst) {
+    auto [status, moves] = post("/api/moves", R"({"fen": "start"})");
+    ASSERT_EQ(status, 200);
+    std::set<std::string> legal;
+    for (const json& m : moves["moves"]) legal.insert(m["text"].get<std::string>());
+    auto [lstatus, body] = post("/api/lines", R"({"fen": "start", "lines": 3, "time": 0.2})");
+    ASSERT_EQ(lstatus, 200) << body.dump();
+    ASSERT_EQ(body["lines"].size(), 3u) << body.dump();
+    for (size_t i = 0; i < 3; ++i) {
+        const json& l = body["lines"][i];
+        EXPECT_EQ(legal.count(l["move"].get<std::string>()), 1u) << l.dump();
+        EXPECT_TRUE(l["line"].is_string());
+        if (i > 0) {
+            EXPECT_GE(body["lines"][i - 1]["value"].get<int>(), l["value"].get<int>());
+        }
+    }
+    for (const char* bad : {R"({"fen": "start", "lines": 0})", R"({"fen": "start", "lines": 51})",
+                            R"({"fen": "start", "time": 1000})", R"({"fen": "W:W:B1"})"}) {
+        EXPECT_EQ(post("/api/lines", bad).first, 400) << bad;
+    }
+}
+
 TEST_F(ServeApi, AGameGivenByItsMovesIsReplayedWithItsPositions) {
     // A game's moves, a capture written with '-' as the openings list writes them.
     auto [status, body] = post("/api/replay", R"({"fen": "start", "moves": ["11-15", "22-18", "15-22", "25x18", "8-11"]})");
