@@ -52,6 +52,8 @@ int traincommand(const arguments& args) {
     app.add_option("--l2", settings.l2, "the pull of every weight toward zero")->check(CLI::NonNegativeNumber);
     app.add_option("--scale", settings.scale, "search units per logit unit (default: fitted to the hand-tuned values)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--min-count", settings.mincount, "positions a weight must be active in to be trained")
+        ->check(CLI::Range(1, 1000000));
     app.add_flag("--no-progress", noprogress, "no progress bar");
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
