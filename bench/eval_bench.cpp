@@ -13,6 +13,7 @@
 #include "board/captures.h"
 #include "board/moves.h"
 #include "eval/evaluation.h"
+#include "eval/learned/learnedeval.h"
 #include "eval/tables.h"
 #include "eval/terms.h"
 
@@ -135,6 +136,26 @@ void BM_KingSection(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set.size()));
 }
 BENCHMARK(BM_KingSection);
+
+// The learned evaluation through the evaluation entry, as the search calls
+// it, on all the positions above. Its speed does not depend on the values
+// of the weights, only on where they lie: a full table of made-up weights
+// stands for the shipped one.
+void BM_LearnedEvaluation(benchmark::State& state) {
+    std::vector<sample> all = benchpositions().menonly;
+    all.insert(all.end(), benchpositions().withkings.begin(), benchpositions().withkings.end());
+    learned::weighttable table(learned::WEIGHTCOUNT);
+    std::mt19937 rng(99);
+    for (learned::weightpair& w : table) {
+        w.opening = static_cast<int16_t>(static_cast<int>(rng() % 201) - 100);
+        w.ending = static_cast<int16_t>(static_cast<int>(rng() % 201) - 100);
+    }
+    installlearnedweights(std::move(table));
+    chooseevaluation(1);
+    runevaluations(state, all);
+    resetevaluationchoice();
+}
+BENCHMARK(BM_LearnedEvaluation);
 
 }  // namespace
 }  // namespace vorn

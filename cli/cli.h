@@ -46,6 +46,8 @@ int servecommand(const arguments& args);
 int dbgencommand(const arguments& args);
 int bookcommand(const arguments& args);
 int settingscommand(const arguments& args);
+int selfplaycommand(const arguments& args);
+int traincommand(const arguments& args);
 
 // Reads a whole decimal number within low..high; false for anything else.
 bool readint(const std::string& text, int low, int high, int& value);

@@ -62,6 +62,8 @@ constexpr subcommand SUBCOMMANDS[] = {
     {"bench", benchcommand, "fixed-depth searches: node count and speed, or speeds compared"},
     {"book", bookcommand, "grow the opening book (book build) or show what it holds (book show)"},
     {"dbgen", dbgencommand, "generate the endgame databases"},
+    {"selfplay", selfplaycommand, "games of the engine against itself for the learned evaluation's trainer"},
+    {"train", traincommand, "the learned evaluation's weights from self-play positions"},
     {"serve", servecommand, "a board in the browser: play against the engine or watch it analyse"},
     {"settings", settingscommand, "the stored settings and where they are stored"},
     {"command", commandcommand, "the raw engine channel: one engine command as a host sends it"},

@@ -4,6 +4,7 @@
 
 #include "db/lookup.h"
 #include "eval/bits.h"
+#include "eval/learned/learnedeval.h"
 #include "eval/positional.h"
 #include "eval/tables.h"
 
@@ -193,6 +194,9 @@ int evaluation(const position& p, const piececount& c, int bound, int noprobe, i
                 break;
         }
     }
+    // The Evaluation setting chose the learned weights: they have no lazy
+    // stages, the search gets their full value.
+    if (evalchoice.learned) return learnedevaluation(p, c);
     const int sign = p.color == BLACK ? 1 : -1;
     const int m = sign * evaltables.materialtable[materialindex(c)];
     if (outside(m, bound, 200)) return finish(m);

@@ -14,6 +14,7 @@
 
 #include "board/perft.h"
 #include "db/lookup.h"
+#include "eval/learned/learnedeval.h"
 #include "interface/evaltext.h"
 #include "interface/hostboard.h"
 #include "interface/init.h"
@@ -97,6 +98,14 @@ position readpositiontext(std::string_view word) {
     return p;
 }
 
+// The learned evaluation is named when the setting asks for it; the
+// default, hand-tuned one goes without a line.
+std::string evaluationline(int32_t setting) {
+    if (setting != 1) return "";
+    return evalchoice.learned ? "\nEvaluating with the learned weights"
+                              : "\nEvaluating by hand-tuned terms: no learned weights are loaded";
+}
+
 void abouttext(char* reply) {
     const interfacestate& st = interfaceglobals;
     std::string text = std::string("Vorn ") + VERSIONSTRING + "\nAugust 2020, by the Vorn developers";
@@ -105,11 +114,11 @@ void abouttext(char* reply) {
     } else {
         char part[256];
         std::snprintf(part, sizeof part,
-                      "\n\nUsing %i MB for database cache\nUsing %i MB for the hashtable\nSearching with %i thread%s"
-                      "\n\nCompile options:",
+                      "\n\nUsing %i MB for database cache\nUsing %i MB for the hashtable\nSearching with %i thread%s",
                       hooks.dbcachemb != nullptr ? hooks.dbcachemb() : 0, st.values.hashsize, st.values.threads,
                       st.values.threads == 1 ? "" : "s");
         text += part;
+        text += evaluationline(st.values.evaluation) + "\n\nCompile options:";
         text += "\n    - ETC\n    - MTD\n    - IID\n    - XPV\n    - QS\n\noptimized with 5570k 4248p";
         std::snprintf(part, sizeof part, "\n\n%i moves in opening book\n\nUsing %i-piece databases\nDatabase Details:\n",
                       hooks.bookentries != nullptr ? hooks.bookentries() : 0, database.maxpieces);
@@ -169,6 +178,18 @@ int setcommand(std::string_view command, const commandwords& w, char* reply) {
         }
         return stored(SETTING_THREADS, reply, 1);
     }
+    if (w.word[1] == "evaluation") {
+        s.evaluation = usableevaluation(n);
+        if (chooseevaluation(s.evaluation) != s.evaluation) {
+            replyf(reply,
+                   "Evaluation set to %i (the learned weights are not loaded: the hand-tuned evaluation is in use "
+                   "until they are)",
+                   s.evaluation);
+        } else {
+            replyf(reply, "Evaluation set to %i", s.evaluation);
+        }
+        return stored(SETTING_EVALUATION, reply, 1);
+    }
     if (w.word[1] == "allscores") {
         s.allscores = to32(n);
         replyf(reply, "Allscores set to %i", s.allscores);
@@ -192,6 +213,8 @@ int getcommand(const commandwords& w, char* reply) {
         replyf(reply, "%i", s.allscores);
     } else if (what == "threads") {
         replyf(reply, "%i", s.threads);
+    } else if (what == "evaluation") {
+        replyf(reply, "%i", s.evaluation);
     } else if (what == "protocolversion") {
         replytext(reply, "2");
     } else if (what == "gametype") {

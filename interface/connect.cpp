@@ -7,6 +7,7 @@
 #include "book/booklookup.h"
 #include "book/booktable.h"
 #include "db/databases.h"
+#include "eval/learned/learnedeval.h"
 #include "interface/connect.h"
 #include "interface/init.h"
 #include "interface/state.h"
@@ -80,6 +81,29 @@ std::string databaseplaces(const std::string& named) {
     return alternatives(places);
 }
 
+// The learned weights are looked for where the book is, in the same order:
+// engines/learned.bin below the working directory, then beside the library
+// or program, then learned.bin in the data folder of an installed engine.
+std::vector<std::string> learnedweightspaths() {
+    std::vector<std::string> paths;
+    const std::string here = platform::currentdirectory();
+    if (!here.empty()) paths.push_back(platform::joinpath(here, learned::WEIGHTSFILE));
+    const std::string beside = platform::libraryfolder();
+    if (!beside.empty() && beside != here) paths.push_back(platform::joinpath(beside, learned::WEIGHTSFILE));
+    const std::string installed = platform::installedsharefolder();
+    if (!installed.empty()) paths.push_back(platform::joinpath(installed, learned::INSTALLEDWEIGHTSFILE));
+    return paths;
+}
+
+// The learned evaluation's weights, from the first file of
+// learnedweightspaths that opens. A file that cannot be used leaves the
+// hand-tuned evaluation in use, with a log line saying why; the Evaluation
+// setting then chooses among what is loaded.
+void loadlearnedevaluation() {
+    loadlearnedweights(learnedweightspaths(), [](const char* text) { logwrite(initlogfile, text); });
+    chooseevaluation(interfaceglobals.values.evaluation);
+}
+
 }  // namespace
 
 // engines/book.bin below the working directory, else beside the library (or
@@ -127,7 +151,10 @@ interfacehooks connectedhooks() {
     h.dbdetails = dbdetails;
     h.allocatetable = allocatesearchtable;
     h.physicalmemory = platform::physicalmemory;
-    h.bookload = loadopeningbook;
+    h.bookload = [] {
+        loadopeningbook();
+        loadlearnedevaluation();
+    };
     h.bookentries = bookentries;
     return h;
 }

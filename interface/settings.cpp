@@ -25,12 +25,25 @@ platform::storedvalue textvalue(const char* name, const std::string& text) {
     return v;
 }
 
-// Every value the store keeps, with the settings in memory.
+// Every value the store keeps, with the settings in memory. The evaluation
+// goes in once it leaves its default, so that a store of the defaults reads
+// as it always has.
 std::vector<platform::storedvalue> allvalues(const settings& s) {
-    return {numbervalue(SETTING_HASHSIZE, s.hashsize),   numbervalue(SETTING_DBCACHESIZE, s.dbcachesize),
-            numbervalue(SETTING_USEBOOK, s.usebook),     numbervalue(SETTING_ALLSCORES, s.allscores),
-            textvalue(SETTING_DBPATH, s.dbpath),         numbervalue(SETTING_THREADS, s.threads),
-            textvalue(SETTING_VERSION, s.version)};
+    std::vector<platform::storedvalue> values = {
+        numbervalue(SETTING_HASHSIZE, s.hashsize),   numbervalue(SETTING_DBCACHESIZE, s.dbcachesize),
+        numbervalue(SETTING_USEBOOK, s.usebook),     numbervalue(SETTING_ALLSCORES, s.allscores),
+        textvalue(SETTING_DBPATH, s.dbpath),         numbervalue(SETTING_THREADS, s.threads)};
+    if (s.evaluation != 0) values.push_back(numbervalue(SETTING_EVALUATION, s.evaluation));
+    values.push_back(textvalue(SETTING_VERSION, s.version));
+    return values;
+}
+
+// The values storesetting can write: all of them, the evaluation also at its
+// default.
+std::vector<platform::storedvalue> settablevalues(const settings& s) {
+    std::vector<platform::storedvalue> values = allvalues(s);
+    if (s.evaluation == 0) values.push_back(numbervalue(SETTING_EVALUATION, s.evaluation));
+    return values;
 }
 
 void writeorlog(const std::vector<platform::storedvalue>& values) {
@@ -59,7 +72,8 @@ void loadsettings() {
 
     std::vector<platform::storedvalue> values = {
         numbervalue(SETTING_HASHSIZE, 0), numbervalue(SETTING_DBCACHESIZE, 0), numbervalue(SETTING_USEBOOK, 0),
-        numbervalue(SETTING_ALLSCORES, 0), textvalue(SETTING_DBPATH, ""),    numbervalue(SETTING_THREADS, 0)};
+        numbervalue(SETTING_ALLSCORES, 0), textvalue(SETTING_DBPATH, ""),    numbervalue(SETTING_THREADS, 0),
+        numbervalue(SETTING_EVALUATION, 0)};
     std::vector<std::string> notes;
     const platform::storestate state = platform::readsettings(values, notes);
     for (const std::string& note : notes) pendinglog("settings: " + note);
@@ -94,11 +108,12 @@ void loadsettings() {
     // A store written on a machine with more processors keeps its number;
     // this one searches with what it has.
     if (values[5].present) s.threads = usablethreads(values[5].number);
+    if (values[6].present) s.evaluation = usableevaluation(values[6].number);
     writeorlog({textvalue(SETTING_VERSION, s.version)});
 }
 
 bool storesetting(const char* name) {
-    for (const platform::storedvalue& v : allvalues(interfaceglobals.values)) {
+    for (const platform::storedvalue& v : settablevalues(interfaceglobals.values)) {
         if (v.name != name) continue;
         std::string problem;
         if (platform::writesettings({v}, problem)) return true;

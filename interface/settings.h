@@ -1,4 +1,4 @@
-// The user settings: five values with built-in defaults that persist from
+// The user settings: six values with built-in defaults that persist from
 // one run of the host to the next in a per-user store, plus the version.
 #pragma once
 
@@ -19,6 +19,7 @@ inline constexpr char SETTING_USEBOOK[] = "Use Book";
 inline constexpr char SETTING_ALLSCORES[] = "All Scores";
 inline constexpr char SETTING_DBPATH[] = "DBpath";
 inline constexpr char SETTING_THREADS[] = "Threads";
+inline constexpr char SETTING_EVALUATION[] = "Evaluation";
 inline constexpr char SETTING_VERSION[] = "Version";
 
 struct settings {
@@ -28,6 +29,7 @@ struct settings {
     int32_t allscores = 0;       // 1: every search runs in all-scores mode
     std::string dbpath;          // folder of the endgame databases, at most DBPATHMAX characters
     int32_t threads = 1;         // search threads, 1..usablethreads()
+    int32_t evaluation = 0;      // 0: the hand-tuned evaluation; 1: the learned one
     std::string version;         // written to the store, never read from it
 };
 
@@ -36,6 +38,10 @@ struct settings {
 constexpr int32_t THREADSMAX = 64;
 int32_t maxthreads();
 int32_t usablethreads(int64_t threads);
+
+// The evaluation a setting names: 1 is the learned one, anything else the
+// hand-tuned one (0).
+inline int32_t usableevaluation(int64_t evaluation) { return evaluation == 1 ? 1 : 0; }
 
 // Loads the settings from the store, or creates the store with the defaults.
 // Runs once per loaded library: later calls do nothing, also after a failed

@@ -1,0 +1,102 @@
+// vorn train: the learned evaluation's weights from self-play positions, by
+// the trainer of eval/learned; the same files and settings give the same
+// weights.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "eval/learned/trainer.h"
+#include "eval/learned/trainingdata.h"
+#include "eval/learned/weightsfile.h"
+#include "log/progress.h"
+#include "platform/platform.h"
+
+namespace vorn::cli {
+namespace {
+
+bool readall(const std::vector<std::string>& files, std::vector<learned::trainingrecord>& records) {
+    for (const std::string& file : files) {
+        std::string why;
+        if (!learned::readtrainingfile(file, records, why)) {
+            std::fprintf(stderr, "vorn train: %s\n", why.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void printepoch(const learned::epochreport& e) {
+    std::printf("epoch %d: training loss %.5f, held-out loss %.5f\n", e.epoch, e.trainloss, e.heldloss);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int traincommand(const arguments& args) {
+    CLI::App app{"Trains the learned evaluation's weights on self-play positions", "vorn train"};
+    std::vector<std::string> files;
+    std::string out;
+    learned::trainsettings settings;
+    bool noprogress = false;
+    app.add_option("data", files, "files of positions written by vorn selfplay")->required();
+    app.add_option("--out", out, "the weights file to write")->required();
+    app.add_option("--seed", settings.seed, "the seed of the held-out tenth and of the order");
+    app.add_option("--epochs", settings.epochs, "passes over the training part")->check(CLI::Range(1, 1000));
+    app.add_option("--rate", settings.rate, "Adam's step in search units")->check(CLI::PositiveNumber);
+    app.add_option("--decay", settings.ratedecay, "the step's factor from one epoch to the next")
+        ->check(CLI::Range(0.01, 1.0));
+    app.add_option("--l2", settings.l2, "the pull of every weight toward zero")->check(CLI::NonNegativeNumber);
+    app.add_option("--scale", settings.scale, "search units per logit unit (default: fitted to the hand-tuned values)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--min-count", settings.mincount, "positions a weight must be active in to be trained")
+        ->check(CLI::Range(1, 1000000));
+    app.add_flag("--no-progress", noprogress, "no progress bar");
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    const double start = platform::milliseconds();
+    std::vector<learned::trainingrecord> records;
+    if (!readall(files, records)) return 1;
+    if (records.size() < 10) {
+        std::fprintf(stderr, "vorn train: %zu positions are too few\n", records.size());
+        return 1;
+    }
+    std::printf("%zu positions from %zu files\n", records.size(), files.size());
+    std::unique_ptr<progressbar> bar;
+    if (!noprogress) {
+        bar = std::make_unique<progressbar>("train", static_cast<uint64_t>(records.size() * 9 / 10) *
+                                                         static_cast<uint64_t>(settings.epochs),
+                                            "positions");
+    }
+    learned::trainreport report;
+    const learned::weighttable table = learned::train(
+        records, settings, report,
+        [&](const learned::epochreport& e) {
+            if (bar) bar->setnote("held-out loss " + std::to_string(e.heldloss));
+            if (noprogress) printepoch(e);
+        },
+        [&](uint64_t n) {
+            if (bar) bar->add(n);
+        });
+    if (bar) bar->finish();
+    if (!noprogress) {
+        for (const learned::epochreport& e : report.epochs) printepoch(e);
+    }
+    std::printf("%zu trained, %zu held out; scale %.1f; the hand-tuned values' held-out loss %.5f\n",
+                report.trained, report.heldout, report.scale, report.handloss);
+    if (!learned::writeweightsfile(out, table)) {
+        std::fprintf(stderr, "vorn train: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("weights in %s (%.1f s)\n", out.c_str(), (platform::milliseconds() - start) / 1000);
+    return 0;
+}
+
+}  // namespace vorn::cli

@@ -1,0 +1,133 @@
+// Reading and writing the learned evaluation's weights file.
+#include "eval/learned/weightsfile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace vorn::learned {
+namespace {
+
+uint32_t readu32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+           static_cast<uint32_t>(at[3]) << 24;
+}
+
+int16_t readi16(const uint8_t* at) {
+    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | static_cast<uint16_t>(at[1]) << 8));
+}
+
+void putu32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
+void puti16(std::vector<uint8_t>& out, int16_t v) {
+    const auto u = static_cast<uint16_t>(v);
+    out.push_back(static_cast<uint8_t>(u));
+    out.push_back(static_cast<uint8_t>(u >> 8));
+}
+
+bool checkheader(const uint8_t* data, size_t size, uint32_t& entries, std::string& why) {
+    if (size < WEIGHTSHEADER + WEIGHTSTRAILER) {
+        why = "short (" + std::to_string(size) + " bytes)";
+        return false;
+    }
+    if (std::memcmp(data, WEIGHTSMAGIC, sizeof WEIGHTSMAGIC) != 0) {
+        why = "not a weights file";
+        return false;
+    }
+    if (readu32(data + 8) != WEIGHTSVERSION || readu32(data + 12) != WEIGHTCOUNT) {
+        why = "of another version or layout";
+        return false;
+    }
+    entries = readu32(data + 16);
+    if (entries > WEIGHTCOUNT || size != WEIGHTSHEADER + size_t{entries} * WEIGHTSENTRY + WEIGHTSTRAILER) {
+        why = "short or damaged: its size does not match its entries";
+        return false;
+    }
+    if (weightschecksum(data, size - WEIGHTSTRAILER) != readu32(data + size - WEIGHTSTRAILER)) {
+        why = "damaged: the checksum does not match";
+        return false;
+    }
+    return true;
+}
+
+bool readentries(const uint8_t* data, uint32_t entries, weighttable& table, std::string& why) {
+    table.assign(WEIGHTCOUNT, weightpair{0, 0});
+    int64_t last = -1;
+    for (uint32_t e = 0; e < entries; ++e) {
+        const uint8_t* at = data + WEIGHTSHEADER + size_t{e} * WEIGHTSENTRY;
+        const uint32_t index = readu32(at);
+        if (index >= WEIGHTCOUNT || static_cast<int64_t>(index) <= last) {
+            why = "damaged: entry " + std::to_string(e) + " is out of order";
+            table.clear();
+            return false;
+        }
+        last = index;
+        table[index] = weightpair{readi16(at + 4), readi16(at + 6)};
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t weightschecksum(const uint8_t* data, size_t size) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) {
+        h ^= data[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool readweights(const uint8_t* data, size_t size, weighttable& table, std::string& why) {
+    table.clear();
+    uint32_t entries = 0;
+    if (!checkheader(data, size, entries, why)) return false;
+    return readentries(data, entries, table, why);
+}
+
+std::vector<uint8_t> weightsbytes(const weighttable& table) {
+    std::vector<uint8_t> out(WEIGHTSMAGIC, WEIGHTSMAGIC + sizeof WEIGHTSMAGIC);
+    putu32(out, WEIGHTSVERSION);
+    putu32(out, WEIGHTCOUNT);
+    uint32_t entries = 0;
+    for (const weightpair& w : table) entries += (w.opening != 0 || w.ending != 0) ? 1 : 0;
+    putu32(out, entries);
+    for (uint32_t i = 0; i < table.size(); ++i) {
+        if (table[i].opening == 0 && table[i].ending == 0) continue;
+        putu32(out, i);
+        puti16(out, table[i].opening);
+        puti16(out, table[i].ending);
+    }
+    putu32(out, weightschecksum(out.data(), out.size()));
+    return out;
+}
+
+bool writeweightsfile(const std::string& path, const weighttable& table) {
+    const std::vector<uint8_t> bytes = weightsbytes(table);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+bool loadweightsfile(const std::vector<std::string>& paths, weighttable& table, std::string& path,
+                     std::string& why) {
+    table.clear();
+    for (const std::string& candidate : paths) {
+        std::ifstream in(candidate, std::ios::binary);
+        if (!in) continue;
+        path = candidate;
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return readweights(bytes.data(), bytes.size(), table, why);
+    }
+    path.clear();
+    why = "missing: none of";
+    for (const std::string& candidate : paths) why += " " + candidate;
+    if (paths.empty()) why += " the places to look";
+    return false;
+}
+
+}  // namespace vorn::learned

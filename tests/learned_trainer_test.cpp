@@ -1,0 +1,106 @@
+// The trainer: from results drawn by known weights it learns values close to
+// theirs (within 30% of their size on average) on positions it never saw,
+// with a held-out loss near theirs, and the same data and seed give the
+// same table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "eval/learned/learnedeval.h"
+#include "eval/learned/trainer.h"
+#include "randompositions.h"
+
+namespace vorn {
+namespace {
+
+constexpr double SCALE = 100;
+
+// Known weights: men and kings of either side and the tempo.
+learned::weighttable knowntable() {
+    learned::weighttable t(learned::WEIGHTCOUNT, learned::weightpair{0, 0});
+    for (int k = 0; k < learned::MAXCOUNT; ++k) {
+        const auto units = [](int v) { return static_cast<int16_t>(v * learned::WEIGHTUNITS); };
+        t[learned::OWNMENBASE + k] = {units(20 * k), units(30 * k)};
+        t[learned::OTHERMENBASE + k] = {units(-20 * k), units(-30 * k)};
+        t[learned::OWNKINGSBASE + k] = {units(35 * k), units(45 * k)};
+        t[learned::OTHERKINGSBASE + k] = {units(-35 * k), units(-45 * k)};
+    }
+    t[learned::TEMPOINDEX] = {20 * learned::WEIGHTUNITS, 0};
+    return t;
+}
+
+std::vector<learned::trainingrecord> drawnresults(const std::vector<position>& positions,
+                                                  const learned::weighttable& table, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    std::vector<learned::trainingrecord> out;
+    for (const position& p : positions) {
+        const int v = learnedvalue(table.data(), p, countpieces(p));
+        const double win = 1 / (1 + std::exp(-v / SCALE));
+        out.push_back({p, static_cast<int8_t>(uniform(rng) < win ? 1 : -1), 0});
+    }
+    return out;
+}
+
+learned::trainsettings settings() {
+    learned::trainsettings s;
+    s.scale = SCALE;
+    s.epochs = 10;
+    s.rate = 2.0;
+    s.ratedecay = 0.7;
+    s.seed = 11;
+    return s;
+}
+
+TEST(LearnedTrainer, RecoversKnownWeights) {
+    const learned::weighttable known = knowntable();
+    const std::vector<learned::trainingrecord> data =
+        drawnresults(testing::randomplacements(60000, 23), known, 29);
+    learned::trainreport report;
+    const learned::weighttable trained = learned::train(data, settings(), report);
+    ASSERT_EQ(trained.size(), learned::WEIGHTCOUNT);
+    EXPECT_EQ(report.scale, SCALE);
+    EXPECT_EQ(report.heldout, data.size() / 10);
+    ASSERT_EQ(report.epochs.size(), 10u);
+    EXPECT_LT(report.epochs.back().heldloss, report.epochs.front().heldloss + 0.01);
+
+    // Positions it never saw: their values come from what it learned.
+    double error = 0, spread = 0;
+    const std::vector<position> fresh = testing::randomplacements(3000, 99);
+    for (const position& p : fresh) {
+        const int want = learnedvalue(known.data(), p, countpieces(p));
+        const int got = learnedvalue(trained.data(), p, countpieces(p));
+        error += std::abs(want - got);
+        spread += std::abs(want);
+    }
+    const double n = static_cast<double>(fresh.size());
+    EXPECT_LT(error, 0.3 * spread) << "mean error " << error / n << ", mean value " << spread / n;
+    // Its held-out loss comes near the loss of the known weights themselves.
+    double knownloss = 0;
+    for (const learned::trainingrecord& r : data) {
+        knownloss += learned::resultloss(learnedvalue(known.data(), r.p, countpieces(r.p)), r.result, SCALE);
+    }
+    knownloss /= static_cast<double>(data.size());
+    EXPECT_LT(report.epochs.back().heldloss, knownloss + 0.02);
+}
+
+TEST(LearnedTrainer, TheSameSeedGivesTheSameTable) {
+    const std::vector<learned::trainingrecord> data =
+        drawnresults(testing::randomgamepositions(20, 5), knowntable(), 31);
+    learned::trainsettings s = settings();
+    s.epochs = 2;
+    learned::trainreport a, b;
+    const learned::weighttable first = learned::train(data, s, a);
+    const learned::weighttable second = learned::train(data, s, b);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(first[i].opening, second[i].opening) << i;
+        ASSERT_EQ(first[i].ending, second[i].ending) << i;
+    }
+    EXPECT_EQ(a.epochs.back().heldloss, b.epochs.back().heldloss);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,108 @@
+// The weights file: written and read back as the same table; a missing,
+// short or damaged file is refused with a log line that says why, and the
+// hand-tuned evaluation stays in use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "eval/learned/learnedeval.h"
+#include "eval/learned/weightsfile.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LearnedWeights : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vorn-weights-XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        fs::create_directories(root / "engines");
+        table.assign(learned::WEIGHTCOUNT, learned::weightpair{0, 0});
+        table[7] = {12, -40};
+        table[learned::TEMPOINDEX] = {20, 8};
+    }
+    void TearDown() override {
+        resetevaluationchoice();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    fs::path file() const { return root / learned::WEIGHTSFILE; }
+    void writebytes(const std::vector<uint8_t>& bytes) const {
+        std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<std::streamsize>(bytes.size()));
+    }
+    // Loads from root and returns the one log line.
+    std::string load(bool expected) {
+        std::vector<std::string> lines;
+        EXPECT_EQ(loadlearnedweights({file().string()}, [&](const char* t) { lines.emplace_back(t); }), expected);
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.empty() ? "" : lines[0];
+    }
+    fs::path root;
+    learned::weighttable table;
+};
+
+TEST_F(LearnedWeights, AWrittenTableReadsBack) {
+    ASSERT_TRUE(learned::writeweightsfile(file().string(), table));
+    EXPECT_EQ(fs::file_size(file()), learned::WEIGHTSHEADER + 2 * learned::WEIGHTSENTRY + learned::WEIGHTSTRAILER);
+    EXPECT_EQ(load(true), "learned evaluation: weights from " + file().string());
+    EXPECT_EQ(chooseevaluation(1), 1);
+    EXPECT_EQ(evalchoice.table[7].opening, 12);
+    EXPECT_EQ(evalchoice.table[7].ending, -40);
+    EXPECT_EQ(evalchoice.table[learned::TEMPOINDEX].opening, 20);
+}
+
+TEST_F(LearnedWeights, AMissingFileFallsBack) {
+    const std::string line = load(false);
+    EXPECT_NE(line.find("missing"), std::string::npos) << line;
+    EXPECT_NE(line.find("the hand-tuned evaluation is used"), std::string::npos) << line;
+    EXPECT_EQ(chooseevaluation(1), 0);
+}
+
+TEST_F(LearnedWeights, AShortFileFallsBack) {
+    std::vector<uint8_t> bytes = learned::weightsbytes(table);
+    bytes.resize(bytes.size() - 5);
+    writebytes(bytes);
+    const std::string line = load(false);
+    EXPECT_EQ(line.rfind("learned evaluation: the weights file " + file().string() + " is short", 0), 0u) << line;
+    EXPECT_EQ(chooseevaluation(1), 0);
+    writebytes({'V', 'O', 'R'});
+    EXPECT_NE(load(false).find("short (3 bytes)"), std::string::npos);
+}
+
+TEST_F(LearnedWeights, ADamagedFileFallsBackWithTheReason) {
+    std::vector<uint8_t> bytes = learned::weightsbytes(table);
+    bytes[learned::WEIGHTSHEADER + 5] ^= 0x10;  // a weight of the first entry
+    writebytes(bytes);
+    std::string line = load(false);
+    EXPECT_NE(line.find("damaged: the checksum does not match"), std::string::npos) << line;
+    EXPECT_NE(line.find("the hand-tuned evaluation is used"), std::string::npos) << line;
+    EXPECT_EQ(chooseevaluation(1), 0);
+
+    bytes = learned::weightsbytes(table);
+    bytes[0] = 'X';
+    writebytes(bytes);
+    EXPECT_NE(load(false).find("not a weights file"), std::string::npos);
+}
+
+TEST_F(LearnedWeights, EntriesOutOfOrderAreRefused) {
+    std::vector<uint8_t> bytes = learned::weightsbytes(table);
+    // Swap the two entries' indexes, then mend the checksum: the order is
+    // what is wrong.
+    for (size_t k = 0; k < 4; ++k) std::swap(bytes[learned::WEIGHTSHEADER + k], bytes[learned::WEIGHTSHEADER + 8 + k]);
+    const uint32_t sum = learned::weightschecksum(bytes.data(), bytes.size() - 4);
+    for (size_t k = 0; k < 4; ++k) bytes[bytes.size() - 4 + k] = static_cast<uint8_t>(sum >> (8 * k));
+    learned::weighttable read;
+    std::string why;
+    EXPECT_FALSE(learned::readweights(bytes.data(), bytes.size(), read, why));
+    EXPECT_TRUE(read.empty());
+    EXPECT_NE(why.find("out of order"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace vorn
