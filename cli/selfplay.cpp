@@ -15,6 +15,7 @@
 #include "board/captures.h"
 #include "board/moves.h"
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "db/databases.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
@@ -253,6 +254,7 @@ bool readpart(selfplayoptions& o) {
 int selfplaycommand(const arguments& args) {
     CLI::App app{"Plays the engine against itself and writes quiet positions with the game's result",
                  "vorn selfplay"};
+    setupcommand(app, "vorn selfplay --openings data/openings.txt --out games.txt --depth 6 --games 200");
     selfplayoptions o;
     app.add_option("--openings", o.openings, "the opening list (one line of moves each)")->required();
     app.add_option("--out", o.out, "the file of positions (with --plan: the folder of the parts)")->required();
@@ -267,12 +269,7 @@ int selfplaycommand(const arguments& args) {
     app.add_option("--dbpath", o.dbpath, "the endgame databases, which end the games they cover");
     app.add_option("--weights", o.weights, "play with the learned evaluation of this weights file");
     app.add_flag("--no-progress", o.noprogress, "no progress bar");
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     if (o.plan > 0) return writeplan(o);
     if (!readpart(o)) {
         std::fprintf(stderr, "vorn selfplay: --part wants K/M with 0 <= K < M\n");

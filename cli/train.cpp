@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "eval/learned/trainer.h"
 #include "eval/learned/trainingdata.h"
 #include "eval/learned/weightsfile.h"
@@ -38,6 +39,7 @@ void printepoch(const learned::epochreport& e) {
 
 int traincommand(const arguments& args) {
     CLI::App app{"Trains the learned evaluation's weights on self-play positions", "vorn train"};
+    setupcommand(app, "vorn train games.txt --out data/learned.bin --seed 1");
     std::vector<std::string> files;
     std::string out;
     learned::trainsettings settings;
@@ -55,12 +57,7 @@ int traincommand(const arguments& args) {
     app.add_option("--min-count", settings.mincount, "positions a weight must be active in to be trained")
         ->check(CLI::Range(1, 1000000));
     app.add_flag("--no-progress", noprogress, "no progress bar");
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
+    if (const int status = parsecommand(app, args); status != PARSED) return status;
     const double start = platform::milliseconds();
     std::vector<learned::trainingrecord> records;
     if (!readall(files, records)) return 1;

@@ -34,6 +34,8 @@ set(CPACK_STRIP_FILES ON)
 # The book and the openings shipped with the engine.
 set(VORN_BOOK ${CMAKE_SOURCE_DIR}/data/book.bin)
 set(VORN_OPENINGS ${CMAKE_SOURCE_DIR}/data/openings.txt)
+# The learned evaluation's weights, found where the book is.
+set(VORN_LEARNED ${CMAKE_SOURCE_DIR}/data/learned.bin)
 
 # The man page, made from the program's own help at build time with
 # Debian's help2man when it is there (what the help writes to standard
@@ -70,6 +72,9 @@ function(vorn_install_prefix)
     install(FILES ${VORN_BOOK} DESTINATION ${VORN_INSTALL_DATADIR})
   endif()
   install(FILES ${VORN_OPENINGS} DESTINATION ${VORN_INSTALL_DATADIR})
+  if(EXISTS ${VORN_LEARNED})
+    install(FILES ${VORN_LEARNED} DESTINATION ${VORN_INSTALL_DATADIR})
+  endif()
   vorn_manpage()
 endfunction()
 
@@ -79,6 +84,9 @@ function(vorn_install_windows)
   install(FILES $<TARGET_FILE:vorn_new> DESTINATION .)
   if(EXISTS ${VORN_BOOK})
     install(FILES ${VORN_BOOK} DESTINATION engines)
+  endif()
+  if(EXISTS ${VORN_LEARNED})
+    install(FILES ${VORN_LEARNED} DESTINATION engines)
   endif()
   install(FILES ${CMAKE_SOURCE_DIR}/interface/vorn.h DESTINATION .)
   set(VORN_VERSION ${PROJECT_VERSION})

@@ -25,7 +25,7 @@ programoutput runvornerrors(const std::string& arguments) {
 // Every subcommand, as the user names it.
 constexpr const char* SUBCOMMANDS[] = {
     "move",  "analyze", "eval",       "moves",     "perft", "db",    "play",     "match",   "pdn",   "annotate",
-    "bench", "book",    "book build", "book show", "dbgen", "serve", "settings", "command", "about",
+    "bench", "book",    "book build", "book show", "dbgen", "serve", "settings", "command", "about", "selfplay", "train",
 };
 
 TEST(CliUsage, EveryCommandHasHelpOnStandardOutput) {
