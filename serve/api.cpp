@@ -367,21 +367,35 @@ answer movesrequest(const std::string& body) {
     return a;
 }
 
+namespace {
+
+// The "time" member, when there is one: seconds within the limits of a
+// move. False, with the refusal, for anything else.
+bool readmovetime(const json& j, double& seconds, answer& refused) {
+    if (!j.contains("time")) return true;
+    if (!j["time"].is_number()) {
+        refused = failure(400, "\"time\" must be a number of seconds");
+        return false;
+    }
+    seconds = j["time"].get<double>();
+    if (!std::isfinite(seconds) || seconds < MOVETIMEMIN || seconds > MOVETIMEMAX) {
+        std::ostringstream text;
+        text << "\"time\" must be from " << MOVETIMEMIN << " to " << MOVETIMEMAX << " seconds";
+        refused = failure(400, text.str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 answer moverequest(const std::string& body) {
     answer a;
     json j;
     std::vector<position> game;
     if (!readobject(body, j, a) || !knownmembers(j, {"fen", "history", "time"}, a) || !readgame(j, game, a)) return a;
     double seconds = 1;
-    if (j.contains("time")) {
-        if (!j["time"].is_number()) return failure(400, "\"time\" must be a number of seconds");
-        seconds = j["time"].get<double>();
-        if (!std::isfinite(seconds) || seconds < MOVETIMEMIN || seconds > MOVETIMEMAX) {
-            std::ostringstream text;
-            text << "\"time\" must be from " << MOVETIMEMIN << " to " << MOVETIMEMAX << " seconds";
-            return failure(400, text.str());
-        }
-    }
+    if (!readmovetime(j, seconds, a)) return a;
     const position before = game.back();
     if (legalmovelist(before).empty()) return failure(400, std::string("the side to move (") + sidename(before.color) + ") has no move");
     std::string holder;
@@ -602,15 +616,7 @@ answer linesrequest(const std::string& body) {
         lines = static_cast<int>(j["lines"].get<int64_t>());
     }
     double seconds = 1;
-    if (j.contains("time")) {
-        if (!j["time"].is_number()) return failure(400, "\"time\" must be a number of seconds");
-        seconds = j["time"].get<double>();
-        if (!std::isfinite(seconds) || seconds < MOVETIMEMIN || seconds > MOVETIMEMAX) {
-            std::ostringstream text;
-            text << "\"time\" must be from " << MOVETIMEMIN << " to " << MOVETIMEMAX << " seconds";
-            return failure(400, text.str());
-        }
-    }
+    if (!readmovetime(j, seconds, a)) return a;
     if (legalmovelist(p).empty()) return failure(400, std::string("the side to move (") + sidename(p.color) + ") has no move");
     std::string holder;
     if (!begintask("the best lines", holder)) return busy(holder);
