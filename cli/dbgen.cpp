@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "cli/paths.h"
 #include "cli/commandline.h"
 #include "db/generate/generator.h"
 #include "db/databases.h"
@@ -18,20 +19,6 @@
 
 namespace vorn::cli {
 namespace {
-
-std::string absolute(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path p = std::filesystem::absolute(path, error);
-    return error ? path : p.lexically_normal().string();
-}
-
-// The program's own path, for the plan's commands.
-std::string programpath() {
-    std::error_code error;
-    const std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) return p.string();
-    return platform::joinpath(platform::libraryfolder(), "vorn");
-}
 
 void quiet(const char*) {}
 
@@ -48,7 +35,7 @@ void printcacheuse() {
 // lookup; exit status 1 when a value is wrong or missing.
 int verifycommand(const std::string& folder, uint64_t sample, int threads, int64_t cachemb) {
     char progress[1024] = "";
-    const int largest = dbinit(cachemb, absolute(folder), progress, sizeof progress, quiet, quiet);
+    const int largest = dbinit(cachemb, absolutepath(folder), progress, sizeof progress, quiet, quiet);
     if (largest == 0) {
         std::fprintf(stderr, "vorn dbgen: no databases in %s\n", folder.c_str());
         dbfree();
@@ -118,7 +105,7 @@ int dbgencommand(const arguments& args) {
     if (verifyoption->count() > 0) return verifycommand(verify, static_cast<uint64_t>(sample), threads, cachemb);
 
     dbgen::generatoroptions options;
-    options.folder = absolute(out.empty() ? platform::defaultdatabasefolder() : out);
+    options.folder = absolutepath(out.empty() ? platform::defaultdatabasefolder() : out);
     options.threads = threads;
     options.progress = !noprogress;
     std::string problem;

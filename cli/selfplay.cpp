@@ -15,6 +15,7 @@
 #include "board/captures.h"
 #include "board/moves.h"
 #include "cli/cli.h"
+#include "cli/paths.h"
 #include "cli/commandline.h"
 #include "db/databases.h"
 #include "db/lookup.h"
@@ -195,31 +196,18 @@ int playpart(const selfplayoptions& o, const std::vector<opening>& openings) {
     return 0;
 }
 
-std::string absolute(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path p = std::filesystem::absolute(path, error);
-    return error ? path : p.lexically_normal().string();
-}
-
-std::string programpath() {
-    std::error_code error;
-    const std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) return p.string();
-    return platform::joinpath(platform::libraryfolder(), "vorn");
-}
-
 // DIR/selfplay.mk (make -j -f DIR/selfplay.mk) and DIR/selfplay.jobs (name,
 // dependencies, command, separated by tabs): one job per part.
 int writeplan(const selfplayoptions& o) {
-    const std::string folder = absolute(o.out);
+    const std::string folder = absolutepath(o.out);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    std::string common = " --openings " + absolute(o.openings) + " --depth " + std::to_string(o.depth) +
+    std::string common = " --openings " + absolutepath(o.openings) + " --depth " + std::to_string(o.depth) +
                          " --random " + std::to_string(o.randomplies) + " --seed " + std::to_string(o.seed) +
                          " --plies " + std::to_string(o.plylimit) + " --no-progress";
     if (o.games > 0) common += " --games " + std::to_string(o.games);
-    if (!o.dbpath.empty()) common += " --dbpath " + absolute(o.dbpath);
-    if (!o.weights.empty()) common += " --weights " + absolute(o.weights);
+    if (!o.dbpath.empty()) common += " --dbpath " + absolutepath(o.dbpath);
+    if (!o.weights.empty()) common += " --weights " + absolutepath(o.weights);
     std::string make = "# Self-play games in " + std::to_string(o.plan) + " parts: make -j -f " +
                        platform::joinpath(folder, "selfplay.mk") + "\n\nall:";
     std::string rules, jobs;

@@ -21,18 +21,14 @@
 #include "db/generate/plan.h"
 #include "db/lookup.h"
 #include "db/positionindex.h"
+#include "tests/testfiles.h"
 
 namespace vorn::dbgen {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readfile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::readfile;
 
 fs::path freshfolder(const std::string& name) {
     const fs::path folder = fs::temp_directory_path() / name;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "runprogram.h"
+#include "tests/testfiles.h"
 
 namespace vorn {
 namespace {
@@ -52,12 +53,7 @@ fs::path freshfolder(const std::string& name) {
     return folder;
 }
 
-std::string readfile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::readfile;
 
 bool temporaryname(const fs::path& p) {
     const std::string name = p.filename().string();
