@@ -62,7 +62,9 @@ TEST(LearnedTrainer, RecoversKnownWeights) {
     const learned::weighttable trained = learned::train(data, settings(), report);
     ASSERT_EQ(trained.size(), learned::WEIGHTCOUNT);
     EXPECT_EQ(report.scale, SCALE);
-    EXPECT_EQ(report.heldout, data.size() / 10);
+    // A tenth is held out, in whole runs of positions, so within a run's length of it.
+    EXPECT_EQ(report.trained + report.heldout, data.size());
+    EXPECT_NEAR(static_cast<double>(report.heldout), static_cast<double>(data.size()) / 10, 256.0);
     ASSERT_EQ(report.epochs.size(), 10u);
     EXPECT_LT(report.epochs.back().heldloss, report.epochs.front().heldloss + 0.01);
 

@@ -90,6 +90,21 @@ TEST_F(LearnedWeights, ADamagedFileFallsBackWithTheReason) {
     EXPECT_NE(load(false).find("not a weights file"), std::string::npos);
 }
 
+// A file of the earlier layout (five regions, version 1) holds a checksum
+// that matches: its header is what tells it apart.
+TEST_F(LearnedWeights, AFileOfAnotherLayoutFallsBack) {
+    for (const auto& [offset, value] : {std::pair<size_t, uint32_t>{8, 1}, {12, 1953803}}) {
+        std::vector<uint8_t> bytes = learned::weightsbytes(table);
+        for (size_t k = 0; k < 4; ++k) bytes[offset + k] = static_cast<uint8_t>(value >> (8 * k));
+        const uint32_t sum = learned::weightschecksum(bytes.data(), bytes.size() - 4);
+        for (size_t k = 0; k < 4; ++k) bytes[bytes.size() - 4 + k] = static_cast<uint8_t>(sum >> (8 * k));
+        writebytes(bytes);
+        const std::string line = load(false);
+        EXPECT_NE(line.find("of another version or layout"), std::string::npos) << line;
+        EXPECT_EQ(chooseevaluation(1), 0);
+    }
+}
+
 TEST_F(LearnedWeights, EntriesOutOfOrderAreRefused) {
     std::vector<uint8_t> bytes = learned::weightsbytes(table);
     // Swap the two entries' indexes, then mend the checksum: the order is

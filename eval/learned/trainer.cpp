@@ -83,19 +83,27 @@ weighttable roundedtable(const learningstate& st) {
     return table;
 }
 
-// The held-out tenth: every tenth position of the shuffled order.
+// The held-out tenth: every tenth block of the shuffled blocks. A game's
+// positions lie together in the files and share its result, so whole runs
+// of them are held out: a position held out beside its game's others would
+// be judged on what the weights learned by heart from that game.
+constexpr size_t HELDBLOCK = 256;
+
 void splitrecords(const std::vector<trainingrecord>& records, uint64_t seed, std::vector<sample>& training,
                   std::vector<sample>& held, std::vector<trainingrecord>& heldrecords) {
-    std::vector<size_t> order(records.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<size_t> blocks((records.size() + HELDBLOCK - 1) / HELDBLOCK);
+    for (size_t b = 0; b < blocks.size(); ++b) blocks[b] = b;
     std::mt19937_64 rng(seed);
-    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
-    for (size_t k = 0; k < order.size(); ++k) {
-        if (k % 10 == 9) {
-            held.push_back(makesample(records[order[k]]));
-            heldrecords.push_back(records[order[k]]);
-        } else {
-            training.push_back(makesample(records[order[k]]));
+    for (size_t i = blocks.size(); i > 1; --i) std::swap(blocks[i - 1], blocks[rng() % i]);
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const size_t first = blocks[k] * HELDBLOCK, last = std::min(records.size(), first + HELDBLOCK);
+        for (size_t i = first; i < last; ++i) {
+            if (k % 10 == 9) {
+                held.push_back(makesample(records[i]));
+                heldrecords.push_back(records[i]);
+            } else {
+                training.push_back(makesample(records[i]));
+            }
         }
     }
 }

@@ -27,7 +27,7 @@ struct weightpair {
 using weighttable = std::vector<weightpair>;
 
 constexpr char WEIGHTSMAGIC[8] = {'V', 'O', 'R', 'N', 'L', 'R', 'N', '1'};
-constexpr uint32_t WEIGHTSVERSION = 1;
+constexpr uint32_t WEIGHTSVERSION = 2;  // 2: nine windows
 constexpr size_t WEIGHTSHEADER = 8 + 4 + 4 + 4;  // magic, version, weight count, entries
 constexpr size_t WEIGHTSENTRY = 8;               // index, opening, ending
 constexpr size_t WEIGHTSTRAILER = 4;             // checksum
