@@ -5,6 +5,8 @@
 
 #include "cli/cli.h"
 #include "cli/commandline.h"
+#include "eval/learned/learnedeval.h"
+#include "eval/learned/weightsfile.h"
 #include "interface/commands.h"
 #include "interface/init.h"
 #include "interface/settings.h"
@@ -13,6 +15,39 @@
 #include "platform/platform.h"
 
 namespace vorn::cli {
+namespace {
+
+const char* evaluationname(int32_t evaluation) { return evaluation == 1 ? "learned" : "hand-tuned"; }
+
+// The engine loads the learned weights beside its book as it initialises and
+// then chooses the evaluation of the setting; without weights it searches
+// with the hand-tuned one, and only its log says why. The command line says
+// it on standard error as well, once, as it does of a missing book.
+struct learnedfallbacknotice {
+    void (*bookload)() = nullptr;  // the engine's own loader, run first
+    bool told = false;
+};
+
+learnedfallbacknotice learnedfallback;
+
+void loadandtellfallback() {
+    if (learnedfallback.bookload != nullptr) learnedfallback.bookload();
+    if (interfaceglobals.values.evaluation != 1 || learnedweightsloaded() || learnedfallback.told) return;
+    learnedfallback.told = true;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "vorn: the learned evaluation was asked for, but no usable learned weights were found (%s; the "
+                 "engine's log names the places): searching with the hand-tuned evaluation\n",
+                 learned::WEIGHTSFILE);
+}
+
+void tellevaluationfallback() {
+    if (hooks.bookload == loadandtellfallback) return;
+    learnedfallback = learnedfallbacknotice{hooks.bookload, false};
+    hooks.bookload = loadandtellfallback;
+}
+
+}  // namespace
 
 void addsettingoptions(CLI::App& app, runsettings& run) {
     app.add_option("--threads", run.threads, "search threads for this run (default: the stored Threads)")
@@ -26,6 +61,10 @@ void addsettingoptions(CLI::App& app, runsettings& run) {
         ->type_name("MODE");
     app.add_option("--dbpath", run.dbpath, "folder of the endgame databases (default: the stored DBpath)")
         ->type_name("DIR");
+    app.add_option("--eval", run.evaluation,
+                   "evaluation for this run, 0: hand-tuned, 1: learned (default: the stored Evaluation)")
+        ->check(CLI::Range(0, 1))
+        ->type_name("N");
 }
 
 int applysettings(const runsettings& run) {
@@ -33,6 +72,10 @@ int applysettings(const runsettings& run) {
     settings& values = interfaceglobals.values;
     if (run.threads > 0) values.threads = run.threads;
     if (run.usebook >= 0) values.usebook = run.usebook;
+    // The engine chooses the evaluation of this value once it has loaded
+    // the weights, as it initialises.
+    if (run.evaluation >= 0) values.evaluation = usableevaluation(run.evaluation);
+    tellevaluationfallback();
     if (!run.dbpath.empty()) {
         if (run.dbpath.size() > DBPATHMAX) {
             std::fprintf(stderr, "vorn: --dbpath: longer than %zu characters\n", DBPATHMAX);
@@ -53,7 +96,7 @@ int applysettings(const runsettings& run) {
 int settingscommand(const arguments& args) {
     CLI::App app{
         "The stored settings that the searches of every command use, and where they are stored.\n"
-        "Change one with: vorn command \"set NAME VALUE\" (hashsize, threads, book, dbpath, ...).",
+        "Change one with: vorn command \"set NAME VALUE\" (hashsize, threads, book, dbpath, evaluation, ...).",
         "vorn settings"};
     setupcommand(app, "vorn settings");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
@@ -67,6 +110,7 @@ int settingscommand(const arguments& args) {
                 s.dbpath.empty() ? "(none: the working directory, then beside the engine)" : s.dbpath.c_str());
     std::printf("%-12s %d MB\n", SETTING_DBCACHESIZE, s.dbcachesize);
     std::printf("%-12s %d\n", SETTING_ALLSCORES, s.allscores);
+    std::printf("%-12s %d (%s)\n", SETTING_EVALUATION, s.evaluation, evaluationname(s.evaluation));
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/commandline.h"
 #include "cli/runsettings.h"
+#include "eval/learned/learnedeval.h"
 #include "interface/analyzelines.h"
 #include "interface/statuswatch.h"
 #include "interface/vorn.h"
@@ -45,7 +46,8 @@ int servecommand(const arguments& args) {
         if (signal == SIGINT || signal == SIGTERM) serve::stopserver();
     });
 
-    serve::initsession(serve::engineapi{getmove, enginecommand, analyze, watchstatus, analysemoves});
+    serve::initsession(
+        serve::engineapi{getmove, enginecommand, analyze, watchstatus, analysemoves, learnedweightsloaded});
     // The engine reports its initialisation without ending the line.
     consolewrite("\n");
     std::string error;

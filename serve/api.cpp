@@ -144,6 +144,7 @@ constexpr settingrange SETTINGS[] = {
     {"dbmbytes", 1, 16384},  // MB of the database cache, from the next start
     {"book", 0, 3},          // 0 no book, 1 and 2 a random good book move, 3 the stored one
     {"allscores", 0, 1},     // 1: every move of the root gets an exact value
+    {"evaluation", 0, 1},    // 0 the hand-tuned evaluation, 1 the learned one (when its weights are loaded)
 };
 
 // The stored settings as the engine reports them; the caller holds the engine.
@@ -156,6 +157,7 @@ void readsettings(json& body) {
     std::string path;
     enginecommand("get dbpath", path);
     body["dbpath"] = path;
+    body["learned"] = learnedevaluationloaded();
 }
 
 // PDN records as JSON and back.
@@ -552,7 +554,7 @@ answer changesettingsrequest(const std::string& body) {
         }
         changes.emplace_back(found, static_cast<int>(v.get<long long>()));
     }
-    if (changes.empty()) return failure(400, "no setting given (hashsize, dbmbytes, book, allscores)");
+    if (changes.empty()) return failure(400, "no setting given (hashsize, dbmbytes, book, allscores, evaluation)");
     std::string holder;
     if (!begintask("a command", holder)) return busy(holder);
     // A failed command (the store cannot be written, no memory for the

@@ -56,7 +56,12 @@ answer pdnwriterequest(const std::string& body);
 answer linesrequest(const std::string& body);
 // GET /api/openings: the three-move openings with their moves and positions.
 answer openingsrequest();
-// GET and POST /api/settings: the stored settings, all checked before any is set.
+// GET and POST /api/settings: the stored settings (hashsize, dbmbytes, book,
+// allscores, evaluation, and dbpath, which is only shown), all checked
+// before any is set; the answer adds "learned", true when the engine has
+// the learned evaluation's weights: without them evaluation 1 is kept but
+// the hand-tuned evaluation is in use. A change waits for no search: while
+// the engine works it is refused (409).
 answer settingsrequest();
 answer changesettingsrequest(const std::string& body);
 // POST /api/stop: the engine moves (or ends its analysis) at once.

@@ -24,6 +24,10 @@ struct engineapi {
     // successor analysed for its share of the seconds; null where the
     // engine offers none (a loaded library).
     std::vector<analysedmove> (*analysemoves)(const position& p, int mode, int maxdepth, double seconds) = nullptr;
+    // Whether the learned evaluation's weights are loaded, so that the
+    // Evaluation setting can choose it; null where the engine offers no such
+    // question (a loaded library): the server then reads its about text.
+    bool (*learnedloaded)() = nullptr;
 };
 
 }  // namespace vorn::serve

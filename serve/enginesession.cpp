@@ -205,4 +205,11 @@ int enginecommand(const std::string& command, std::string& reply) {
     return result;
 }
 
+bool learnedevaluationloaded() {
+    if (session.api.learnedloaded != nullptr) return session.api.learnedloaded();
+    std::string about;
+    enginecommand("about", about);
+    return about.find("Evaluating with the learned weights") != std::string::npos;
+}
+
 }  // namespace vorn::serve

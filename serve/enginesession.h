@@ -91,4 +91,10 @@ std::vector<analysedmove> bestlines(const position& p, double seconds);
 // One engine command within the task "a command": its reply and result.
 int enginecommand(const std::string& command, std::string& reply);
 
+// Whether the engine can search with the learned evaluation (its weights are
+// loaded), within a task the caller holds. An engine that offers no such
+// question counts as having them when its about text says it evaluates with
+// them, which it says only while the Evaluation setting asks for them.
+bool learnedevaluationloaded();
+
 }  // namespace vorn::serve

@@ -124,6 +124,46 @@ TEST(SearchCli, PdnCountsEachBadGameOnce) {
     std::filesystem::remove(file);
 }
 
+// The static evaluation line of vorn analyze ("static evaluation 8 (+0.09)").
+std::string staticevaluationline(const std::string& out) {
+    const size_t at = out.find("\nstatic evaluation ");
+    return at == std::string::npos ? "" : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
+// --eval chooses the evaluation of one run and leaves the stored one as it
+// is: the learned weights beside the program give another static value than
+// the hand-tuned terms. A copy of the program without them says so and
+// searches with the hand-tuned evaluation.
+TEST(SearchCli, EvalChoosesTheEvaluationOfOneRun) {
+    const std::string fen = "B:W18,22,24,25,27,28,29,30,31,32:B1,2,3,5,6,7,9,10,11,12";
+    const runresult handtuned = run("analyze " + fen + " --depth 4 --eval 0", true);
+    const runresult learned = run("analyze " + fen + " --depth 4 --eval 1", true);
+    ASSERT_EQ(handtuned.status, 0) << handtuned.out;
+    ASSERT_EQ(learned.status, 0) << learned.out;
+    const std::string handtunedline = staticevaluationline(handtuned.out);
+    ASSERT_FALSE(handtunedline.empty()) << handtuned.out;
+    EXPECT_NE(staticevaluationline(learned.out), handtunedline) << learned.out;
+    EXPECT_EQ(run("move " + fen + " --time 0.05 --eval 1").status, 0);
+
+    const runresult stored = run("settings");
+    EXPECT_NE(stored.out.find("\nEvaluation   0 (hand-tuned)\n"), std::string::npos) << stored.out;
+    const runresult bad = run("analyze start --eval 2");
+    EXPECT_EQ(bad.status, 2) << bad.out;
+    EXPECT_NE(bad.out.find("--eval"), std::string::npos) << bad.out;
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vorn_noweights_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(VORN_CLI_PATH, folder / "vorn", std::filesystem::copy_options::overwrite_existing);
+    const std::string copy = "cd " + folder.string() + " && ./vorn";
+    const runresult fallback = testing::runprogram(copy, "analyze " + fen + " --depth 4 --eval 1");
+    EXPECT_EQ(fallback.status, 0) << fallback.out;
+    EXPECT_NE(fallback.out.find("no usable learned weights were found"), std::string::npos) << fallback.out;
+    EXPECT_NE(fallback.out.find("searching with the hand-tuned evaluation"), std::string::npos) << fallback.out;
+    EXPECT_EQ(staticevaluationline(fallback.out), handtunedline) << fallback.out;
+    std::filesystem::remove_all(folder);
+}
+
 // A match between two copies of this build's library: both colours of each
 // opening, every game refereed to its end, and the score added up.
 TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {

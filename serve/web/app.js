@@ -625,23 +625,46 @@ function tothegame() {
   refresh();
 }
 
+const NOWEIGHTS = 'The learned weights are not loaded (engines/learned.bin was not found or not usable): '
+  + 'the hand-tuned evaluation is used';
+
+// The settings as the server has them. The learned evaluation is offered
+// only when the engine has its weights.
+function showsettings(s) {
+  $('bookmode').value = String(Math.min(3, Math.max(0, s.book)));
+  const learned = $('evaluation').querySelector('option[value="1"]');
+  learned.disabled = !s.learned;
+  learned.title = s.learned ? '' : NOWEIGHTS;
+  $('evaluation').title = s.learned ? '' : NOWEIGHTS;
+  $('evaluation').value = s.evaluation === 1 && s.learned ? '1' : '0';
+  document.body.dataset.evaluation = $('evaluation').value;
+}
+
 async function loadsettings() {
   try {
-    const s = await api('/api/settings');
-    $('bookmode').value = String(Math.min(3, Math.max(0, s.book)));
+    showsettings(await api('/api/settings'));
   } catch (e) {
     message(e.message);
   }
 }
 
-async function changebook() {
+// One setting changed on the page; a refusal (the engine busy, a bad
+// value) puts back what the server has.
+async function changesetting(change) {
   try {
-    const s = await api('/api/settings', { book: parseInt($('bookmode').value, 10) });
-    $('bookmode').value = String(s.book);
+    showsettings(await api('/api/settings', change));
   } catch (e) {
     message(e.message);
     loadsettings();
   }
+}
+
+function changebook() {
+  return changesetting({ book: parseInt($('bookmode').value, 10) });
+}
+
+function changeevaluation() {
+  return changesetting({ evaluation: parseInt($('evaluation').value, 10) });
 }
 
 async function loadopenings() {
@@ -691,6 +714,7 @@ $('humanside').addEventListener('change', () => {
   if (!state.thinking) refresh();
 });
 $('bookmode').addEventListener('change', changebook);
+$('evaluation').addEventListener('change', changeevaluation);
 $('savepdn').addEventListener('click', savepdn);
 $('loadpdn').addEventListener('change', (e) => {
   const file = e.target.files[0];

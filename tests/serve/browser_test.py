@@ -2,7 +2,8 @@
 """vorn serve's page in a real browser: headless Chromium driven through
 WebDriver plays the first moves of a game by a drag and by clicks (a double
 jump among them), receives Vorn's replies, takes a move back, loads a position text and
-checks the move list and the board; it loads PDN through the server, shows
+checks the move list and the board; it chooses the evaluation beside the
+book mode; it loads PDN through the server, shows
 its comments and marks, plays through a side line and saves the game. A
 screenshot is kept in the artefacts folder. Exits 77 (skipped) where no
 browser can run.
@@ -52,6 +53,11 @@ def post(url, path, body):
     request = urllib.request.Request(url.rstrip("/") + path, data=json.dumps(body).encode(),
                                      headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(request, timeout=120) as answer:
+        return json.loads(answer.read())
+
+
+def get(url, path):
+    with urllib.request.urlopen(url.rstrip("/") + path, timeout=120) as answer:
         return json.loads(answer.read())
 
 
@@ -175,6 +181,7 @@ def playgame(p, url, screenshot):
     p.wait("the board", lambda: p.body("drawnms") is not None)
     p.ready(0)
     assert len(p.pieces()) == 24, p.pieces()
+    evaluationchoice(p, url)
     p.set("movetime", "0.1")
 
     # Black's first move by dragging the man; Vorn answers.
@@ -246,6 +253,25 @@ def playgame(p, url, screenshot):
 
     readpdnandsidelines(p, url)
     return moves
+
+
+def evaluationchoice(p, url):
+    """The evaluation beside the book mode: the learned one is offered only
+    when the engine has its weights, and a choice on the page reaches the
+    server's setting."""
+    from selenium.webdriver.support.ui import Select
+    settings = get(url, "/api/settings")
+    p.wait("the settings shown", lambda: p.body("evaluation") == "0")
+    select = p.d.find_element(p.By.ID, "evaluation")
+    learned = select.find_element(p.By.CSS_SELECTOR, 'option[value="1"]')
+    assert (learned.get_attribute("disabled") is None) == settings["learned"], settings
+    if not settings["learned"]:
+        assert "not loaded" in learned.get_attribute("title"), learned.get_attribute("title")
+        return
+    for value in (1, 0):
+        Select(select).select_by_value(str(value))
+        p.wait(f"evaluation {value} shown", lambda: p.body("evaluation") == str(value))
+        assert get(url, "/api/settings")["evaluation"] == value
 
 
 def readpdnandsidelines(p, url):

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "eval/learned/learnedeval.h"
 #include "interface/analyzelines.h"
 #include "interface/statuswatch.h"
 #include "interface/vorn.h"
@@ -24,7 +25,8 @@ struct runningserver {
 
 // Starts the server; returns once it listens (or after 20 s without).
 inline void startserver(runningserver& s) {
-    initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus, vorn::analysemoves});
+    initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus, vorn::analysemoves,
+                          vorn::learnedweightsloaded});
     std::mutex m;
     std::condition_variable ready;
     int found = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "eval/learned/learnedeval.h"
 #include "interface/statuswatch.h"
 #include "interface/vorn.h"
 #include "serve/api.h"
@@ -53,6 +54,40 @@ protected:
         auto res = c.Get(path.c_str());
         if (!res) return {0, json()};
         return {res->status, json::parse(res->body, nullptr, false)};
+    }
+
+    // The static evaluation an analysis of fen reports as it ends, stopped
+    // after its first line of the search; 0 with a failure when it reports none.
+    static int analysedstatic(const std::string& fen) {
+        std::mutex m;
+        std::string events;
+        std::thread listener([&] {
+            httplib::Client c = client();
+            c.Get(("/api/analyze?fen=" + httplib::detail::encode_query_param(fen)).c_str(),
+                  [&](const char* data, size_t size) {
+                      std::lock_guard<std::mutex> hold(m);
+                      events.append(data, size);
+                      return true;
+                  });
+        });
+        auto seen = [&](const char* what) {
+            std::lock_guard<std::mutex> hold(m);
+            return events.find(what) != std::string::npos;
+        };
+        const auto start = clock::now();
+        while (!seen("\"text\":\"depth ") && clock::now() - start < std::chrono::seconds(20)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        post("/api/stop", "{}");
+        listener.join();
+        const std::string done = "event: done\ndata: ";
+        const size_t at = events.find(done);
+        EXPECT_NE(at, std::string::npos) << events;
+        if (at == std::string::npos) return 0;
+        const json data = json::parse(events.substr(at + done.size(), events.find('\n', at + done.size())), nullptr,
+                                      false);
+        EXPECT_TRUE(data.contains("static")) << events;
+        return data.value("static", 0);
     }
 
     static inline testing::runningserver server;
@@ -207,6 +242,8 @@ TEST_F(ServeApi, BadRequestsAreRefusedWithAMessageAndTheServerServesOn) {
         {"a setting out of range", "/api/settings", R"({"hashsize": 0})", "application/json", "hashsize"},
         {"a setting that is not a whole number", "/api/settings", R"({"book": 1.5})", "application/json", "book"},
         {"an unknown setting", "/api/settings", R"({"colour": 1})", "application/json", "colour"},
+        {"an evaluation that is none", "/api/settings", R"({"evaluation": 2})", "application/json",
+         "\"evaluation\" must be a whole number from 0 to 1"},
         {"a folder", "/api/settings", R"({"dbpath": "/etc"})", "application/json", "dbpath"},
     };
     for (const badrequest& c : cases) {
@@ -311,6 +348,41 @@ TEST_F(ServeApi, ThePageTheOpeningsAndForeignHostsAndPaths) {
     EXPECT_EQ(refused->status, 400);
 }
 
+
+// The evaluation chosen through the settings is the one the next search
+// uses: with the learned weights loaded the static value of a position
+// changes with it. Without them the setting is kept, the reply says that
+// the hand-tuned evaluation stays in use, and so it does.
+TEST_F(ServeApi, TheEvaluationChosenIsTheOneTheNextSearchUses) {
+    const std::string fen = "B:W18,22,24,25,27,28,29,30,31,32:B1,2,3,5,6,7,9,10,11,12";
+    auto [status, before] = get("/api/settings");
+    ASSERT_EQ(status, 200);
+    ASSERT_EQ(post("/api/settings", R"({"evaluation": 0})").first, 200);
+    const int handtuned = analysedstatic(fen);
+    if (!before["learned"].get<bool>()) {
+        auto [set, body] = post("/api/settings", R"({"evaluation": 1})");
+        ASSERT_EQ(set, 200) << body.dump();
+        EXPECT_EQ(body["evaluation"], 1);
+        EXPECT_EQ(body["learned"], false);
+        EXPECT_NE(body["replies"][0].get<std::string>().find("not loaded"), std::string::npos) << body.dump();
+        EXPECT_EQ(analysedstatic(fen), handtuned);
+    }
+
+    // The weights shipped with the engine, loaded while the engine is idle
+    // as its initialisation loads them.
+    ASSERT_FALSE(get("/api/status").second["busy"].get<bool>());
+    ASSERT_TRUE(loadlearnedweights({VORN_LEARNED_WEIGHTS_PATH}, [](const char*) {}));
+    std::tie(status, before) = get("/api/settings");
+    EXPECT_EQ(before["learned"], true);
+    auto [set, body] = post("/api/settings", R"({"evaluation": 1})");
+    ASSERT_EQ(set, 200) << body.dump();
+    EXPECT_EQ(body["evaluation"], 1);
+    EXPECT_EQ(get("/api/settings").second["evaluation"], 1);
+    EXPECT_NE(analysedstatic(fen), handtuned);
+    ASSERT_EQ(post("/api/settings", R"({"evaluation": 0})").first, 200);
+    EXPECT_EQ(analysedstatic(fen), handtuned);
+    resetevaluationchoice();
+}
 
 // PDN through the server's reader and writer: a file's games with their
 // comments, marks and side lines, each move with its position; written back

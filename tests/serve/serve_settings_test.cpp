@@ -1,7 +1,10 @@
-// vorn serve's settings requests against an engine whose store fails: what
-// the request had changed is put back, and the answer says what failed.
+// vorn serve's settings requests against an engine of the test's own: what
+// they show and change, what they refuse, and, when the engine's store
+// fails, that what the request had changed is put back and the answer says
+// what failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -15,7 +18,12 @@ namespace vorn::serve {
 namespace {
 
 std::vector<std::string> sent;
-std::map<std::string, int> stored = {{"hashsize", 64}, {"dbmbytes", 0}, {"book", 3}, {"allscores", 0}};
+std::map<std::string, int> stored = {{"hashsize", 64}, {"dbmbytes", 0}, {"book", 3}, {"allscores", 0},
+                                     {"evaluation", 0}};
+// The about text of the engine, and whether it says it has learned weights
+// when asked.
+std::string abouttext;
+bool weightsloaded = false;
 
 int VORN_CALL nomove(int[8][8], int, double, char* status, int*, int) {
     std::snprintf(status, VORN_STATUSTEXTSIZE, "no search here");
@@ -31,6 +39,10 @@ int VORN_CALL failinghash(const char* command, char* reply) {
         std::snprintf(reply, VORN_REPLYSIZE, "%d", stored.count(name) ? stored[name] : 0);
         return 1;
     }
+    if (std::strcmp(command, "about") == 0) {
+        std::snprintf(reply, VORN_REPLYSIZE, "%s", abouttext.c_str());
+        return 1;
+    }
     if (std::sscanf(command, "set %31s %d", name, &value) == 2) {
         stored[name] = value;
         const bool fails = std::strcmp(name, "hashsize") == 0 && value != 64;
@@ -41,6 +53,84 @@ int VORN_CALL failinghash(const char* command, char* reply) {
 }
 
 int VORN_CALL novalue(const vorn_position*, void*, int, int, double, int*) { return 0; }
+
+bool learnedloaded() { return weightsloaded; }
+
+bool sentaset() {
+    for (const std::string& c : sent) {
+        if (c.rfind("set ", 0) == 0) return true;
+    }
+    return false;
+}
+
+TEST(ServeSettings, TheEvaluationIsShownAndChanged) {
+    initsession(engineapi{nomove, failinghash, novalue, nullptr, nullptr, learnedloaded});
+    stored["evaluation"] = 0;
+    weightsloaded = true;
+    answer a = settingsrequest();
+    ASSERT_EQ(a.status, 200);
+    EXPECT_EQ(a.body["evaluation"], 0);
+    EXPECT_EQ(a.body["learned"], true);
+
+    sent.clear();
+    a = changesettingsrequest(R"({"evaluation": 1})");
+    ASSERT_EQ(a.status, 200) << a.body.dump();
+    EXPECT_EQ(a.body["evaluation"], 1);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "set evaluation 1"), sent.end());
+    EXPECT_EQ(settingsrequest().body["evaluation"], 1);
+
+    // Without weights the engine cannot search with the learned evaluation:
+    // the page is told so.
+    weightsloaded = false;
+    EXPECT_EQ(settingsrequest().body["learned"], false);
+    a = changesettingsrequest(R"({"evaluation": 0})");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(stored["evaluation"], 0);
+    resetsession();
+}
+
+TEST(ServeSettings, ABadEvaluationIsRefusedAndChangesNothing) {
+    initsession(engineapi{nomove, failinghash, novalue, nullptr, nullptr, learnedloaded});
+    stored["evaluation"] = 0;
+    stored["book"] = 3;
+    for (const char* body : {R"({"evaluation": 2})", R"({"evaluation": -1})", R"({"evaluation": "1"})",
+                             R"({"evaluation": 0.5})", R"({"evaluation": true})", R"({"book": 1, "evaluation": 7})"}) {
+        sent.clear();
+        const answer a = changesettingsrequest(body);
+        EXPECT_EQ(a.status, 400) << body;
+        EXPECT_NE(a.body["error"].get<std::string>().find("\"evaluation\" must be a whole number from 0 to 1"),
+                  std::string::npos)
+            << body << ": " << a.body["error"];
+        EXPECT_FALSE(sentaset()) << body;
+    }
+    EXPECT_EQ(stored["evaluation"], 0);
+    EXPECT_EQ(stored["book"], 3);
+
+    // While the engine works the change waits for nothing: it is refused.
+    std::string holder;
+    ASSERT_TRUE(begintask("a move", holder));
+    sent.clear();
+    const answer busy = changesettingsrequest(R"({"evaluation": 1})");
+    EXPECT_EQ(busy.status, 409);
+    EXPECT_NE(busy.body["error"].get<std::string>().find("busy with a move"), std::string::npos) << busy.body;
+    EXPECT_TRUE(sent.empty());
+    endtask();
+    EXPECT_EQ(stored["evaluation"], 0);
+    resetsession();
+}
+
+// An engine that cannot be asked (a loaded library) has the weights when its
+// about text says it evaluates with them.
+TEST(ServeSettings, WithoutTheQuestionTheAboutTextTellsOfTheWeights) {
+    initsession(engineapi{nomove, failinghash, novalue});
+    abouttext = "Vorn\n\nSearching with 1 thread\nEvaluating with the learned weights\n\nCompile options:";
+    EXPECT_EQ(settingsrequest().body["learned"], true);
+    abouttext = "Vorn\n\nSearching with 1 thread\nEvaluating by hand-tuned terms: no learned weights are loaded";
+    EXPECT_EQ(settingsrequest().body["learned"], false);
+    abouttext.clear();
+    EXPECT_EQ(settingsrequest().body["learned"], false);
+    resetsession();
+}
 
 TEST(ServeSettings, AFailedSettingPutsBackWhatTheRequestChanged) {
     initsession(engineapi{nomove, failinghash, novalue});
