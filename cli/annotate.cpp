@@ -48,6 +48,7 @@ struct annotateoptions {
     double seconds = 1;
     int depth = 0;    // plies a position is searched to instead of the time (0: by the time)
     int threads = 0;  // 0: the stored setting
+    int evaluation = -1;  // -1: the stored setting; 0 hand-tuned, 1 learned
 };
 
 // The engine's verdict on one position: its value for the side to move and
@@ -93,6 +94,9 @@ int readoptions(const arguments& args, annotateoptions& o) {
         ->excludes(timeoption);
     app.add_option("--out", o.output, "the annotated file (default: FILE's name with -annotated)")->type_name("FILE");
     app.add_option("--threads", threadstext, "search threads (default: the stored Threads)")->type_name("N");
+    app.add_option("--eval", o.evaluation, "evaluation, 0: hand-tuned, 1: learned (default: the stored Evaluation)")
+        ->check(CLI::Range(0, 1))
+        ->type_name("N");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     if (!timetext.empty() && !readseconds(timetext, o.seconds)) return EXITUSAGE;
     if (!threadstext.empty() && !readthreads(threadstext, o.threads)) return EXITUSAGE;
@@ -262,9 +266,10 @@ bool searchpositions(annotaterun& run) {
         for (const verdict& v : game) done += v.known ? 1 : 0;
     }
     if (resumed) std::fprintf(stderr, "vorn: resuming: %" PRIu64 " of %" PRIu64 " positions searched before\n", done, total);
-    // The stored settings, with --threads over them for this run.
+    // The stored settings, with --threads and --eval over them for this run.
     runsettings settings;
     settings.threads = run.options.threads;
+    settings.evaluation = run.options.evaluation;
     if (applysettings(settings) != 0) return false;
     progressbar bar("annotate", total, "positions");
     bar.skip(done);
@@ -394,9 +399,13 @@ int annotatecommand(const arguments& args) {
         std::fprintf(stderr, "vorn: %s holds no game that can be annotated\n", run.options.input.c_str());
         return 1;
     }
+    // A run resumes only the verdicts of the same searches: the same time or
+    // depth, and the same evaluation where --eval chose one.
+    const std::string depth = run.options.depth > 0 ? " depth " + std::to_string(run.options.depth) : "";
+    const std::string evaluation = run.options.evaluation >= 0 ? " eval " + std::to_string(run.options.evaluation) : "";
     char header[160];
-    std::snprintf(header, sizeof header, "%s %016" PRIx64 " %zu %g%s", STATEFORMAT, texthash(text), text.size(),
-                  run.options.seconds, run.options.depth > 0 ? (" depth " + std::to_string(run.options.depth)).c_str() : "");
+    std::snprintf(header, sizeof header, "%s %016" PRIx64 " %zu %g%s%s", STATEFORMAT, texthash(text), text.size(),
+                  run.options.seconds, depth.c_str(), evaluation.c_str());
     run.stateheader = header;
     run.statefile = run.options.output + ".state";
     const double start = platform::milliseconds();

@@ -136,6 +136,14 @@ TEST_F(Annotate, AnInterruptedRunGoesOnFromItsState) {
     EXPECT_NE(again.out.find("is of another file or time"), std::string::npos) << again.out;
     EXPECT_NE(readfile(output).find("11-16 {"), std::string::npos);
     EXPECT_EQ(readfile(output).find("{-555}"), std::string::npos);
+
+    // So is one of the same input searched with the stored evaluation when
+    // --eval chooses one.
+    std::ofstream(output.string() + ".state") << stateheader(BLUNDERGAME, "0.05") << "\n0 1 555\n";
+    const testing::programoutput chosen = testing::runvorn("annotate " + input.string() + " --time 0.05 --eval 0");
+    ASSERT_EQ(chosen.status, 0) << chosen.out;
+    EXPECT_NE(chosen.out.find("is of another file or time"), std::string::npos) << chosen.out;
+    EXPECT_EQ(readfile(output).find("{-555}"), std::string::npos);
 }
 
 TEST_F(Annotate, WhatIsNoFileIsRefused) {
