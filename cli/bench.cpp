@@ -10,6 +10,7 @@
 #include "cli/commandline.h"
 #include "cli/threadlist.h"
 #include "db/databases.h"
+#include "eval/learned/learnedeval.h"
 #include "interface/hostboard.h"
 #include "platform/platform.h"
 #include "search/driver.h"
@@ -59,7 +60,7 @@ int benchcommand(const arguments& args) {
     // Without --dbpath the bench uses no databases, so that its node count
     // stays a signature of the search alone. More than one thread searches
     // differently from run to run: the node count is then no signature.
-    std::string dbpath, threadstext;
+    std::string dbpath, threadstext, weights;
     int counts[MAXBENCHCOUNTS] = {1};
     int ncounts = 1;
     int rounds = 1;
@@ -67,6 +68,9 @@ int benchcommand(const arguments& args) {
     app.add_option("--dbpath", dbpath, "use the endgame databases of this folder (default: none)")->type_name("DIR");
     app.add_option("--threads", threadstext, "thread counts to compare, N[,M...] (default: 1)")->type_name("N[,M...]");
     app.add_option("--rounds", rounds, "rounds over the positions")->default_val(1)->check(CLI::Range(1, 1000));
+    app.add_option("--weights", weights, "search with the learned evaluation of this weights file (default: the "
+                                         "hand-tuned evaluation)")
+        ->type_name("FILE");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     if (!threadstext.empty() && !readthreadlist(threadstext, MAXBENCHCOUNTS, counts, ncounts)) return EXITUSAGE;
     if (!dbpath.empty()) {
@@ -77,6 +81,12 @@ int benchcommand(const arguments& args) {
     if (initsearch(BENCHENTRIES) == 0) {
         std::fprintf(stderr, "vorn: no memory for the table\n");
         return 1;
+    }
+    // The learned evaluation's node count is a signature of the search with
+    // those weights; the hand-tuned one's is the search's own.
+    if (!weights.empty()) {
+        if (!loadlearnedweights({weights}, [](const char* line) { std::printf("%s\n", line); })) return 1;
+        chooseevaluation(1);
     }
     // With several counts every position is searched on each in turn, back
     // to back, round after round: a machine whose speed drifts then blurs

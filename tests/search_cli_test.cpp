@@ -67,6 +67,24 @@ TEST(SearchCli, BenchComparesThreadCountsPositionByPosition) {
     }
 }
 
+// With --weights the bench searches with the learned evaluation: another
+// node count from the same positions; weights that cannot be used end it.
+TEST(SearchCli, BenchWithWeightsSearchesWithTheLearnedEvaluation) {
+    const std::string weights =
+        (std::filesystem::path(VORN_CLI_PATH).parent_path() / "engines" / "learned.bin").string();
+    const runresult r = run("bench 9 --weights " + weights, true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("learned evaluation: weights from " + weights), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ndepth 9: "), std::string::npos) << r.out;
+    const runresult handtuned = run("bench 9", true);
+    ASSERT_EQ(handtuned.status, 0) << handtuned.out;
+    const auto total = [](const std::string& out) { return out.substr(out.find("\ndepth 9: "), 30); };
+    EXPECT_NE(total(r.out), total(handtuned.out));
+    const runresult missing = run("bench 9 --weights " + weights + ".none");
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_NE(missing.out.find("is missing"), std::string::npos) << missing.out;
+}
+
 TEST(SearchCli, SelfPlayGamesLoadBack) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("vorn_selfplay_" + std::to_string(getpid()) + ".pdn");
