@@ -5,8 +5,6 @@
 
 #include "cli/cli.h"
 #include "cli/commandline.h"
-#include "eval/learned/learnedeval.h"
-#include "eval/learned/weightsfile.h"
 #include "interface/commands.h"
 #include "interface/init.h"
 #include "interface/settings.h"
@@ -18,34 +16,6 @@ namespace vorn::cli {
 namespace {
 
 const char* evaluationname(int32_t evaluation) { return evaluation == 1 ? "learned" : "hand-tuned"; }
-
-// The engine loads the learned weights beside its book as it initialises and
-// then chooses the evaluation of the setting; without weights it searches
-// with the hand-tuned one, and only its log says why. The command line says
-// it on standard error as well, once, as it does of a missing book.
-struct learnedfallbacknotice {
-    void (*bookload)() = nullptr;  // the engine's own loader, run first
-    bool told = false;
-};
-
-learnedfallbacknotice learnedfallback;
-
-void loadandtellfallback() {
-    if (learnedfallback.bookload != nullptr) learnedfallback.bookload();
-    if (interfaceglobals.values.evaluation != 1 || learnedweightsloaded() || learnedfallback.told) return;
-    learnedfallback.told = true;
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "vorn: the learned evaluation was asked for, but no usable learned weights were found (%s; the "
-                 "engine's log names the places): searching with the hand-tuned evaluation\n",
-                 learned::WEIGHTSFILE);
-}
-
-void tellevaluationfallback() {
-    if (hooks.bookload == loadandtellfallback) return;
-    learnedfallback = learnedfallbacknotice{hooks.bookload, false};
-    hooks.bookload = loadandtellfallback;
-}
 
 }  // namespace
 
@@ -73,9 +43,8 @@ int applysettings(const runsettings& run) {
     if (run.threads > 0) values.threads = run.threads;
     if (run.usebook >= 0) values.usebook = run.usebook;
     // The engine chooses the evaluation of this value once it has loaded
-    // the weights, as it initialises.
+    // the weights, as it initialises, and says so when it has none.
     if (run.evaluation >= 0) values.evaluation = usableevaluation(run.evaluation);
-    tellevaluationfallback();
     if (!run.dbpath.empty()) {
         if (run.dbpath.size() > DBPATHMAX) {
             std::fprintf(stderr, "vorn: --dbpath: longer than %zu characters\n", DBPATHMAX);

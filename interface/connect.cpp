@@ -41,6 +41,7 @@ struct missingdatanotice {
     bool tell = false;      // on in the vorn command only
     bool booktold = false;  // each is said once
     bool databasestold = false;
+    bool learnedtold = false;
 };
 
 missingdatanotice missingdata;
@@ -98,10 +99,17 @@ std::vector<std::string> learnedweightspaths() {
 // The learned evaluation's weights, from the first file of
 // learnedweightspaths that opens. A file that cannot be used leaves the
 // hand-tuned evaluation in use, with a log line saying why; the Evaluation
-// setting then chooses among what is loaded.
+// setting then chooses among what is loaded, and the program is told when
+// it asked for the learned one in vain.
 void loadlearnedevaluation() {
-    loadlearnedweights(learnedweightspaths(), [](const char* text) { logwrite(initlogfile, text); });
-    chooseevaluation(interfaceglobals.values.evaluation);
+    const std::vector<std::string> paths = learnedweightspaths();
+    loadlearnedweights(paths, [](const char* text) { logwrite(initlogfile, text); });
+    const int32_t asked = interfaceglobals.values.evaluation;
+    if (chooseevaluation(asked) != asked) {
+        tellonce(missingdata.learnedtold, "the learned evaluation was asked for, but no usable learned weights were "
+                                          "found at " + alternatives(paths) +
+                                              " (the log says why): searching with the hand-tuned evaluation");
+    }
 }
 
 }  // namespace
