@@ -79,10 +79,9 @@ bool loadset(benchmark::State& state) {
     return true;
 }
 
-void BM_LookupFromMemory(benchmark::State& state) {
-    if (!loadset(state)) return;
-    // Random positions of four pieces, in either colour.
-    std::mt19937 random(20261222);
+// 65536 random positions of the four-piece set, in either colour.
+std::vector<position> randomfourpiecepositions(uint32_t seed) {
+    std::mt19937 random(seed);
     std::vector<position> positions;
     const auto& four = theset().files[2];
     while (positions.size() < 65536) {
@@ -91,6 +90,12 @@ void BM_LookupFromMemory(benchmark::State& state) {
         if (!positionfromindex(s.key, static_cast<uint32_t>(random() % slicesize(s.key)), p)) continue;
         positions.push_back(random() % 2 == 0 ? p : mirrored(p));
     }
+    return positions;
+}
+
+void BM_LookupFromMemory(benchmark::State& state) {
+    if (!loadset(state)) return;
+    const std::vector<position> positions = randomfourpiecepositions(20261222);
     size_t i = 0;
     int64_t known = 0;
     for (auto _ : state) {
@@ -140,15 +145,7 @@ void BM_LookupWithPaging(benchmark::State& state) {
         state.SkipWithError("the database set was not read");
         return;
     }
-    std::mt19937 random(20261231);
-    std::vector<position> positions;
-    const auto& four = theset().files[2];
-    while (positions.size() < 65536) {
-        const testing::testslice& s = four[random() % four.size()];
-        position p{};
-        if (!positionfromindex(s.key, static_cast<uint32_t>(random() % slicesize(s.key)), p)) continue;
-        positions.push_back(random() % 2 == 0 ? p : mirrored(p));
-    }
+    const std::vector<position> positions = randomfourpiecepositions(20261231);
     if (!lookuploop(state, positions)) state.SkipWithError("a lookup gave no value");
     cachecounters(state);
     dbfree();

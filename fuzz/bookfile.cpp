@@ -9,21 +9,10 @@
 #include "book/booklookup.h"
 #include "book/booktable.h"
 #include "fuzz/kit/fuzzkit.h"
+#include "fuzz/kit/probes.h"
 #include "search/searchinfo.h"
 
-namespace {
-
 using namespace vorn;
-
-// Positions looked up in every accepted table: the start, a position after
-// one move and one with kings.
-const position PROBED[] = {
-    startposition(),
-    position{0x00000fffu & ~0x400u, 0, 0xfff00000u, 0, WHITE},
-    position{0x00000011u, 0x00100000u, 0x00800000u, 0x00000400u, BLACK},
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vorn::fuzz::isolate();
@@ -47,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     book.count = static_cast<uint32_t>(entries.size());
     book.fixedseed = true;
     book.seed = static_cast<uint32_t>(size);
-    for (const position& p : PROBED) {
+    for (const position& p : fuzz::PROBED) {
         for (int mode = 0; mode <= 4; ++mode) {
             int value = 7777, depth = 7777, index = 7777;
             vorn::fuzz::guardedtext<STATUSTEXTSIZE> status;

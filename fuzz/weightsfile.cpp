@@ -10,20 +10,9 @@
 #include "eval/learned/learnedeval.h"
 #include "eval/learned/weightsfile.h"
 #include "fuzz/kit/fuzzkit.h"
-
-namespace {
+#include "fuzz/kit/probes.h"
 
 using namespace vorn;
-
-// Positions evaluated with every accepted table: the start, a middle game
-// with white to move and one with kings.
-const position PROBED[] = {
-    startposition(),
-    position{0x00000fffu & ~0x400u, 0, 0xfff00000u & ~0x100000u, 0, WHITE},
-    position{0x00000011u, 0x00100000u, 0x00800000u, 0x00000400u, BLACK},
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vorn::fuzz::isolate();
@@ -39,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZCHECK(table.size() == learned::WEIGHTCOUNT, "an accepted file gave %zu weights", table.size());
-    for (const position& p : PROBED) {
+    for (const position& p : fuzz::PROBED) {
         const int v = learnedvalue(table.data(), p, countpieces(p));
         FUZZCHECK(v % 2 == 0, "an odd value %d", v);
         FUZZCHECK(v >= -LEARNEDLIMIT && v <= LEARNEDLIMIT, "a value %d beyond the bound", v);

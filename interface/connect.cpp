@@ -82,18 +82,24 @@ std::string databaseplaces(const std::string& named) {
     return alternatives(places);
 }
 
-// The learned weights are looked for where the book is, in the same order:
-// engines/learned.bin below the working directory, then beside the library
-// or program, then learned.bin in the data folder of an installed engine.
-std::vector<std::string> learnedweightspaths() {
+// Where a data file shipped with the engine is looked for, in this order:
+// shipped (engines/NAME) below the working directory, then beside the
+// library or program the engine was loaded from, where the build puts it,
+// then installed (NAME) in the data folder of an installed engine.
+std::vector<std::string> datafilepaths(const char* shipped, const char* installed) {
     std::vector<std::string> paths;
     const std::string here = platform::currentdirectory();
-    if (!here.empty()) paths.push_back(platform::joinpath(here, learned::WEIGHTSFILE));
+    if (!here.empty()) paths.push_back(platform::joinpath(here, shipped));
     const std::string beside = platform::libraryfolder();
-    if (!beside.empty() && beside != here) paths.push_back(platform::joinpath(beside, learned::WEIGHTSFILE));
-    const std::string installed = platform::installedsharefolder();
-    if (!installed.empty()) paths.push_back(platform::joinpath(installed, learned::INSTALLEDWEIGHTSFILE));
+    if (!beside.empty() && beside != here) paths.push_back(platform::joinpath(beside, shipped));
+    const std::string share = platform::installedsharefolder();
+    if (!share.empty()) paths.push_back(platform::joinpath(share, installed));
     return paths;
+}
+
+// The learned weights are looked for where the book is.
+std::vector<std::string> learnedweightspaths() {
+    return datafilepaths(learned::WEIGHTSFILE, learned::INSTALLEDWEIGHTSFILE);
 }
 
 // The learned evaluation's weights, from the first file of
@@ -117,16 +123,7 @@ void loadlearnedevaluation() {
 // engines/book.bin below the working directory, else beside the library (or
 // program) the engine was loaded from, where the build puts the book shipped
 // with the engine, else book.bin in the data folder of an installed engine.
-std::vector<std::string> bookpaths() {
-    std::vector<std::string> paths;
-    const std::string here = platform::currentdirectory();
-    if (!here.empty()) paths.push_back(platform::joinpath(here, BOOKFILE));
-    const std::string beside = platform::libraryfolder();
-    if (!beside.empty() && beside != here) paths.push_back(platform::joinpath(beside, BOOKFILE));
-    const std::string installed = platform::installedsharefolder();
-    if (!installed.empty()) paths.push_back(platform::joinpath(installed, INSTALLEDBOOKFILE));
-    return paths;
-}
+std::vector<std::string> bookpaths() { return datafilepaths(BOOKFILE, INSTALLEDBOOKFILE); }
 
 void tellmissingdata(bool on) {
     missingdata = missingdatanotice{};

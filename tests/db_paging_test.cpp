@@ -16,6 +16,7 @@
 #include "board/moves.h"
 #include "db/databases.h"
 #include "db/generate/generator.h"
+#include "tests/generatedset.h"
 #include "db/lookup.h"
 #include "interface/hostboard.h"
 
@@ -37,14 +38,8 @@ protected:
         // Each test runs in a process of its own, perhaps beside the others.
         folder = fs::temp_directory_path() / ("vorn-db-paging-" + std::to_string(getpid()));
         fs::remove_all(folder);
-        resetgenerator();
-        generatoroptions options;
-        options.folder = folder.string();
-        options.threads = 2;
-        options.progress = false;
-        options.quiet = true;
         std::string problem;
-        ASSERT_TRUE(generatedatabases(LARGEST, options, problem)) << problem;
+        ASSERT_TRUE(testing::generatequietly(LARGEST, folder.string(), 2, problem)) << problem;
         resetgenerator();
         for (const material& m : materialsupto(LARGEST, 3)) {
             ASSERT_TRUE(loadmaterial(generator.store, m, folder.string(), problem)) << problem;

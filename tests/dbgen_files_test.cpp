@@ -18,6 +18,7 @@
 #include "board/captures.h"
 #include "db/generate/encoder.h"
 #include "db/generate/generator.h"
+#include "tests/generatedset.h"
 #include "db/generate/plan.h"
 #include "db/lookup.h"
 #include "db/positionindex.h"
@@ -179,19 +180,13 @@ int readvalue(const readdatabase& db, const position& p) {
 
 TEST(DbgenFiles, EveryPositionWithoutACaptureReadsBackItsValue) {
     const fs::path folder = freshfolder("vorn-dbgen-files");
-    resetgenerator();
-    generatoroptions options;
-    options.folder = folder.string();
-    options.threads = 4;
-    options.progress = false;
-    options.quiet = true;
     std::string problem;
-    ASSERT_TRUE(generatedatabases(4, options, problem)) << problem;
+    ASSERT_TRUE(testing::generatequietly(4, folder.string(), 4, problem)) << problem;
     const valuestore& store = generator.store;
     int64_t positions = 0, blockslices = 0;
     for (int n = 2; n <= 4; ++n) {
         readdatabase db;
-        ASSERT_TRUE(readindex(indexfilename(options.folder, n), blockfilename(options.folder, n), db)) << n;
+        ASSERT_TRUE(readindex(indexfilename(folder.string(), n), blockfilename(folder.string(), n), db)) << n;
         for (const material& m : materialsofsize(n, 3)) {
             for (const slicekey& k : storedslices(m)) {
                 ASSERT_EQ(db.slices.count(slicenumber(k)), 1u) << n;
@@ -213,14 +208,8 @@ TEST(DbgenFiles, EveryPositionWithoutACaptureReadsBackItsValue) {
 
 TEST(DbgenFiles, AnInterruptedRunGoesOnAndWritesTheSameFiles) {
     const fs::path folder = freshfolder("vorn-dbgen-resume");
-    generatoroptions options;
-    options.folder = folder.string();
-    options.threads = 2;
-    options.progress = false;
-    options.quiet = true;
     std::string problem;
-    resetgenerator();
-    ASSERT_TRUE(generatedatabases(4, options, problem)) << problem;
+    ASSERT_TRUE(testing::generatequietly(4, folder.string(), 2, problem)) << problem;
     const std::string idx = readfile(folder / "db4.idx"), cpr = readfile(folder / "db4.cpr");
     const std::string solved = readfile(folder / "materials" / "2020.val");
     // An interruption: one material's file half written, another missing,
@@ -229,8 +218,7 @@ TEST(DbgenFiles, AnInterruptedRunGoesOnAndWritesTheSameFiles) {
     fs::remove(folder / "materials" / "1111.val");
     fs::remove(folder / "db4.idx");
     std::ofstream(folder / "db4.cpr.tmp") << "partial";
-    resetgenerator();
-    ASSERT_TRUE(generatedatabases(4, options, problem)) << problem;
+    ASSERT_TRUE(testing::generatequietly(4, folder.string(), 2, problem)) << problem;
     EXPECT_EQ(readfile(folder / "materials" / "2020.val"), solved);
     EXPECT_EQ(readfile(folder / "db4.idx"), idx);
     EXPECT_EQ(readfile(folder / "db4.cpr"), cpr);

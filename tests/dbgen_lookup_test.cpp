@@ -14,6 +14,7 @@
 #include "board/captures.h"
 #include "db/databases.h"
 #include "db/generate/generator.h"
+#include "tests/generatedset.h"
 #include "db/generate/verify.h"
 #include "db/lookup.h"
 #include "interface/hostboard.h"
@@ -28,14 +29,8 @@ void quiet(const char*) {}
 fs::path generated(const std::string& name, int n, int threads) {
     const fs::path folder = fs::temp_directory_path() / name;
     fs::remove_all(folder);
-    resetgenerator();
-    generatoroptions options;
-    options.folder = folder.string();
-    options.threads = threads;
-    options.progress = false;
-    options.quiet = true;
     std::string problem;
-    EXPECT_TRUE(generatedatabases(n, options, problem)) << problem;
+    EXPECT_TRUE(testing::generatequietly(n, folder.string(), threads, problem)) << problem;
     return folder;
 }
 

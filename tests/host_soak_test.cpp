@@ -21,11 +21,14 @@
 #include "interface/hostboard.h"
 #include "interface/vorn.h"
 #include "tests/runprogram.h"
+#include "tests/hosttool/soakfigures.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+using hosttest::databasepieces;
+using hosttest::soakfigures;
 using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
 using commandfunction = int (*)(const char*, char*);
 
@@ -63,23 +66,6 @@ std::string databasefolder(std::string& which) {
     which = "the 4-piece set generated in " + folder.string();
     return made.status == 0 ? folder.string() : "";
 }
-
-// The size of the databases the engine loaded, from its "about" text
-// ("Using 6-piece databases"); 0 when it names none.
-int databasepieces(const std::string& about) {
-    const size_t end = about.find("-piece databases");
-    const size_t start = end == std::string::npos ? end : about.rfind("Using ", end);
-    return start == std::string::npos ? 0 : std::atoi(about.c_str() + start + 6);
-}
-
-struct soakfigures {
-    int calls = 0;
-    int illegal = 0;
-    int games = 0;
-    int bookmoves = 0;
-    long long startbytes = 0, middlebytes = 0, endbytes = 0;
-    std::string firstillegal;
-};
 
 class soakengine {
   public:

@@ -20,6 +20,7 @@
 #include "board/notation.h"
 #include "db/databases.h"
 #include "db/generate/generator.h"
+#include "tests/generatedset.h"
 #include "interface/analyze.h"
 #include "interface/bookgen.h"
 #include "interface/commands.h"
@@ -283,14 +284,8 @@ TEST_F(SearchThreads, EndgameSearchWithTheDatabases) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / "vorn-threads-db";
     fs::remove_all(folder);
-    dbgen::resetgenerator();
-    dbgen::generatoroptions options;
-    options.folder = folder.string();
-    options.threads = 2;
-    options.progress = false;
-    options.quiet = true;
     std::string problem;
-    ASSERT_TRUE(dbgen::generatedatabases(3, options, problem)) << problem;
+    ASSERT_TRUE(testing::generatequietly(3, folder.string(), 2, problem)) << problem;
     char progress[1024] = "";
     ASSERT_GE(dbinit(0, folder.string(), progress, sizeof progress, quiet, quiet), 3);
     const position cases[] = {

@@ -17,11 +17,14 @@
 #include "board/fen.h"
 #include "interface/hostboard.h"
 #include "tests/hosttool/playout.h"
+#include "tests/hosttool/soakfigures.h"
 
 namespace {
 
 using namespace winhost;
 using vorn::position;
+using vorn::hosttest::databasepieces;
+using vorn::hosttest::soakfigures;
 
 constexpr int DEFAULTCALLS = 2000;
 constexpr double MOVESECONDS = 0.01;
@@ -34,22 +37,6 @@ long long workingset() {
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
     return static_cast<long long>(counters.WorkingSetSize);
 }
-
-// The size of the databases the engine loaded, from its "about" text
-// ("Using 6-piece databases"); 0 when it names none.
-int databasepieces(const std::string& about) {
-    const size_t end = about.find("-piece databases");
-    const size_t start = end == std::string::npos ? end : about.rfind("Using ", end);
-    return start == std::string::npos ? 0 : std::atoi(about.c_str() + start + 6);
-}
-
-struct soakfigures {
-    int calls = 0;
-    int illegal = 0;
-    int games = 0;
-    int bookmoves = 0;
-    long long startbytes = 0, middlebytes = 0, endbytes = 0;
-};
 
 // One move; false unless the board afterwards is the position after a
 // legal move of p.
