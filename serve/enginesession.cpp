@@ -147,6 +147,10 @@ void startanalysis(const position& p) {
     // The analysis plays a move on a board of its own; the game the engine
     // remembers is no longer the page's.
     session.lastgame.clear();
+    // The thread gives the task back under the session's lock: holding it
+    // while the thread is stored, a short analysis cannot end its task, and
+    // let the next analysis start, before it is stored here to be joined.
+    std::lock_guard<std::mutex> storing(session.lock);
     session.analysis = std::thread([p] {
         const vorn_position q{p.blackmen, p.blackkings, p.whitemen, p.whitekings, p.color};
         int evaluation = 0;
