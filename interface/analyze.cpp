@@ -1,8 +1,8 @@
-// analyze: iterative deepening over MTD(f) with its own stopping rules.
+// analyze: the analysis of search/analysis for a host.
 #include "interface/analyze.h"
 
+#include <atomic>
 #include <cstdio>
-#include <cstring>
 
 #include "db/lookup.h"
 #include "eval/evaluation.h"
@@ -10,69 +10,52 @@
 #include "interface/init.h"
 #include "interface/state.h"
 #include "log/console.h"
-#include "search/deepen.h"
+#include "search/analysis.h"
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
+#include "search/statusline.h"
 #include "search/timeman.h"
 
 namespace vorn {
 namespace {
 
-struct analysisdeepening {
-    int mode;
-    int maxdepth;
-    const int32_t* playnow;  // the local flag: only the hard time limit raises it
-    int previous;            // the value of the last iteration that counts
-};
+// Why p is not searched, or "" when it is sound.
+std::string refusal(const position& p) {
+    char text[STATUSTEXTSIZE] = "";
+    if (p.color != BLACK && p.color != WHITE) {
+        std::snprintf(text, sizeof text, "the side to move must be 1 (white) or 2 (black), not %i", p.color);
+    } else if (!impossiblematerial(p, text, sizeof text)) {
+        text[0] = '\0';
+    }
+    return text;
+}
 
-// From depth 3 on the time (or the depth) and a decided value stop it; the
-// interrupted iteration does not count.
-int nextanalysisiteration(void* context, searchinfo* si, iterationresult& done) {
-    analysisdeepening& a = *static_cast<analysisdeepening*>(context);
-    bool stop = false;
-    if (done.plies > 1) {
-        if (a.mode == ANALYZE_TIME && pastanalysisstop(elapsedseconds(si), si->maxtime)) stop = true;
-        if (a.mode == ANALYZE_DEPTH && done.plies >= a.maxdepth) stop = true;
-        if (decided(done.value)) stop = true;
-    }
-    if (*a.playnow != 0) {
-        done.value = a.previous;
-        return 0;
-    }
-    if (stop) return 0;
-    a.previous = done.value;
-    return done.plies + 2 < ITERATIONLIMIT ? done.plies + 2 : 0;
+void writeevaluation(const analysisrequest& request, int32_t value) {
+    if (request.staticevaluation) *request.staticevaluation = value;
 }
 
 }  // namespace
 
-int analyzebody(const position& root, int mode, int maxdepth, double maxtime, int32_t* staticevaluation,
-                char* statusout) {
-    char refusal[STATUSTEXTSIZE];
-    if ((root.color != BLACK && root.color != WHITE) || impossiblematerial(root, refusal, sizeof refusal)) {
-        if (staticevaluation) *staticevaluation = 0;
-        if (statusout) {
-            if (root.color != BLACK && root.color != WHITE) {
-                std::snprintf(statusout, STATUSTEXTSIZE, "the side to move must be 1 (white) or 2 (black), not %i",
-                              root.color);
-            } else {
-                std::snprintf(statusout, STATUSTEXTSIZE, "%s", refusal);
-            }
-        }
-        return 0;
+analysisreport analyseposition(const position& p, const analysisrequest& request) {
+    analysisreport report;
+    report.status = refusal(p);
+    if (!report.status.empty()) {
+        writeevaluation(request, 0);
+        return report;
     }
-    maxtime = usablebudget(maxtime);
+    searchlimits limits = request.limits;
+    limits.seconds = usablebudget(limits.seconds);
 
-    const position p = root;
     gamehistoryentry history[GAMEHISTORYSIZE] = {};
-    int32_t playnow = 0;
+    int32_t localflag = 0;
+    int32_t* playnow = request.playnow ? request.playnow : &localflag;
     char statustext[STATUSTEXTSIZE] = "";
 
     if (!initialiseondemand(statustext, sizeof statustext)) {
-        if (staticevaluation) *staticevaluation = 0;
-        if (statusout) std::snprintf(statusout, STATUSTEXTSIZE, "%s", statustext);
-        return 0;
+        writeevaluation(request, 0);
+        report.status = statustext;
+        return report;
     }
     consoleprintf("\nresetting hashtable");
     clearhashtable();
@@ -82,22 +65,33 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
     orderedmoves(p, list);
 
     searchinfo si = makesearchinfo(p, searchsetup{.gamehistory = history,
-                                                  .playnow = &playnow,
+                                                  .playnow = playnow,
                                                   .statustext = statustext,
-                                                  .searchmode = mode,
-                                                  .maxtime = maxtime,
-                                                  .hardlimit = analysishardlimit(maxtime)});
-    const int evaluated = evaluation(p, si.counts, 0, 0, database.maxpieces);
-    if (staticevaluation) *staticevaluation = evaluated;
+                                                  .searchmode = analysismode(limits),
+                                                  .maxtime = limits.seconds,
+                                                  .hardlimit = analysishardlimit(limits)});
+    writeevaluation(request, evaluation(p, si.counts, 0, 0, database.maxpieces));
 
     move best{0, 0, 0, 0};
-    analysisdeepening rules{mode, maxdepth, &playnow, 0};
     setsearchthreads(usablethreads(interfaceglobals.values.threads));
-    starthelpers(&si, p);
-    const int g = deepen(&si, p, list, 1, false, best, nextanalysisiteration, &rules);
-    stophelpers();
-    if (statusout) std::snprintf(statusout, STATUSTEXTSIZE, "%s", statustext);
-    return g;
+    report.value = analysissearch(&si, p, list, limits, best);
+    report.interrupted = request.playnow != nullptr && std::atomic_ref<int32_t>(*playnow).load() != 0;
+    report.searched = true;
+    report.result = si.result;
+    // The line of the iteration that counts; none when even the first was cut short.
+    if (si.hasresult) writestatusline(statustext, si.result);
+    report.status = statustext;
+    return report;
+}
+
+int analyzebody(const position& p, int mode, int maxdepth, double maxtime, int32_t* staticevaluation,
+                char* statustext) {
+    analysisrequest request;
+    request.limits = searchlimits{.goal = goalofmode(mode), .seconds = maxtime, .plies = maxdepth};
+    request.staticevaluation = staticevaluation;
+    const analysisreport report = analyseposition(p, request);
+    if (statustext) std::snprintf(statustext, STATUSTEXTSIZE, "%s", report.status.c_str());
+    return report.value;
 }
 
 }  // namespace vorn

@@ -2,34 +2,67 @@
 #include "interface/analyzelines.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "board/moves.h"
 #include "board/notation.h"
-#include "interface/analyze.h"
 #include "search/searchinfo.h"
+#include "search/statusline.h"
 
 namespace vorn {
+namespace {
+
+// The successor's share of the position's limits.
+analysisrequest successorrequest(const analysisrequest& request, int moves) {
+    analysisrequest r = request;
+    if (r.limits.goal == searchgoal::depth) r.limits.plies = std::max(1, request.limits.plies - 1);
+    r.limits.seconds = request.limits.seconds / moves;
+    r.staticevaluation = nullptr;
+    return r;
+}
+
+analysedmove analysed(const position& p, const move& m, const analysisreport& report) {
+    analysedmove a{movestring(m, p), -report.value, report.status, report.result, "", {}};
+    if (!report.searched) return a;
+    a.line = linetext(report.result);
+    position q = report.result.root;
+    for (int k = 0; k < report.result.linelength; ++k) {
+        a.moves.push_back(movestring(report.result.line[k], q));
+        makemove(q, report.result.line[k]);
+    }
+    return a;
+}
+
+bool raised(const int32_t* flag) { return flag && std::atomic_ref<const int32_t>(*flag).load() != 0; }
+
+}  // namespace
 
 std::string linefromstatus(const std::string& status) {
     const size_t at = status.find(" pv ");
     return at == std::string::npos ? std::string() : status.substr(at + 4);
 }
 
-std::vector<analysedmove> analysemoves(const position& p, int mode, int maxdepth, double seconds) {
+std::vector<analysedmove> analysemoves(const position& p, const analysisrequest& request, bool& interrupted) {
     movelist list;
     const int n = legalmoves(p, list);
     std::vector<analysedmove> found;
-    for (int i = 0; i < n; ++i) {
+    interrupted = false;
+    for (int i = 0; i < n && !interrupted; ++i) {
         const position child = aftermove(p, list.moves[i]);
-        char status[STATUSTEXTSIZE] = "";
-        int32_t ignored = 0;
-        const int depth = mode == ANALYZE_DEPTH ? std::max(1, maxdepth - 1) : maxdepth;
-        const int value = -analyzebody(child, mode, depth, seconds / n, &ignored, status);
-        found.push_back({movestring(list.moves[i], p), value, status});
+        const analysisreport report = analyseposition(child, successorrequest(request, n));
+        found.push_back(analysed(p, list.moves[i], report));
+        interrupted = raised(request.playnow);
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const analysedmove& a, const analysedmove& b) { return a.value > b.value; });
     return found;
+}
+
+std::vector<analysedmove> analysemoves(const position& p, int mode, int maxdepth, double seconds) {
+    analysisrequest request;
+    request.limits = searchlimits{.goal = goalofmode(mode), .seconds = seconds, .plies = maxdepth};
+    bool interrupted = false;
+    return analysemoves(p, request, interrupted);
 }
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "search/everymove.h"
 #include "search/score.h"
 
 namespace vorn {
@@ -13,7 +14,7 @@ namespace vorn {
 constexpr int BOOKGEN_TIME = 0;   // after the iteration that ends past half of the seconds (or an early break)
 constexpr int BOOKGEN_DEPTH = 1;  // after the iteration of depthlimit plies (depth 3 at the earliest)
 // Any other mode: only on a decided value or after the deepest iteration.
-constexpr int BOOKGEN_DEEPEST = 97;  // plies of the deepest iteration
+constexpr int BOOKGEN_DEEPEST = EVERYMOVEDEEPEST;  // plies of the deepest iteration
 
 // Searches every legal move of p (generation order: captures when there is
 // one) by iterative deepening and writes their values for the side to move

@@ -17,6 +17,8 @@ namespace vorn {
 int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext, int32_t* playnow, int info) {
     // Hosts that pass no buffer or no flag still get a search.
     static char scratchstatus[STATUSTEXTSIZE];
+    // A call refused before its search leaves no status record of an earlier one.
+    sharedsearch.info.hasresult = false;
     int32_t scratchflag = 0;
     if (!statustext) statustext = scratchstatus;
     if (!playnow) playnow = &scratchflag;

@@ -6,8 +6,7 @@
 namespace vorn {
 
 void watchstatus(statuswatcher watcher, void* context) {
-    sharedsearch.hooks.listener = watcher;
-    sharedsearch.hooks.listenercontext = context;
+    setstatuslistener(watcher, context);
 }
 
 }  // namespace vorn

@@ -5,23 +5,25 @@
 
 namespace vorn {
 
-int deepen(searchinfo* si, const position& p, movelist& root, int firstplies, bool allscores, move& best,
-           iterationrule rule, void* context) {
+int mtditeration(void*, searchinfo* si, const position& p, movelist& root, int depth, int estimate, move& best) {
+    return mtdsearch(si, p, root, estimate, depth, best);
+}
+
+int allscoresiteration(void*, searchinfo* si, const position& p, movelist& root, int depth, int, move& best) {
+    return allscoressearch(si, p, root, depth, best);
+}
+
+int deepen(searchinfo* si, const position& p, movelist& root, int firstplies, move& best, const deepening& how) {
     int estimate = 0;
     iterationresult done{firstplies, 0};
     for (int plies = firstplies; plies != 0;) {
         si->leaves = 0;
         si->leafplies = 0;
         si->iteration = plies;
-        int value;
-        if (allscores) {
-            value = allscoressearch(si, p, root, 4 * plies, best);
-        } else {
-            value = mtdsearch(si, p, root, estimate, 4 * plies, best);
-            estimate = value;
-        }
+        const int value = how.search(how.context, si, p, root, 4 * plies, estimate, best);
+        estimate = value;
         done = iterationresult{plies, value};
-        plies = rule(context, si, done);
+        plies = how.rule(how.context, si, done);
     }
     return done.value;
 }

@@ -1,7 +1,8 @@
 // The one iterative deepening of the engine (the driver, the fixed-depth
-// search, analyze) and the one MTD(f) sequence of null-window probes (the
-// root search and bookgen). The callers keep their own stopping rules and
-// texts; the loops are here.
+// search, the analysis and the book generator's search of every root move)
+// and the one MTD(f) sequence of null-window probes (the root search and
+// the book generator). The callers hand in their stopping rules; the loops
+// are here.
 #pragma once
 
 #include "board/position.h"
@@ -24,13 +25,31 @@ struct iterationresult {
 // to stop.
 using iterationrule = int (*)(void* context, searchinfo* si, iterationresult& done);
 
+// The search of one iteration at depth (quarter plies) from the previous
+// iteration's value (0 before the first): its value, the best move to best.
+using iterationsearch = int (*)(void* context, searchinfo* si, const position& p, movelist& root, int depth,
+                                int estimate, move& best);
+
+// The two root searches of the driver: MTD(f) from the estimate, and the
+// all-scores search (every root move on its own; the value is 1).
+int mtditeration(void* context, searchinfo* si, const position& p, movelist& root, int depth, int estimate,
+                 move& best);
+int allscoresiteration(void* context, searchinfo* si, const position& p, movelist& root, int depth, int estimate,
+                       move& best);
+
+// How a caller deepens: the search of each iteration and the rule after it,
+// both handed the context.
+struct deepening {
+    iterationsearch search = mtditeration;
+    iterationrule rule = nullptr;
+    void* context = nullptr;
+};
+
 // Iterative deepening from firstplies: each iteration searches the root list
-// to its depth, with the all-scores search or with MTD(f) from the previous
-// iteration's value, and clears the leaf counters and names the iteration in
-// si first. The best move goes to best. Returns the last iteration's value
-// as the rule left it.
-int deepen(searchinfo* si, const position& p, movelist& root, int firstplies, bool allscores, move& best,
-           iterationrule rule, void* context);
+// to its depth, and clears the leaf counters and names the iteration in si
+// first. The best move goes to best. Returns the last iteration's value as
+// the rule left it.
+int deepen(searchinfo* si, const position& p, movelist& root, int firstplies, move& best, const deepening& how);
 
 // One null-window probe of the MTD(f) sequence: the bound it tested (the
 // probe's window is beta - 1, beta), its value and the bounds after it.

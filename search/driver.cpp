@@ -138,6 +138,8 @@ struct movedeepening {
     move* best;
     move previous;       // the best move of the last iteration that counts
     int previousvalue;
+    searchresult previousresult;  // its status record (none before the first)
+    bool hasprevious;
     bool interrupted;    // play-now was raised by the end of the last iteration
 };
 
@@ -145,6 +147,17 @@ struct movedeepening {
 // first root move is legal and ordered best.
 void keepfirstmove(const movedeepening& d) {
     if (ismovezero(*d.best) && d.rootmoves > 0) *d.best = d.rootlist->moves[0];
+}
+
+// The status record of an interrupted search is the previous iteration's;
+// before any, the value played is 0.
+void keepprevious(const movedeepening& d, searchinfo* si) {
+    if (d.hasprevious) {
+        si->result = d.previousresult;
+    } else {
+        si->result.value = d.previousvalue;
+        si->result.bound = valuebound::exact;
+    }
 }
 
 // The interrupted iteration is discarded: the previous one's move is played,
@@ -171,8 +184,9 @@ int nextmoveiteration(void* context, searchinfo* si, iterationresult& done) {
     // claim always belongs to the move it is made for.
     d.interrupted = readplaynow(si) != 0;
     logstatus(d.log, si->statustext);
-    char pv[PVTEXTSIZE];
-    pvtext(si, *d.root, pv);
+    // The walk marks the line's entries for the next iteration.
+    move line[LINEMOVES];
+    pvline(si, *d.root, line, LINEMOVES);
 
     int plies = done.plies;
     const double elapsed = elapsedseconds(si);
@@ -190,6 +204,8 @@ int nextmoveiteration(void* context, searchinfo* si, iterationresult& done) {
     }
     d.previous = *d.best;
     d.previousvalue = done.value;
+    d.previousresult = si->result;
+    d.hasprevious = si->hasresult;
     plies += 2;
     return plies >= ITERATIONLIMIT ? 0 : plies;
 }
@@ -197,11 +213,12 @@ int nextmoveiteration(void* context, searchinfo* si, iterationresult& done) {
 // The search of the root by iterative deepening; the move goes to best. The
 // root searches reorder the list: a fallback move is its first as it stands.
 int deepenmove(searchinfo* si, const position& p, movelist& root, int rootmoves, std::FILE* log, move& best) {
-    movedeepening d{&p, &root, rootmoves, forcedroot(p), log, &best, move{0, 0, 0, 0}, 0, false};
+    movedeepening d{&p, &root, rootmoves, forcedroot(p), log, &best, move{0, 0, 0, 0}, 0, searchresult{}, false, false};
     // The all-scores search probes the children, not the root, which the
     // helpers work on: it runs on the calling thread alone.
     if (!si->allscoresflag) starthelpers(si, p);
-    int v = deepen(si, p, root, 1, si->allscoresflag != 0, best, nextmoveiteration, &d);
+    const deepening how{si->allscoresflag ? allscoresiteration : mtditeration, nextmoveiteration, &d};
+    int v = deepen(si, p, root, 1, best, how);
     stophelpers();
     // An interrupted iteration that a stop test ended counts no more than
     // one the interrupt ended: the previous iteration's move is played, with
@@ -209,6 +226,7 @@ int deepenmove(searchinfo* si, const position& p, movelist& root, int rootmoves,
     if (d.interrupted) {
         if (!ismovezero(d.previous)) best = d.previous;
         v = d.previousvalue;
+        keepprevious(d, si);
     }
     keepfirstmove(d);
     return v;
@@ -277,7 +295,7 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     makesearchinfo(si, p,
                    searchsetup{.playnow = playnow,
                                .statustext = statustext,
-                               .searchmode = 0,
+                               .searchmode = TIMEDSEARCH,
                                .searchage = sharedsearch.searchage,
                                .allscores = (info & INFO_ALLSCORES) != 0,
                                .maxtime = maxtime,
@@ -311,13 +329,13 @@ int nextfixediteration(void* context, searchinfo*, iterationresult& done) {
 }  // namespace
 
 int fixeddepthsearch(searchinfo* si, const position& p, int plies, move& best) {
-    makesearchinfo(si, p, searchsetup{.gamehistory = si->gamehistory, .searchmode = 1, .searchage = sharedsearch.searchage});
+    makesearchinfo(si, p, searchsetup{.gamehistory = si->gamehistory, .searchmode = UNTIMEDSEARCH, .searchage = sharedsearch.searchage});
     if (plies < 1) plies = 1;
     movelist root;
     orderedmoves(p, root);
     best = move{0, 0, 0, 0};
     starthelpers(si, p);
-    const int g = deepen(si, p, root, 1, false, best, nextfixediteration, &plies);
+    const int g = deepen(si, p, root, 1, best, deepening{mtditeration, nextfixediteration, &plies});
     stophelpers();
     return g;
 }

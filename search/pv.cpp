@@ -1,8 +1,6 @@
 // The principal-variation text, read from the table along the stored best
 // moves. The walk also marks the entries it passes; the node search treats
-// marked positions as part of the principal variation. The status line of
-// the search's counters.
-#include <cinttypes>
+// marked positions as part of the principal variation.
 #include <cstdio>
 #include <cstring>
 
@@ -11,17 +9,15 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "search/hashtable.h"
-#include "search/helpers.h"
+#include "search/searchresult.h"
 #include "search/search.h"
 
 namespace vorn {
 
-void pvtext(searchinfo* si, const position& p, char* text) {
+int pvline(searchinfo* si, const position& p, move* line, int most) {
     const uint32_t savedkey = si->hashkey;
     const uint32_t savedlock = si->hashlock;
     const piececount savedcounts = si->counts;
-    std::strcpy(text, "pv ");
-    size_t used = 3;
     int written = 0;
     position q = p;
     hashposition(q, si->hashkey, si->hashlock);
@@ -39,13 +35,7 @@ void pvtext(searchinfo* si, const position& p, char* text) {
         int n = generatecaptures(q, list, i);
         if (n == 0) n = generatemoves(&si->history, q, list, i, 0);
         if (n == 0 || i >= n) break;
-        if (written < 8) {
-            movetext(list.moves[i], q, text + used);
-            used += MOVETEXTSIZE - 1;
-            text[used++] = ' ';
-            text[used] = '\0';
-            ++written;
-        }
+        if (written < most) line[written++] = list.moves[i];
         makemove(q, list.moves[i]);
         si->counts = countpieces(q);
         hashposition(q, si->hashkey, si->hashlock);
@@ -53,26 +43,22 @@ void pvtext(searchinfo* si, const position& p, char* text) {
     si->hashkey = savedkey;
     si->hashlock = savedlock;
     si->counts = savedcounts;
+    return written;
 }
 
-void infoline(char* statustext, int depth, double seconds, const char* valuetext, const char* pv,
-              const searchinfo& si) {
-    if (!statustext) return;
-    // Every thread's nodes: the helpers' as they last published them.
-    const uint64_t nodes = si.nodes + runninghelpernodes(&si);
-    const double rate = static_cast<double>(nodes) / (seconds + 0.01) / 1000.0;
-    const float db = 100.0f * static_cast<float>(si.dbhits) /
-                     (static_cast<float>(si.dbhits) + static_cast<float>(si.dbnotcached) + 1.0f);
-    // The share of cut-offs on the first move; "-" before any cut-off (a
-    // position decided before any node was searched).
-    char cut[16] = "-";
-    if (si.cutoffs != 0) {
-        const float share = 100.0f * static_cast<float>(si.firstcutoffs) / static_cast<float>(si.cutoffs);
-        std::snprintf(cut, sizeof cut, "%.1f%%", static_cast<double>(share));
+void pvtext(searchinfo* si, const position& p, char* text) {
+    move line[LINEMOVES];
+    const int n = pvline(si, p, line, LINEMOVES);
+    std::strcpy(text, "pv ");
+    size_t used = 3;
+    position q = p;
+    for (int k = 0; k < n; ++k) {
+        movetext(line[k], q, text + used);
+        used += MOVETEXTSIZE - 1;
+        text[used++] = ' ';
+        text[used] = '\0';
+        makemove(q, line[k]);
     }
-    std::snprintf(statustext, STATUSTEXTSIZE, "depth %i/%i/%.1f  time %.2fs  %s  nodes %" PRIu64 "  %ikN/s  db %.0f%c cut %s %s",
-                  depth / 4, si.maxply, static_cast<double>(si.leafplies) / (static_cast<double>(si.leaves) + 0.01),
-                  seconds, valuetext, nodes, static_cast<int>(rate), static_cast<double>(db), '%', cut, pv);
 }
 
 }  // namespace vorn

@@ -13,6 +13,7 @@
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/searchstate.h"
+#include "search/statusline.h"
 #include "search/timeman.h"
 
 namespace vorn {
@@ -23,26 +24,29 @@ void tellstatus(const searchinfo* si) {
     if (hooks.listener && si->statustext) hooks.listener(si->statustext, hooks.listenercontext);
 }
 
-// The status line of each probe of the root's MTD(f) sequence.
+// The record becomes the search's status: its record, its status line, the
+// listener told.
+void publishstatus(searchinfo* si, const searchresult& r) {
+    si->result = r;
+    si->hasresult = true;
+    writestatusline(si->statustext, r);
+    tellstatus(si);
+}
+
+// The record of each probe of the root's MTD(f) sequence.
 struct probestatus {
     const position* root;
     int depth;
-    double seconds;
-    char valuetext[32];
-    char pv[PVTEXTSIZE];
+    searchresult last;
 };
 
-bool writeprobestatus(void* context, searchinfo* si, const mtdprobe& probe) {
+bool publishprobe(void* context, searchinfo* si, const mtdprobe& probe) {
     probestatus* s = static_cast<probestatus*>(context);
-    if (probe.value < probe.beta) {
-        std::snprintf(s->valuetext, sizeof s->valuetext, "value<%i", probe.beta);
-    } else {
-        std::snprintf(s->valuetext, sizeof s->valuetext, "value>%i", probe.beta - 1);
-    }
-    s->seconds = elapsedseconds(si);
-    pvtext(si, *s->root, s->pv);
-    infoline(si->statustext, s->depth, s->seconds, s->valuetext, s->pv, *si);
-    tellstatus(si);
+    const bool below = probe.value < probe.beta;
+    const double seconds = elapsedseconds(si);
+    s->last = recordsearch(si, *s->root, s->depth, seconds, below ? probe.beta : probe.beta - 1,
+                           below ? valuebound::below : valuebound::above);
+    publishstatus(si, s->last);
     return true;
 }
 
@@ -123,11 +127,14 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
 }
 
 int mtdsearch(searchinfo* si, const position& p, movelist& list, int estimate, int depth, move& best) {
-    probestatus status{&p, depth, 0, "", ""};
-    const int g = mtdsequence(si, p, list, estimate, depth, best, writeprobestatus, &status);
-    std::snprintf(status.valuetext, sizeof status.valuetext, "value=%i", g);
-    infoline(si->statustext, depth, status.seconds, status.valuetext, status.pv, *si);
-    tellstatus(si);
+    probestatus status{&p, depth, searchresult{}};
+    const int g = mtdsequence(si, p, list, estimate, depth, best, publishprobe, &status);
+    // The last probe's line and time, with the value found and the counters
+    // as they stand now.
+    searchresult found = recount(*si, status.last);
+    found.value = g;
+    found.bound = valuebound::exact;
+    publishstatus(si, found);
     return g;
 }
 
@@ -181,6 +188,8 @@ int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth
         }
     }
     best = list.moves[0];
+    // The records written were the successors' searches, not the root's.
+    si->hasresult = false;
     return 1;
 }
 

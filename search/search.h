@@ -67,16 +67,14 @@ int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth
 // Returns their number.
 int orderedmoves(const position& p, movelist& list);
 
-// "pv " and up to 8 moves of the principal variation stored in the table;
-// marks the entries it passes. Leaves si's key, lock and counts as they were.
+// The principal variation stored in the table, walked from p: its first
+// `most` moves go to line, their number is returned. The walk marks the
+// entries it passes and leaves si's key, lock and counts as they were.
+int pvline(searchinfo* si, const position& p, move* line, int most);
+
+// "pv " and up to 8 moves of the principal variation (pvline).
 constexpr int PVTEXTSIZE = 64;
 void pvtext(searchinfo* si, const position& p, char* text);
-
-// Overwrites the status text (at most STATUSTEXTSIZE bytes) with the line
-// "depth 9/14/7.3  time 0.52s  value=12  nodes 123456  2374kN/s  db 0% cut 91.3% pv ...".
-// depth is in quarter plies. A null status text is left alone.
-void infoline(char* statustext, int depth, double seconds, const char* valuetext, const char* pv,
-              const searchinfo& si);
 
 // Counts of a child: captured pieces removed, a crowning applied.
 inline piececount childcounts(piececount c, const move& m, int color) {

@@ -36,7 +36,7 @@ void makehelperinfo(searchinfo* helper, const searchinfo& caller, gamehistoryent
     *helper = searchinfo{};
     helper->gamehistory = history;
     helper->playnow = interrupt;
-    helper->searchmode = 1;
+    helper->searchmode = UNTIMEDSEARCH;
     helper->searchage = caller.searchage;
     helper->maxtime = caller.maxtime;
     helper->hashkey = caller.hashkey;

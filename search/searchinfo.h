@@ -10,6 +10,7 @@
 
 #include "board/history.h"
 #include "board/position.h"
+#include "search/searchresult.h"
 
 namespace vorn {
 
@@ -33,6 +34,15 @@ constexpr int STATUSTEXTSIZE = 1024;
 // the count is a multiple of this.
 constexpr uint32_t NODESPERCHECK = 65536;
 
+// Whether the node search keeps to the clock: a timed search raises its own
+// play-now flag at the hard limit; an untimed one ends by its depth, a
+// decided value or the flag another thread raises (a helper, an analysis
+// by depth or until decided).
+enum searchmode : int32_t {
+    TIMEDSEARCH = 0,
+    UNTIMEDSEARCH = 1,
+};
+
 struct searchinfo {
     uint32_t nodes;
     // nodes as the search last published them (every NODESPERCHECK nodes) for
@@ -46,7 +56,7 @@ struct searchinfo {
     uint32_t dbnotcached;
     int32_t maxply;
     int32_t ply;
-    int32_t searchmode;     // 0: timed search with the hard time test
+    vorn::searchmode searchmode;
     int32_t allscoresflag;
     int32_t searchage;      // search number modulo 4
     int32_t iteration;      // the depth in plies of the running iteration
@@ -63,6 +73,10 @@ struct searchinfo {
     historytable history;
     // Entry p: the number of captures generated at the node searched at ply p.
     int32_t plycaptures[MAXPLY];
+    // The status record of the last status line of counters written, when
+    // hasresult is set.
+    searchresult result;
+    bool hasresult;
 };
 
 // What the caller of one search decides; the rest of the record follows
@@ -71,7 +85,7 @@ struct searchsetup {
     gamehistoryentry* gamehistory = nullptr;  // null: the engine's own game history
     int32_t* playnow = nullptr;
     char* statustext = nullptr;
-    int32_t searchmode = 0;
+    vorn::searchmode searchmode = TIMEDSEARCH;
     int32_t searchage = 0;
     bool allscores = false;
     double maxtime = 0;    // seconds
@@ -88,7 +102,7 @@ searchinfo makesearchinfo(const position& p, const searchsetup& setup = {});
 // root (key, lock, counts) and clock, age and time; the game part of the
 // history (entries 0..10) copied into the helper's own history, whose search
 // plies are its own; the helper's interrupt flag as its play-now flag. It
-// has no clock test of its own (mode 1): the calling thread stops it.
+// has no clock test of its own (untimed): the calling thread stops it.
 void makehelperinfo(searchinfo* helper, const searchinfo& caller, gamehistoryentry* history, int32_t* interrupt);
 
 // The record points into a host's buffers (status text, play-now flag) only

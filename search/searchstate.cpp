@@ -30,6 +30,22 @@ void resetsearch() {
     sharedsearch.info = searchinfo{};
 }
 
+void setstatuslistener(statuslistener listener, void* context) {
+    sharedsearch.hooks.listener = listener;
+    sharedsearch.hooks.listenercontext = context;
+}
+
+statuslistener statuslistenerset(void*& context) {
+    context = sharedsearch.hooks.listenercontext;
+    return sharedsearch.hooks.listener;
+}
+
+bool lastmoveresult(searchresult& r) {
+    if (!sharedsearch.info.hasresult) return false;
+    r = sharedsearch.info.result;
+    return true;
+}
+
 void freesearch() {
     freehashtable();
     sharedsearch.initialised = false;

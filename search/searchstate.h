@@ -67,6 +67,17 @@ size_t initsearch(size_t entries);
 // captures and the all-scores values. The listener and the book stay.
 void resetsearch();
 
+// The listener told of every status line the search writes, on the
+// search's thread, with its context (null: none). Set it while no search
+// runs; statuslistenerset gives the one set and its context.
+void setstatuslistener(statuslistener listener, void* context);
+statuslistener statuslistenerset(void*& context);
+
+// The status record of the last search the engine's record (info) ran for
+// a getmove: false when it left none (a book move, the all-scores search,
+// no search at all).
+bool lastmoveresult(searchresult& r);
+
 // Releases the table; the engine is no longer initialised.
 void freesearch();
 

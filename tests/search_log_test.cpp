@@ -9,9 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "log/log.h"
+#include "board/moves.h"
+#include "board/notation.h"
 #include "search/search.h"
+#include "search/statusline.h"
 
 namespace vorn {
 namespace {
@@ -86,25 +90,89 @@ TEST_F(Log, KingsPrintInCapitals) {
               "\n\n\n B - - -\n- - - - \n - - - -\n- - - - \n - - - -\n- - - - \n - - - -\n- - - W ");
 }
 
-TEST(InfoLine, FormatsTheCountersAndNeverOverflows) {
-    searchinfo si{};
-    si.nodes = 123456;
-    si.maxply = 14;
-    si.leaves = 100;
-    si.leafplies = 730;
-    si.cutoffs = 10;
-    si.firstcutoffs = 9;
+// A record whose line is the first legal move from each position on, n moves.
+searchresult recordwithline(const position& root, int n) {
+    searchresult r;
+    r.root = root;
+    position q = root;
+    for (int k = 0; k < n; ++k) {
+        movelist list;
+        if (legalmoves(q, list) == 0) break;
+        r.line[r.linelength++] = list.moves[0];
+        makemove(q, list.moves[0]);
+    }
+    return r;
+}
+
+TEST(StatusLine, IsWrittenFromTheRecordAndNeverOverflows) {
+    searchinfo counted{};
+    counted.nodes = 123456;
+    counted.maxply = 14;
+    counted.leaves = 100;
+    counted.leafplies = 730;
+    counted.cutoffs = 10;
+    counted.firstcutoffs = 9;
+    searchinfo uncut = counted;
+    uncut.cutoffs = uncut.firstcutoffs = 0;
+
+    const position start = startposition();
+    searchresult opening = recordwithline(start, 0);
+    opening.line[opening.linelength++] = [&] {
+        movelist list;
+        const int n = legalmoves(start, list);
+        for (int i = 0; i < n; ++i) {
+            if (movestring(list.moves[i], start) == "9-13") return list.moves[i];
+        }
+        return move{};
+    }();
+    struct linecase {
+        const char* name;
+        const searchinfo* si;
+        searchresult record;
+        int plies;
+        double seconds;
+        int value;
+        valuebound bound;
+        std::vector<std::string> expected;  // pieces the line holds
+        const char* exact;                  // the whole line, when given
+    };
+    const linecase cases[] = {
+        {"counters", &counted, opening, 9, 0.49, 12, valuebound::exact, {},
+         "depth 9/14/7.3  time 0.49s  value=12  nodes 123456  246kN/s  db 0% cut 90.0% pv  9-13 "},
+        // No cut-off at all (a root decided before any node): no share to show.
+        {"no cut-off", &uncut, recordwithline(start, 0), 1, 0, 1, valuebound::below, {" cut - pv ", "value<1"}, nullptr},
+        {"lower bound", &counted, recordwithline(start, 3), 5, 1.5, -40, valuebound::above, {"value>-40", "depth 5/"},
+         nullptr},
+    };
+    for (const linecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        searchresult r = recount(*c.si, c.record);
+        r.plies = c.plies;
+        r.seconds = c.seconds;
+        r.value = c.value;
+        r.bound = c.bound;
+        char text[STATUSTEXTSIZE];
+        writestatusline(text, r);
+        if (c.exact) {
+            EXPECT_STREQ(text, c.exact);
+        }
+        EXPECT_EQ(std::string(text).find("nan"), std::string::npos) << text;
+        for (const std::string& piece : c.expected) EXPECT_NE(std::string(text).find(piece), std::string::npos) << text;
+    }
+
+    // The largest counters and the longest line stay inside the host's buffer.
+    searchinfo huge = counted;
+    huge.nodes = UINT32_MAX;
+    searchresult longest = recount(huge, recordwithline(start, LINEMOVES));
+    longest.value = -2000;
+    longest.seconds = 1e6;
+    longest.plies = 99;
+    ASSERT_EQ(longest.linelength, LINEMOVES);
     char text[STATUSTEXTSIZE];
-    infoline(text, 37, 0.49, "value=12", "pv  9-13 ", si);
-    EXPECT_STREQ(text, "depth 9/14/7.3  time 0.49s  value=12  nodes 123456  246kN/s  db 0% cut 90.0% pv  9-13 ");
-    si.cutoffs = si.firstcutoffs = 0;
-    infoline(text, 4, 0, "value<1", "pv ", si);
-    // No cut-off at all (a root decided before any node): no share to show.
-    EXPECT_EQ(std::string(text).find("nan"), std::string::npos) << text;
-    EXPECT_NE(std::string(text).find(" cut - pv "), std::string::npos) << text;
-    const std::string huge(5000, 'p');
-    infoline(text, 4, 0, "value<1", huge.c_str(), si);
-    EXPECT_EQ(std::string(text).size(), static_cast<size_t>(STATUSTEXTSIZE - 1));
+    writestatusline(text, longest);
+    EXPECT_LT(std::string(text).size(), static_cast<size_t>(STATUSTEXTSIZE));
+    EXPECT_EQ(linetext(longest).size(), static_cast<size_t>(6 * LINEMOVES));
+    writestatusline(nullptr, longest);  // a null status text is left alone
 }
 
 }  // namespace

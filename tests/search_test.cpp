@@ -77,7 +77,7 @@ protected:
 
     // A search context at the root of p.
     searchinfo rootinfo(const position& p) {
-        return makesearchinfo(p, searchsetup{.playnow = &flag, .statustext = status, .searchmode = 1});
+        return makesearchinfo(p, searchsetup{.playnow = &flag, .statustext = status, .searchmode = UNTIMEDSEARCH});
     }
 
     // The driver as getmove runs it; p becomes the position after the move.
