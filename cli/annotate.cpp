@@ -134,26 +134,6 @@ int selectgames(annotaterun& run, const std::string& text) {
     return leftout;
 }
 
-// The moves of a status line's "pv " part: five characters a move, squares
-// below 10 padded with a space; the line ends at the first text that is no
-// legal move.
-std::vector<move> statusline(const std::string& status, position p) {
-    std::vector<move> line;
-    const size_t at = status.find(" pv ");
-    if (at == std::string::npos) return line;
-    for (size_t i = at + 4; i + 5 <= status.size(); i += 6) {
-        std::string text;
-        for (const char c : status.substr(i, 5)) {
-            if (c != ' ') text += c;
-        }
-        move m{};
-        if (!parsemove(p, text, m)) break;
-        line.push_back(m);
-        makemove(p, m);
-    }
-    return line;
-}
-
 // The engine writes its progress to the standard output; while it searches,
 // the output goes nowhere, so that the progress bar and the report stay
 // readable.
@@ -188,14 +168,16 @@ verdict search(const position& p, double seconds, int depth) {
         v.value = NOMOVEVALUE;
         return v;
     }
-    char status[STATUSTEXTSIZE] = "";
-    int32_t staticvalue = 0;
+    analysisrequest request;
+    request.limits = depth > 0 ? searchlimits{.goal = searchgoal::depth, .plies = depth}
+                               : searchlimits{.goal = searchgoal::time, .seconds = seconds};
+    analysisreport report;
     {
         const quietoutput quiet;
-        v.value = depth > 0 ? analyzebody(p, ANALYZE_DEPTH, depth, 0, &staticvalue, status)
-                            : analyzebody(p, ANALYZE_TIME, 0, seconds, &staticvalue, status);
+        report = analyseposition(p, request);
     }
-    v.line = statusline(status, p);
+    v.value = report.value;
+    if (report.searched) v.line.assign(report.result.line, report.result.line + report.result.linelength);
     return v;
 }
 

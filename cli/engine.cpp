@@ -10,6 +10,7 @@
 #include "board/notation.h"
 #include "cli/cli.h"
 #include "cli/commandline.h"
+#include "cli/interrupt.h"
 #include "cli/runsettings.h"
 #include "cli/valuetext.h"
 #include "db/lookup.h"
@@ -21,6 +22,7 @@
 #include "interface/init.h"
 #include "interface/state.h"
 #include "log/console.h"
+#include "search/searchstate.h"
 #include "search/searchinfo.h"
 
 namespace vorn::cli {
@@ -131,9 +133,61 @@ int evalcommand(const arguments& args) {
     return 0;
 }
 
+namespace {
+
+// The search's progress, iteration by iteration: beside the answer, not in it.
+void printprogress(const char* text, void*) {
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+}
+
+// The progress goes to standard error while the analysis runs.
+class progressscope {
+public:
+    progressscope() { setstatuslistener(printprogress, nullptr); }
+    ~progressscope() { setstatuslistener(nullptr, nullptr); }
+    progressscope(const progressscope&) = delete;
+    progressscope& operator=(const progressscope&) = delete;
+};
+
+void printlines(const position& p, const std::vector<analysedmove>& found, int lines) {
+    if (found.empty()) std::printf("no legal moves: %s\n", p.color == BLACK ? "Black has lost" : "White has lost");
+    for (size_t i = 0; i < found.size() && static_cast<int>(i) < lines; ++i) {
+        std::printf("%2zu. %-8s %-16s %s\n", i + 1, found[i].move.c_str(), valuetext(found[i].value).c_str(),
+                    found[i].line.c_str());
+    }
+}
+
+int analyselines(const position& p, const analysisrequest& request, int lines) {
+    bool interrupted = false;
+    const std::vector<analysedmove> found = analysemoves(p, request, interrupted);
+    endengineline();
+    printlines(p, found, lines);
+    if (interrupted) {
+        movelist list;
+        std::fprintf(stderr, "vorn: interrupted: %zu of %d moves analysed, the last as far as it came\n", found.size(),
+                     legalmoves(p, list));
+    }
+    return 0;
+}
+
+int analyseone(const position& p, analysisrequest request) {
+    int32_t staticvalue = 0;
+    request.staticevaluation = &staticvalue;
+    const analysisreport report = analyseposition(p, request);
+    endengineline();
+    std::printf("%s\nvalue %d (%s)\nstatic evaluation %d (%s)\n", report.status.c_str(), report.value,
+                valuetext(report.value).c_str(), static_cast<int>(staticvalue), valuetext(staticvalue).c_str());
+    if (report.interrupted) std::fprintf(stderr, "vorn: interrupted: the best line and value found so far\n");
+    return 0;
+}
+
+}  // namespace
+
 int analyzecommand(const arguments& args) {
     CLI::App app{"Searches a position: the value, the line and the static evaluation; with --lines N the N\n"
-                 "best moves, each with its value and line.",
+                 "best moves, each with its value and line. The search's progress goes to standard error;\n"
+                 "Ctrl-C ends it with the best line and value found so far.",
                  "vorn analyze"};
     setupcommand(app, "vorn analyze start --time 5 --lines 3");
     std::string fen, timetext;
@@ -154,26 +208,19 @@ int analyzecommand(const arguments& args) {
     if (!readposition(fen, p)) return EXITUSAGE;
     double seconds = 1.0;
     if (!timetext.empty() && !checkseconds(app, "--time", timetext, MOSTSECONDS, seconds)) return EXITUSAGE;
-    const int mode = solve ? 2 : depthoption->count() > 0 ? ANALYZE_DEPTH : ANALYZE_TIME;
     if (const int status = applysettings(run); status != 0) return status;
 
-    if (lines > 0) {
-        const std::vector<analysedmove> found = analysemoves(p, mode, maxdepth, seconds);
-        endengineline();
-        if (found.empty()) std::printf("no legal moves: %s\n", p.color == BLACK ? "Black has lost" : "White has lost");
-        for (size_t i = 0; i < found.size() && static_cast<int>(i) < lines; ++i) {
-            std::printf("%2zu. %-8s %-16s %s\n", i + 1, found[i].move.c_str(), valuetext(found[i].value).c_str(),
-                        linefromstatus(found[i].status).c_str());
-        }
-        return 0;
-    }
-    int32_t staticvalue = 0;
-    char status[STATUSTEXTSIZE] = "";
-    const int value = analyzebody(p, mode, maxdepth, seconds, &staticvalue, status);
-    endengineline();
-    std::printf("%s\nvalue %d (%s)\nstatic evaluation %d (%s)\n", status, value, valuetext(value).c_str(),
-                static_cast<int>(staticvalue), valuetext(staticvalue).c_str());
-    return 0;
+    // The depth asked is the depth searched (with --lines, each move's
+    // successor a ply less deep).
+    analysisrequest request;
+    request.limits = solve                      ? searchlimits{.goal = searchgoal::solve}
+                     : depthoption->count() > 0 ? searchlimits{.goal = searchgoal::depth, .plies = maxdepth, .fixed = true}
+                                                : searchlimits{.goal = searchgoal::time, .seconds = seconds};
+    int32_t playnow = 0;
+    request.playnow = &playnow;
+    const interruptscope interrupts(&playnow);
+    const progressscope progress;
+    return lines > 0 ? analyselines(p, request, lines) : analyseone(p, request);
 }
 
 }  // namespace vorn::cli

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "board/notation.h"
 #include "cli/cli.h"
 #include "cli/commandline.h"
+#include "cli/interrupt.h"
 #include "cli/runsettings.h"
 #include "cli/valuetext.h"
 #include "interface/getmove.h"
@@ -27,16 +27,6 @@ namespace vorn::cli {
 namespace {
 
 int32_t playnowflag = 0;
-// getmove clears the flag when it begins, as a host's flag left raised must
-// not count: an interrupt that comes before is kept here and raised again
-// until the engine has moved.
-std::atomic<bool> interruptasked{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void oninterrupt(int) {
-    interruptasked.store(true, std::memory_order_relaxed);
-    std::atomic_ref<int32_t>(playnowflag).store(1, std::memory_order_relaxed);
-}
 
 // The search's progress, iteration by iteration: beside the answer, not in it.
 void printstatus(const char* text, void*) {
@@ -81,17 +71,29 @@ namespace {
 
 // The first move initialises the engine, which reports on the standard
 // output without ending its line: the next output starts a line of its own.
-statuslistener outerlistener = nullptr;
-bool linepending = false;
+struct initline {
+    statuslistener outer = nullptr;
+    void* outercontext = nullptr;
+    bool pending = false;
+};
+initline firstmove;
 
 void endinitline() {
-    if (linepending) consolewrite("\n");
-    linepending = false;
+    if (firstmove.pending) consolewrite("\n");
+    firstmove.pending = false;
 }
 
-void afterinit(const char* text, void* context) {
+void afterinit(const char* text, void*) {
     endinitline();
-    if (outerlistener) outerlistener(text, context);
+    if (firstmove.outer) firstmove.outer(text, firstmove.outercontext);
+}
+
+// The value of the line the search ended with: the iteration whose move is
+// played (none for a book move or the all-scores search).
+void printvalue() {
+    searchresult found;
+    if (!lastmoveresult(found)) return;
+    std::printf("value %d (%s)\n", found.value, valuetext(found.value).c_str());
 }
 
 }  // namespace
@@ -101,13 +103,13 @@ int getmoveonce(position& p, double seconds, int info, char* status, int32_t* fl
     positiontoboard(p, board);
     const bool initialising = !interfaceglobals.getmovehasrun;
     if (initialising) {
-        linepending = true;
-        outerlistener = sharedsearch.hooks.listener;
-        sharedsearch.hooks.listener = afterinit;
+        firstmove.pending = true;
+        firstmove.outer = statuslistenerset(firstmove.outercontext);
+        setstatuslistener(afterinit, nullptr);
     }
     const int result = getmovebody(board, p.color, seconds, status, flag, info);
     if (initialising) {
-        sharedsearch.hooks.listener = outerlistener;
+        setstatuslistener(firstmove.outer, firstmove.outercontext);
         endinitline();
     }
     boardtoposition(board, p);
@@ -133,14 +135,14 @@ int movecommand(const arguments& args) {
     if (!timetext.empty() && !checkseconds(app, "--time", timetext, MOSTSECONDS, seconds)) return EXITUSAGE;
     if (const int status = applysettings(run); status != 0) return status;
 
-    sharedsearch.hooks.listener = printstatus;
-    std::signal(SIGINT, oninterrupt);
+    setstatuslistener(printstatus, nullptr);
+    const interruptscope interrupts(&playnowflag);
     // A line on standard input makes the engine move at once, as Ctrl-C does.
     std::atomic<bool> done{false};
     std::thread watcher([&done] {
         bool open = true;
         while (!done.load()) {
-            if (interruptasked.load(std::memory_order_relaxed)) {
+            if (interruptasked()) {
                 std::atomic_ref<int32_t>(playnowflag).store(1, std::memory_order_relaxed);
             }
             if (!open) {
@@ -152,7 +154,7 @@ int movecommand(const arguments& args) {
             char c;
             const ssize_t got = read(0, &c, 1);
             if (got <= 0) open = false;  // no input: nothing to watch
-            else if (c == '\n') oninterrupt(0);
+            else if (c == '\n') raiseinterrupt();
         }
     });
 
@@ -161,8 +163,7 @@ int movecommand(const arguments& args) {
     const int result = getmoveonce(p, seconds, 0, status, &playnowflag);
     done.store(true);
     watcher.join();
-    std::signal(SIGINT, SIG_DFL);
-    sharedsearch.hooks.listener = nullptr;
+    setstatuslistener(nullptr, nullptr);
 
     move played{};
     std::printf("%s\n", status);
@@ -172,7 +173,7 @@ int movecommand(const arguments& args) {
         std::printf("claim %s\n", claimtext(result));
         return 0;
     }
-    if (int value = 0; statusvalue(status, value)) std::printf("value %d (%s)\n", value, valuetext(value).c_str());
+    printvalue();
     std::printf("move %s\n", movestring(played, before).c_str());
     std::printf("claim %s\n", claimtext(result));
     std::printf("position %s\n", positiontext(p).c_str());
