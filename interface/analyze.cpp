@@ -35,28 +35,13 @@ void writeevaluation(const analysisrequest& request, int32_t value) {
     if (request.staticevaluation) *request.staticevaluation = value;
 }
 
-}  // namespace
 
-analysisreport analyseposition(const position& p, const analysisrequest& request) {
-    analysisreport report;
-    report.status = refusal(p);
-    if (!report.status.empty()) {
-        writeevaluation(request, 0);
-        return report;
-    }
+// The search of a sound position on an initialised engine: the root's
+// record with a history of its own, the static evaluation first.
+void searchposition(const position& p, const analysisrequest& request, int32_t* playnow, char* statustext,
+                    analysisreport& report) {
     searchlimits limits = request.limits;
     limits.seconds = usablebudget(limits.seconds);
-
-    gamehistoryentry history[GAMEHISTORYSIZE] = {};
-    int32_t localflag = 0;
-    int32_t* playnow = request.playnow ? request.playnow : &localflag;
-    char statustext[STATUSTEXTSIZE] = "";
-
-    if (!initialiseondemand(statustext, sizeof statustext)) {
-        writeevaluation(request, 0);
-        report.status = statustext;
-        return report;
-    }
     consoleprintf("\nresetting hashtable");
     clearhashtable();
     // The root's order uses the evaluation's ordering values: only now, with
@@ -64,6 +49,7 @@ analysisreport analyseposition(const position& p, const analysisrequest& request
     movelist list;
     orderedmoves(p, list);
 
+    gamehistoryentry history[GAMEHISTORYSIZE] = {};
     searchinfo si = makesearchinfo(p, searchsetup{.gamehistory = history,
                                                   .playnow = playnow,
                                                   .statustext = statustext,
@@ -75,11 +61,30 @@ analysisreport analyseposition(const position& p, const analysisrequest& request
     move best{0, 0, 0, 0};
     setsearchthreads(usablethreads(interfaceglobals.values.threads));
     report.value = analysissearch(&si, p, list, limits, best);
-    report.interrupted = request.playnow != nullptr && std::atomic_ref<int32_t>(*playnow).load() != 0;
     report.searched = true;
     report.result = si.result;
-    // The line of the iteration that counts; none when even the first was cut short.
+    // The line of the iteration that counts.
     if (si.hasresult) writestatusline(statustext, si.result);
+}
+
+}  // namespace
+
+analysisreport analyseposition(const position& p, const analysisrequest& request) {
+    analysisreport report;
+    report.status = refusal(p);
+    if (!report.status.empty()) {
+        writeevaluation(request, 0);
+        return report;
+    }
+    int32_t localflag = 0;
+    int32_t* playnow = request.playnow ? request.playnow : &localflag;
+    char statustext[STATUSTEXTSIZE] = "";
+    if (initialiseondemand(statustext, sizeof statustext)) {
+        searchposition(p, request, playnow, statustext, report);
+        report.interrupted = request.playnow != nullptr && std::atomic_ref<int32_t>(*playnow).load() != 0;
+    } else {
+        writeevaluation(request, 0);
+    }
     report.status = statustext;
     return report;
 }

@@ -50,6 +50,56 @@ bool publishprobe(void* context, searchinfo* si, const mtdprobe& probe) {
     return true;
 }
 
+// The move at index goes to the front of the root list, the ones before it
+// one place down.
+void tofront(movelist& list, int index) {
+    if (index <= 0) return;
+    const move front = list.moves[index];
+    std::memmove(&list.moves[1], &list.moves[0], static_cast<size_t>(index) * sizeof(move));
+    list.moves[0] = front;
+}
+
+// The root's entry in the table: the best move kept as its index in the
+// generated list; the root's captures counted for its ply.
+void storeroot(searchinfo* si, const position& root, int bestvalue, int alpha, int depth, const move& best) {
+    const int ply = si->ply;
+    movelist generated;
+    int count = generatecaptures(root, generated, 0);
+    if (ply < MAXPLY) si->plycaptures[ply] = count;
+    if (count == 0) count = generatemoves(&si->history, root, generated, 0, 0);
+    int index = 0;
+    while (index < count && !(generated.moves[index] == best)) ++index;
+    if (hashtableallocated()) hashstore(si, root, bestvalue, alpha, depth, best, index);
+}
+
+// "d7  9-13: 12   ..." with the values of the previous pass in parentheses
+// for the moves not searched yet (those after j); cut to the status size.
+void writeallscores(searchinfo* si, const position& p, const movelist& list, int n, int j, int depth,
+                    const int32_t* values) {
+    char line[STATUSTEXTSIZE];
+    int used = std::snprintf(line, sizeof line, "d%i  ", depth / 4);
+    for (int k = 0; k < n && used < static_cast<int>(sizeof line) - 1; ++k) {
+        char text[MOVETEXTSIZE];
+        movetext(list.moves[k], p, text);
+        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), k <= j ? "%s: %i   " : "%s:(%i)  ",
+                              text, values[k]);
+    }
+    if (si->statustext) std::snprintf(si->statustext, STATUSTEXTSIZE, "%s", line);
+    tellstatus(si);
+}
+
+// Highest value first; equal values keep their order.
+void sortbyvalue(movelist& list, int n, int32_t* values) {
+    for (int pass = 0; pass < n; ++pass) {
+        for (int k = 0; k + 1 < n; ++k) {
+            if (values[k + 1] > values[k]) {
+                std::swap(values[k], values[k + 1]);
+                std::swap(list.moves[k], list.moves[k + 1]);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int rootcount(const movelist& list) {
@@ -108,21 +158,9 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
         }
     }
 
-    if (bestindex > 0) {
-        const move front = list.moves[bestindex];
-        std::memmove(&list.moves[1], &list.moves[0], static_cast<size_t>(bestindex) * sizeof(move));
-        list.moves[0] = front;
-    }
+    tofront(list, bestindex);
     if (interrupted) return 0;
-
-    // The table keeps the best move as its index in the generated list.
-    movelist generated;
-    int count = generatecaptures(root, generated, 0);
-    if (ply < MAXPLY) si->plycaptures[ply] = count;
-    if (count == 0) count = generatemoves(&si->history, root, generated, 0, 0);
-    int index = 0;
-    while (index < count && !(generated.moves[index] == best)) ++index;
-    if (hashtableallocated()) hashstore(si, root, bestvalue, alpha, depth, best, index);
+    storeroot(si, root, bestvalue, alpha, depth, best);
     return bestvalue;
 }
 
@@ -163,30 +201,9 @@ int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth
         si->hashlock = savedlock;
         si->counts = savedcounts;
         values[j] = v;
-
-        // "d7  9-13: 12   ..." with the values of the previous pass in
-        // parentheses for the moves not searched yet; cut to the status size.
-        char line[STATUSTEXTSIZE];
-        int used = std::snprintf(line, sizeof line, "d%i  ", depth / 4);
-        for (int k = 0; k < n && used < static_cast<int>(sizeof line) - 1; ++k) {
-            char text[MOVETEXTSIZE];
-            movetext(list.moves[k], p, text);
-            used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), k <= j ? "%s: %i   " : "%s:(%i)  ",
-                                  text, values[k]);
-        }
-        if (si->statustext) std::snprintf(si->statustext, STATUSTEXTSIZE, "%s", line);
-        tellstatus(si);
+        writeallscores(si, p, list, n, j, depth, values);
     }
-
-    // Highest value first; equal values keep their order.
-    for (int pass = 0; pass < n; ++pass) {
-        for (int k = 0; k + 1 < n; ++k) {
-            if (values[k + 1] > values[k]) {
-                std::swap(values[k], values[k + 1]);
-                std::swap(list.moves[k], list.moves[k + 1]);
-            }
-        }
-    }
+    sortbyvalue(list, n, values);
     best = list.moves[0];
     // The records written were the successors' searches, not the root's.
     si->hasresult = false;
