@@ -15,7 +15,7 @@ namespace {
 // The successor's share of the position's limits.
 analysisrequest successorrequest(const analysisrequest& request, int moves) {
     analysisrequest r = request;
-    if (r.limits.goal == searchgoal::depth) r.limits.plies = std::max(1, request.limits.plies - 1);
+    if (r.limits.goal == searchgoal::depth) r.limits.plies = request.limits.plies > 1 ? request.limits.plies - 1 : 1;
     r.limits.seconds = request.limits.seconds / moves;
     r.staticevaluation = nullptr;
     return r;
