@@ -115,10 +115,7 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
     if (n == 0) return si->ply - WINSCORE;
     announceprobe(si, list, depth, beta);
 
-    const uint32_t savedkey = si->hashkey;
-    const uint32_t savedlock = si->hashlock;
-    const piececount savedcounts = si->counts;
-    const int ply = si->ply;
+    const nodecontext node = savecontext(si);
     best = list.moves[0];
     int bestvalue = -WINSCORE;
     int threshold = alpha;
@@ -129,17 +126,11 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
     for (int j = 0; j < n; ++j) {
         const move& m = list.moves[j];
         const position child = aftermove(root, m);
-        si->counts = countpieces(child);
-        si->ply = ply + 1;
-        hashmove(m, si->hashkey, si->hashlock);
-        si->gamehistory[ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+        enterchild(si, node, m, root.color);
         int scratch = NOHASHMOVE;
         // The child's bound is -beta: the root fails high when v >= beta.
         const int v = -searchnode(si, child, depth - 4, -beta, &killer, &scratch, 0, 0, 0);
-        si->ply = ply;
-        si->hashkey = savedkey;
-        si->hashlock = savedlock;
-        si->counts = savedcounts;
+        leavechild(si, node);
         if (readplaynow(si)) {
             // This move's value is meaningless; the best move so far stands.
             interrupted = true;
@@ -181,25 +172,16 @@ int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth
     const int n = rootcount(list);
     best = list.moves[0];
     int32_t* values = sharedsearch.allscoresvalues;
-    const uint32_t savedkey = si->hashkey;
-    const uint32_t savedlock = si->hashlock;
-    const piececount savedcounts = si->counts;
-    const int ply = si->ply;
+    const nodecontext node = savecontext(si);
 
     for (int j = 0; j < n; ++j) {
         const move& m = list.moves[j];
         const position child = aftermove(p, m);
-        si->counts = countpieces(child);
-        si->ply = ply + 1;
-        hashmove(m, si->hashkey, si->hashlock);
+        enterchild(si, node, m, p.color);
         movelist childlist;
         orderedmoves(child, childlist);
-        si->gamehistory[ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
         const int v = -mtdsearch(si, child, childlist, 0, depth, best);
-        si->ply = ply;
-        si->hashkey = savedkey;
-        si->hashlock = savedlock;
-        si->counts = savedcounts;
+        leavechild(si, node);
         values[j] = v;
         writeallscores(si, p, list, n, j, depth, values);
     }
