@@ -36,8 +36,10 @@ struct analysisreport {
     std::string status;
 };
 
-// Searches p by iterative deepening over odd depths. Initialises the engine
-// when needed and empties the transposition table before the search. A
+// Searches p by iterative deepening as the limits say (search/analysis.h):
+// over odd depths from 1, a fixed depth asked ending on itself. Initialises
+// the engine when needed and empties the transposition table before the
+// search. A
 // position with a side to move other than 1 or 2, or with more than 12
 // pieces of one colour, is not searched: value and static evaluation 0.
 analysisreport analyseposition(const position& p, const analysisrequest& request);
