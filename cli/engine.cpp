@@ -151,7 +151,8 @@ public:
 };
 
 void printlines(const position& p, const std::vector<analysedmove>& found, int lines) {
-    if (found.empty()) std::printf("no legal moves: %s\n", p.color == BLACK ? "Black has lost" : "White has lost");
+    movelist list;
+    if (legalmoves(p, list) == 0) std::printf("no legal moves: %s\n", p.color == BLACK ? "Black has lost" : "White has lost");
     for (size_t i = 0; i < found.size() && static_cast<int>(i) < lines; ++i) {
         std::printf("%2zu. %-8s %-16s %s\n", i + 1, found[i].move.c_str(), valuetext(found[i].value).c_str(),
                     found[i].line.c_str());

@@ -46,13 +46,14 @@ std::vector<analysedmove> analysemoves(const position& p, const analysisrequest&
     movelist list;
     const int n = legalmoves(p, list);
     std::vector<analysedmove> found;
-    interrupted = false;
-    for (int i = 0; i < n && !interrupted; ++i) {
+    // A flag raised between two moves leaves the next one out rather than
+    // listing it unsearched.
+    for (int i = 0; i < n && !raised(request.playnow); ++i) {
         const position child = aftermove(p, list.moves[i]);
         const analysisreport report = analyseposition(child, successorrequest(request, n));
         found.push_back(analysed(p, list.moves[i], report));
-        interrupted = raised(request.playnow);
     }
+    interrupted = raised(request.playnow);
     std::stable_sort(found.begin(), found.end(),
                      [](const analysedmove& a, const analysedmove& b) { return a.value > b.value; });
     return found;

@@ -13,6 +13,7 @@
 #include "log/console.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "search/analysis.h"
 #include "search/deepen.h"
 #include "search/helpers.h"
 #include "search/search.h"
@@ -316,28 +317,12 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     return claim(si, p, key, rootmoves, v);
 }
 
-namespace {
-
-// The fixed-depth search's rule: odd depths up to the last, which may be
-// even; a decided value ends it early.
-int nextfixediteration(void* context, searchinfo*, iterationresult& done) {
-    const int plies = *static_cast<const int*>(context);
-    if (done.plies >= plies || decided(done.value)) return 0;
-    return done.plies + 2 > plies ? plies : done.plies + 2;
-}
-
-}  // namespace
-
 int fixeddepthsearch(searchinfo* si, const position& p, int plies, move& best) {
     makesearchinfo(si, p, searchsetup{.gamehistory = si->gamehistory, .searchmode = UNTIMEDSEARCH, .searchage = sharedsearch.searchage});
-    if (plies < 1) plies = 1;
     movelist root;
     orderedmoves(p, root);
     best = move{0, 0, 0, 0};
-    starthelpers(si, p);
-    const int g = deepen(si, p, root, 1, best, deepening{mtditeration, nextfixediteration, &plies});
-    stophelpers();
-    return g;
+    return analysissearch(si, p, root, searchlimits{.goal = searchgoal::depth, .plies = plies, .fixed = true}, best);
 }
 
 }  // namespace vorn
