@@ -13,6 +13,26 @@
 #include "search/searchstate.h"
 
 namespace vorn {
+namespace {
+
+// The host's board as a position, or false with the reason in the status
+// text: no board, no such side, more pieces than a game can have (beyond
+// the evaluation's tables).
+bool readhostboard(const int32_t board[8][8], int color, char* statustext, position& p) {
+    if (!board) {
+        std::snprintf(statustext, STATUSTEXTSIZE, "Vorn: no board to move on");
+        return false;
+    }
+    if (color != BLACK && color != WHITE) {
+        std::snprintf(statustext, STATUSTEXTSIZE, "Vorn: the side to move must be 1 (white) or 2 (black), not %i", color);
+        return false;
+    }
+    boardtoposition(board, p);
+    p.color = color;
+    return !impossiblematerial(p, statustext, STATUSTEXTSIZE);
+}
+
+}  // namespace
 
 int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext, int32_t* playnow, int info) {
     // Hosts that pass no buffer or no flag still get a search.
@@ -22,19 +42,8 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     int32_t scratchflag = 0;
     if (!statustext) statustext = scratchstatus;
     if (!playnow) playnow = &scratchflag;
-    if (!board) {
-        std::snprintf(statustext, STATUSTEXTSIZE, "Vorn: no board to move on");
-        return CLAIM_NONE;
-    }
-    if (color != BLACK && color != WHITE) {
-        std::snprintf(statustext, STATUSTEXTSIZE, "Vorn: the side to move must be 1 (white) or 2 (black), not %i", color);
-        return CLAIM_NONE;
-    }
     position p{};
-    boardtoposition(board, p);
-    p.color = color;
-    // More pieces than a game can have are beyond the evaluation's tables.
-    if (impossiblematerial(p, statustext, STATUSTEXTSIZE)) return CLAIM_NONE;
+    if (!readhostboard(board, color, statustext, p)) return CLAIM_NONE;
     statustext[0] = '\0';
     // A flag the host left raised before the call has no effect; one raised
     // from here on, while the engine initialises too, makes it move at once.
