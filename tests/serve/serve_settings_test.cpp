@@ -140,8 +140,8 @@ TEST(ServeSettings, AFailedSettingPutsBackWhatTheRequestChanged) {
     EXPECT_NE(a.body["error"].get<std::string>().find("hashsize"), std::string::npos);
     EXPECT_EQ(stored["book"], 3);
     EXPECT_EQ(stored["hashsize"], 64);
-    // The cache reads back as 0 (nothing allocated), which is not its stored
-    // setting: it is not "put back" to 0.
+    // The cache reads back as 0 from this engine, which no setting takes: it
+    // is not "put back" to 0.
     for (const std::string& c : sent) EXPECT_NE(c, "set dbmbytes 0");
     resetsession();
 }
