@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/settingtable.h"
 #include "serve/api.h"
 #include "serve/enginesession.h"
 
@@ -116,6 +117,44 @@ TEST(ServeSettings, ABadEvaluationIsRefusedAndChangesNothing) {
     EXPECT_TRUE(sent.empty());
     endtask();
     EXPECT_EQ(stored["evaluation"], 0);
+    resetsession();
+}
+
+// The route takes the settings of the engine's settings table, in their
+// rows' ranges: the book's four modes, threads up to the processors, and no
+// name the table lacks.
+TEST(ServeSettings, EveryRowOfTheTableWithinItsRange) {
+    initsession(engineapi{nomove, failinghash, novalue, nullptr, nullptr, learnedloaded});
+    stored["hashsize"] = 64;
+    const answer shown = settingsrequest();
+    for (const settingrow& row : settingrows()) EXPECT_TRUE(shown.body.contains(row.name)) << row.name;
+    EXPECT_TRUE(shown.body["dbpath"].is_string());
+    const std::string threads = std::to_string(settinghigh(*findsetting("threads")));
+    struct testcase {
+        std::string body;
+        int status;
+        std::string error;
+    };
+    const testcase cases[] = {
+        {R"({"book": 3})", 200, ""},
+        {R"({"book": 4})", 400, "\"book\" must be a whole number from 0 to 3"},
+        {R"({"threads": 0})", 400, "\"threads\" must be a whole number from 1 to " + threads},
+        {R"({"threads": )" + threads + "}", 200, ""},
+        {R"({"allscores": 2})", 400, "\"allscores\" must be a whole number from 0 to 1"},
+        {R"({"Search": 1})", 400, "unknown setting \"Search\""},
+        {R"({"dbpath": "/x"})", 400, "\"dbpath\" names a folder"},
+        {R"({})", 400, "no setting given (hashsize, dbmbytes, book, allscores, dbpath, threads, evaluation)"},
+    };
+    for (const testcase& c : cases) {
+        SCOPED_TRACE(c.body);
+        sent.clear();
+        const answer a = changesettingsrequest(c.body);
+        EXPECT_EQ(a.status, c.status) << a.body.dump();
+        if (c.status != 200) {
+            EXPECT_NE(a.body["error"].get<std::string>().find(c.error), std::string::npos) << a.body["error"];
+            EXPECT_FALSE(sentaset());
+        }
+    }
     resetsession();
 }
 
