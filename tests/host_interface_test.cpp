@@ -19,6 +19,7 @@
 #include "hostenv.h"
 #include "dbtestset.h"
 #include "interface/hostboard.h"
+#include "interface/settings.h"
 #include "log/log.h"
 
 namespace vorn {
@@ -287,13 +288,15 @@ TEST_F(HostInterface, StartupTableIs128MB) {
 // is: a library loaded fresh over a store holding one setting shows it in
 // the first search and in the about text that follows.
 TEST_F(HostInterface, StoredSettingsHoldFromTheFirstCall) {
-    const std::string getmove[] = {"getmove", START, "0.05", "0", "0"};
     const std::string analyze[] = {"analyze", START, "1", "2", "0"};
+    // Black wins at once here: getmove claims it, except in all-scores mode.
+    const char* const WON = "B:W28:BK19,K24";
     struct testcase {
         const char* stored;
         bool analyzefirst;       // analyze before the first getmove
         const char* output;      // in the host's output (its console too)
         const char* lacking;     // nowhere in it
+        const char* position = START;  // of the getmove
     };
     const testcase cases[] = {
         {"Evaluation=1\n", false, "Evaluating with the learned weights", "no learned weights are loaded"},
@@ -305,14 +308,17 @@ TEST_F(HostInterface, StoredSettingsHoldFromTheFirstCall) {
         {"Use Book=2\n", false, "| book ", "not found in book"},
         {"DBpath=no-databases-here\n", false, "Using 0-piece databases", "Using 4-piece databases"},
         {"DBpath=no-databases-here\n", true, "Using 0-piece databases", "Using 4-piece databases"},
+        {"All Scores=1\n", false, "@ getmove 3 ", "@ getmove 1 ", WON},
+        {"All Scores=0\n", false, "@ getmove 1 ", "@ getmove 3 ", WON},
     };
     for (const testcase& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + (c.analyzefirst ? " (analyze first)" : ""));
+        if (std::string(c.stored) == "Threads=2\n" && maxthreads() < 2) continue;  // one processor takes one
         hostenvironment fresh;
         writefile(fresh.settingsfile(), c.stored);
         std::vector<std::string> steps;
         if (c.analyzefirst) steps.insert(steps.end(), std::begin(analyze), std::end(analyze));
-        steps.insert(steps.end(), std::begin(getmove), std::end(getmove));
+        steps.insert(steps.end(), {"getmove", c.position, "0.05", "0", "0"});
         steps.insert(steps.end(), {"command", "about"});
         // The library beside its book and weights.
         host h(steps, false, VORN_SHIPPED_LIBRARY_PATH);
