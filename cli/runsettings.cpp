@@ -81,10 +81,18 @@ int applysettings(const runsettings& run) {
 }
 
 int settingscommand(const arguments& args) {
-    CLI::App app{
-        "The stored settings that the searches of every command use, and where they are stored.\n"
-        "Change one with: vorn command \"set NAME VALUE\" (" + settingnames() + ").",
-        "vorn settings"};
+    std::string names;
+    for (const settingrow& row : settingrows()) {
+        const std::string range = row.kind == settingkind::text
+                                      ? "at most " + std::to_string(row.high) + " characters"
+                                      : std::to_string(row.low) + ".." + std::to_string(settinghigh(row)) + row.unit;
+        char line[256];
+        std::snprintf(line, sizeof line, "\n  %-11s %s: %s", row.name, range.c_str(), row.meaning);
+        names += line;
+    }
+    CLI::App app{"The stored settings that the searches of every command use, and where they are stored.\n"
+                 "Change one with: vorn command \"set NAME VALUE\", NAME one of:" + names,
+                 "vorn settings"};
     setupcommand(app, "vorn settings");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     loadsettings();

@@ -46,8 +46,6 @@ void chooseeval(const settingchange& c, settingreply& reply) {
 
 int32_t processors() { return maxthreads(); }
 
-constexpr int32_t NUMBERMAX = std::numeric_limits<int32_t>::max();
-
 const std::array ROWS = {
     settingrow{"hashsize", SETTING_HASHSIZE, settingkind::number, HASHSIZEMIN, HASHSIZEMAX, outofrange::clamp, 128,
                "", &settings::hashsize, nullptr, "hash size", " MB", "transposition table", rebuildtable},
@@ -58,7 +56,7 @@ const std::array ROWS = {
                nullptr, "Book", "",
                "0 no book; 1 a good book move at random, 2 one of the best at random, 3 the stored one", nullptr},
     settingrow{"allscores", SETTING_ALLSCORES, settingkind::number, 0, 1, outofrange::refuse, 0, "",
-               &settings::allscores, nullptr, "Allscores", "", "1: every root move gets an exact value",
+               &settings::allscores, nullptr, "Allscores", "", "every root move gets an exact value",
                switchallscores},
     settingrow{"dbpath", SETTING_DBPATH, settingkind::text, 0, static_cast<int32_t>(DBPATHMAX), outofrange::refuse,
                0, "", nullptr, &settings::dbpath, "The database path", "",
@@ -69,8 +67,6 @@ const std::array ROWS = {
                &settings::evaluation, nullptr, "Evaluation", "", "0 hand-tuned; 1 learned, when its weights load",
                chooseeval},
 };
-
-static_assert(NUMBERMAX > HASHSIZEMAX);
 
 }  // namespace
 
