@@ -124,6 +124,8 @@ TEST_F(Commands, ValuesAreNumbersWithinTheirRow) {
         {"set allscores 2", 0, "Message allscores takes a number from 0 to 1; 2 is refused, and allscores stays 1"},
         {"set evaluation -1", 0, "Message evaluation takes a number from 0 to 1; -1 is refused, and evaluation stays 0"},
         {"set dbmbytes 0.5", 0, "Message dbmbytes takes a whole number from 1 to 16384; \"0.5\" is not one, and dbmbytes stays 1536"},
+        {"set threads abc", 0, ("Message threads takes a whole number from 1 to " + std::to_string(maxthreads()) +
+                                "; \"abc\" is not one, and threads stays 1").c_str()},
         {"get hashsize", 1, "128"},
         {"get book", 1, "2"},
         {"get allscores", 1, "1"},
