@@ -38,9 +38,10 @@ struct interfacehooks {
 
     // Endgame databases: reads the index files below the folder and sets up
     // a cache of cachemb MB, writing progress into the text; returns the
-    // largest number of pieces covered (0 for none). dbfree releases the
-    // cache memory and closes the files; it is called only when dbinit ran
-    // since the last dbfree.
+    // largest number of pieces covered (0 for none), which the databases
+    // keep as their maxpieces (dbfree and dbleave set it back to 0). dbfree
+    // releases the cache memory and closes the files; it is called only
+    // when dbinit ran since the last dbfree.
     int (*dbinit)(int32_t cachemb, const char* folder, char* progress, size_t size) = nullptr;
     void (*dbfree)() = nullptr;
     // At the end of the process, instead of dbfree: forgets the databases
