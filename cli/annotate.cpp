@@ -1,8 +1,6 @@
 // vorn annotate: the engine goes through every game of a PDN file and
 // writes it back with its value after every move, and with a mark and its
 // own line where the move played lost against its choice.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -134,32 +132,6 @@ int selectgames(annotaterun& run, const std::string& text) {
     return leftout;
 }
 
-// The engine writes its progress to the standard output; while it searches,
-// the output goes nowhere, so that the progress bar and the report stay
-// readable.
-class quietoutput {
-public:
-    quietoutput() {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        const int nowhere = open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, 1);
-        if (nowhere >= 0) close(nowhere);
-    }
-    ~quietoutput() {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            dup2(saved_, 1);
-            close(saved_);
-        }
-    }
-    quietoutput(const quietoutput&) = delete;
-    quietoutput& operator=(const quietoutput&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
 verdict search(const position& p, double seconds, int depth) {
     verdict v;
     v.known = true;
@@ -171,11 +143,9 @@ verdict search(const position& p, double seconds, int depth) {
     analysisrequest request;
     request.limits = depth > 0 ? searchlimits{.goal = searchgoal::depth, .plies = depth}
                                : searchlimits{.goal = searchgoal::time, .seconds = seconds};
-    analysisreport report;
-    {
-        const quietoutput quiet;
-        report = analyseposition(p, request);
-    }
+    // The engine's console messages are hidden (or on standard error) in
+    // every command: the progress bar and the report stay readable.
+    const analysisreport report = analyseposition(p, request);
     v.value = report.value;
     if (report.searched) v.line.assign(report.result.line, report.result.line + report.result.linelength);
     return v;
