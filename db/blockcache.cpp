@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/blockcode.h"
+#include "db/distancefile.h"
 
 namespace vorn {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // Reads a block of a file into the buffer, padding a short last block with
 // the byte that is no code. False when the file gives less than it holds.
 bool readblock(dbfile& f, int64_t fileblock, uint8_t* buffer) {
-    const int64_t offset = fileblock * DBBLOCKSIZE;
+    const int64_t offset = (f.firstblock + fileblock) * DBBLOCKSIZE;
     if (!f.blocks || offset >= f.filebytes) return false;
     const std::streamsize expected = static_cast<std::streamsize>(std::min<int64_t>(DBBLOCKSIZE, f.filebytes - offset));
     std::ifstream& in = *f.blocks;
@@ -25,6 +26,11 @@ bool readblock(dbfile& f, int64_t fileblock, uint8_t* buffer) {
         return false;
     }
     std::memset(buffer + expected, NOCODE, static_cast<size_t>(DBBLOCKSIZE - expected));
+    // A distance file knows the checksum of each block.
+    if (!f.blocksums.empty()) {
+        if (fileblock < 0 || fileblock >= static_cast<int64_t>(f.blocksums.size())) return false;
+        return distanceblocksum(buffer, DBBLOCKSIZE) == f.blocksums[static_cast<size_t>(fileblock)];
+    }
     return true;
 }
 
