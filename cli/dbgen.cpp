@@ -50,6 +50,10 @@ int verifycommand(const std::string& folder, uint64_t sample, int threads, int64
                     " losses, %" PRIu64 " draws; %" PRIu64 " wrong, %" PRIu64 " unknown (%.1f s)\n",
                     n, f.checked, f.wins, f.losses, f.draws, f.wrong, f.unknown,
                     (platform::milliseconds() - start) / 1000);
+        if (f.distancechecked > 0) {
+            std::printf("db%d: %" PRIu64 " distances checked, %" PRIu64 " wrong\n", n, f.distancechecked,
+                        f.distancewrong);
+        }
         if (f.anywrong) {
             std::printf("  first: %s\n", positiontext(f.firstwrong).c_str());
             good = false;

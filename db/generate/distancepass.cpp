@@ -123,6 +123,8 @@ bool generatedistances(int n, const generatoroptions& options, std::string& prob
             std::printf("dtc%d: distances of %zu materials in %.1f s\n", size, list.size(),
                         (platform::milliseconds() - start) / 1000);
         }
+        // The lookup reads distance files of up to seven pieces.
+        if (size > 7) continue;
         if (!solvedany && exists(distancefilepath(options.folder, size))) {
             if (!options.quiet) std::printf("db%d.dtc: complete in %s\n", size, options.folder.c_str());
             continue;
