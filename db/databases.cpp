@@ -442,8 +442,13 @@ void dbfree() {
     databasestate& db = database;
     {
         const platform::criticalscope held(db.lock);
+        ++db.generation;
         releaseregions(db);
-        for (dbfile& f : db.files) f.blocks.reset();
+        // A lookup may be reading a file with the cache's lock released.
+        for (size_t slot = 0; slot < db.files.size(); ++slot) {
+            const platform::criticalscope reading(db.readlocks[slot]);
+            db.files[slot] = dbfile{};
+        }
     }
     resetrecord(db);
 }

@@ -113,6 +113,10 @@ struct databasestate {
     size_t cachebytes = 0, blockslotbytes = 0, lrubytes = 0;
     dbcachecounts counts;          // what lookups found in the cache since the set-up
     platform::criticalsection lock;
+    // One per file slot: a file is read, and released, under its own lock
+    // (a lookup reads with the cache's lock released). Never reset.
+    std::array<platform::criticalsection, DBFILESLOTS> readlocks;
+    uint64_t generation = 0;  // counts set-ups and releases, under the cache's lock
     dbsystemcalls system;
 };
 extern databasestate database;

@@ -37,19 +37,12 @@ int dbdistance(const position& p, int cacheonly) {
     const int64_t block = f.filebase + fileblock;
     if (block >= db.maxblocks) return DTC_UNKNOWN;
 
-    databasestate& cache = database;
-    const platform::criticalscope held(cache.lock);
-    const uint8_t* bytes = nullptr;
-    switch (fetchblock(cache, block, s.slot, fileblock, cacheonly != 0, bytes)) {
-        case fetchresult::notcached:
-            return DTC_NOTCACHED;
-        case fetchresult::failed:
-            return DTC_UNKNOWN;
-        case fetchresult::cached:
-            break;
-    }
-    const int d = decodedistance(bytes, lo == 0 ? static_cast<int>(s.startoffset) : 0, starts[lo], index, DBBLOCKSIZE);
-    return d < 0 ? DTC_UNKNOWN : d == NODISTANCE ? DTC_NONE : d;
+    const int d = withblock(database, block, s.slot, fileblock, cacheonly != 0, DTC_NOTCACHED, DTC_UNKNOWN,
+                            [&](const uint8_t* bytes) {
+                                return decodedistance(bytes, lo == 0 ? static_cast<int>(s.startoffset) : 0,
+                                                      starts[lo], index, DBBLOCKSIZE);
+                            });
+    return d == DTC_NOTCACHED ? d : d < 0 ? DTC_UNKNOWN : d == NODISTANCE ? DTC_NONE : d;
 }
 
 int dbresolveddistance(const position& p, int value) {
