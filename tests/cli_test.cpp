@@ -53,6 +53,15 @@ TEST(Cli, MovesListsTheMovesInOrder) {
                                                " 8-11    126", " 7-10    126", " 6- 9    127"};
     ASSERT_EQ(rows.size(), expected.size()) << back.out;
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_NE(rows[i].find(expected[i]), std::string::npos) << rows[i];
+
+    // A king that can go round a loop either way has the same capture twice:
+    // each is written with its landing squares, one way and the other.
+    const result loop = runvorn("moves 'B:W15,16,23,24:BK11'");
+    ASSERT_EQ(loop.status, 0) << loop.out;
+    const std::vector<std::string> ways = lines(loop.out);
+    ASSERT_EQ(ways.size(), 2u) << loop.out;
+    EXPECT_NE(ways[0].find(" 11x18x27x20x11 "), std::string::npos) << ways[0];
+    EXPECT_NE(ways[1].find(" 11x20x27x18x11 "), std::string::npos) << ways[1];
 }
 
 TEST(Cli, MalformedInputIsRefusedWithAReason) {
