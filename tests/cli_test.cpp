@@ -86,3 +86,32 @@ TEST(Cli, MalformedInputIsRefusedWithAReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// A win is counted in plies from the position asked about, the same in
+// analyze's value and in the values of its --lines: a move that wins at once
+// wins in 1 ply.
+TEST(Cli, AWinIsCountedTheSameWithAndWithoutLines) {
+    struct wincase {
+        const char* fen;
+        const char* value;  // the best move's value in words
+    };
+    const wincase cases[] = {
+        {"B:W14:B10", "win in 1 ply"},
+        {"B:W18,22:B10,K5", "win in 5 plies"},
+    };
+    for (const wincase& c : cases) {
+        const std::string fen = std::string("'") + c.fen + "'";
+        const result whole = runvorn("analyze " + fen + " --depth 9", true);
+        ASSERT_EQ(whole.status, 0) << whole.out;
+        EXPECT_NE(whole.out.find(std::string("(") + c.value + ")\n"), std::string::npos) << whole.out;
+        const result best = runvorn("analyze " + fen + " --depth 9 --lines 1", true);
+        ASSERT_EQ(best.status, 0) << best.out;
+        const std::vector<std::string> out = lines(best.out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_NE(out.back().find(std::string(" ") + c.value + " "), std::string::npos) << best.out;
+    }
+}
+
+}  // namespace
