@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <regex>
 
 #include "log/console.h"
 
@@ -31,6 +33,102 @@ std::string unknownoption(const CLI::App& app, const arguments& args) {
     return "";
 }
 
+// The bounds of a CLI::Range check, from the type text it leaves
+// ("INT in [1 - 15]"); false for an option without one.
+bool rangeof(const CLI::Option* o, std::string& low, std::string& high) {
+    static const std::regex bounds(R"(\[(\S+) - (\S+)\])");
+    std::smatch m;
+    const std::string type = o->get_type_name();
+    if (!std::regex_search(type, m, bounds)) return false;
+    low = m[1];
+    high = m[2];
+    return true;
+}
+
+bool within(const std::string& value, const std::string& low, const std::string& high) {
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0') return false;
+    return v >= std::strtod(low.c_str(), nullptr) && v <= std::strtod(high.c_str(), nullptr);
+}
+
+// The help as the rest of the house writes it: a placeholder that says what
+// is wanted (N for a number, the command's own FILE, DIR, S, ...) without
+// CLI11's type and range text, and after the description the range, the
+// default and the options it cannot be given with.
+class houseformatter : public CLI::Formatter {
+    // A text option's placeholder from what it is: a folder, a file, an
+    // address, or a text.
+    static std::string textplaceholder(const CLI::Option* o) {
+        const std::string& about = o->get_description();
+        static const std::regex filelike(R"(\b(file|list)\b)");
+        if (std::regex_search(about, filelike)) return "FILE";
+        if (about.find("folder") != std::string::npos || about.find(" DIR") != std::string::npos) return "DIR";
+        if (about.find("address") != std::string::npos) return "ADDRESS";
+        if (o->get_name() == "--dbpath") return "DIR";
+        return "TEXT";
+    }
+
+public:
+    std::string make_option_opts(const CLI::Option* o) const override {
+        if (o->get_positional() || o->get_type_size() == 0) return "";
+        std::string name = o->get_type_name();
+        name = name.substr(0, name.find(':'));
+        if (name == "INT" || name == "UINT") name = "N";
+        if (name == "FLOAT") name = "X";
+        if (name == "TEXT") name = textplaceholder(o);
+        return name.empty() ? "" : " " + name;
+    }
+
+    std::string make_option_desc(const CLI::Option* o) const override {
+        std::string text = o->get_description();
+        std::string low, high;
+        const bool ranged = rangeof(o, low, high);
+        if (ranged && text.find(low + " to " + high) == std::string::npos && text.find("at most") == std::string::npos) {
+            // Before the text's own "(default: ...)", which closes it.
+            const size_t closing = text.find(" (default");
+            text.insert(closing == std::string::npos ? text.size() : closing, ", " + low + " to " + high);
+        }
+        const std::string given = o->get_default_str();
+        if (!given.empty() && given != "[]" && text.find("default") == std::string::npos && (!ranged || within(given, low, high))) {
+            text += " (default " + given + ")";
+        }
+        std::string excluded;
+        for (const CLI::Option* other : o->get_excludes()) excluded += (excluded.empty() ? "" : ", ") + other->get_name();
+        if (!excluded.empty()) text += " (not with " + excluded + ")";
+        return text;
+    }
+};
+
+// CLI11's own messages in the words of the other usage errors: what was
+// given, then what is wrong with it.
+std::string housemessage(const CLI::App& app, const std::string& message) {
+    struct rewrite {
+        const char* pattern;
+        const char* replacement;
+    };
+    static const rewrite REWRITES[] = {
+        {R"(^The following arguments? (was|were) not expected: (.*)$)", "$2: not an argument of this command"},
+        {R"(^(\S+): Value (.*) not in range (\S+) to (\S+)$)", "$1 $2: not a number from $3 to $4"},
+        {R"(^(\S+): (\d+) required (\S+) missing$)", "$1: its value ($3) is missing"},
+        {R"(^(\S+) excludes (\S+)$)", "$1 excludes $2: give one or the other"},
+        {R"(^Could not convert: (\S+) = (.*)$)", "$1 $2: not a value it takes"},
+    };
+    for (const rewrite& r : REWRITES) {
+        const std::regex pattern(r.pattern);
+        if (std::regex_match(message, pattern)) return std::regex_replace(message, pattern, r.replacement);
+    }
+    static const std::regex required(R"(^(\S+) is required$)");
+    std::smatch m;
+    if (std::regex_match(message, m, required)) {
+        const std::string name = m[1];
+        const CLI::Option* o = app.get_option_no_throw(name);
+        const std::string about = o != nullptr && !o->get_description().empty() ? " (" + o->get_description() + ")" : "";
+        return name + " is missing" + about;
+    }
+    return message;
+}
+
 }  // namespace
 
 void routeconsole(bool verbose) {
@@ -42,7 +140,10 @@ void setupcommand(CLI::App& app, const std::string& example) {
     app.footer("Example:\n  " + example);
     app.add_flag_callback(
         "-v,--verbose", [] { routeconsole(true); }, "the engine's console messages on standard error");
+    app.formatter(std::make_shared<houseformatter>());
     app.get_formatter()->column_width(28);
+    // Every option shows the value it has when it is not given.
+    app.option_defaults()->always_capture_default();
 }
 
 int parsecommand(CLI::App& app, const arguments& args) {
@@ -55,7 +156,7 @@ int parsecommand(CLI::App& app, const arguments& args) {
         return 0;
     } catch (const CLI::ParseError& e) {
         const std::string unknown = unknownoption(app, args);
-        return usageerror(app, unknown.empty() ? std::string(e.what()) : unknown + ": no such option");
+        return usageerror(app, unknown.empty() ? housemessage(app, e.what()) : unknown + ": no such option");
     }
     return PARSED;
 }
