@@ -74,7 +74,7 @@ TEST(Cli, MalformedInputIsRefusedWithAReason) {
         {"perft 'B:W21,x:B1' 3", "\"x\""},
         {"perft 'B:W1-13:B20' 3", "more than 12"},
         {"perft start x", "depth"},
-        {"perft start", "DEPTH is required"},
+        {"perft start", "DEPTH is missing"},
         {"moves 'B:W21:B1:B2'", "three fields"},
         {"nosuchcommand", "unknown command"},
     };
