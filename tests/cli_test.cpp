@@ -76,6 +76,8 @@ TEST(Cli, MalformedInputIsRefusedWithAReason) {
         {"perft start x", "depth"},
         {"perft start", "DEPTH is missing"},
         {"moves 'B:W21:B1:B2'", "three fields"},
+        // The text as given, with its tag, and what to give instead.
+        {"moves '[FEN \"B:W21-32:B1-12\"]'", "bad position \"[FEN \"B:W21-32:B1-12\"]\": a PDN tag"},
         {"nosuchcommand", "unknown command"},
     };
     for (const badCase& c : cases) {
