@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,30 @@ TEST(Cli, AWinIsCountedTheSameWithAndWithoutLines) {
         ASSERT_FALSE(out.empty());
         EXPECT_NE(out.back().find(std::string(" ") + c.value + " "), std::string::npos) << best.out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every move of vorn play is told one way: the opening's and the book's
+// by where they come from, the searched ones by their status line.
+TEST(Cli, PlayTellsEveryBookMoveTheSameWay) {
+    const result r = runvorn("play --time 0.01 --opening \"11-15\"", true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    int book = 0;
+    for (const std::string& line : lines(r.out)) {
+        if (line.rfind("result ", 0) == 0) continue;
+        static const std::regex moveline(R"(^ *\d+ (black|white) \S+ +(.*)$)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, moveline)) << line;
+        const std::string told = m[2];
+        const bool known = told.rfind("(opening)", 0) == 0 || told == "(book)" || told.rfind("depth ", 0) == 0;
+        EXPECT_TRUE(known) << line;
+        EXPECT_EQ(line.find("book move:"), std::string::npos) << line;
+        book += told == "(book)" ? 1 : 0;
+    }
+    EXPECT_GT(book, 0) << r.out;  // the build's book answers the first moves
 }
 
 }  // namespace
