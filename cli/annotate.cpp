@@ -43,7 +43,8 @@ constexpr int MAXANNOTATEDEPTH = 40;
 int readoptions(const arguments& args, annotateoptions& o) {
     CLI::App app{"Goes through every game of a PDN file and writes it back with the engine's value after\n"
                  "every move, and with a mark and its own line where a move lost against its choice.\n"
-                 "Resumable: a run stopped part-way goes on where it stopped.",
+                 "The player's marks, comments and annotators stay; a game that cannot be read is copied\n"
+                 "through as it stands. Resumable: a run stopped part-way goes on where it stopped.",
                  "vorn annotate"};
     setupcommand(app, "vorn annotate games.pdn --time 2 --out games-annotated.pdn");
     std::string timetext, threadstext;
