@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
+#include <initializer_list>
 #include <memory>
-#include <regex>
+#include <vector>
 
 #include "log/console.h"
 
@@ -36,12 +38,49 @@ std::string unknownoption(const CLI::App& app, const arguments& args) {
 // The bounds of a CLI::Range check, from the type text it leaves
 // ("INT in [1 - 15]"); false for an option without one.
 bool rangeof(const CLI::Option* o, std::string& low, std::string& high) {
-    static const std::regex bounds(R"(\[(\S+) - (\S+)\])");
-    std::smatch m;
     const std::string type = o->get_type_name();
-    if (!std::regex_search(type, m, bounds)) return false;
-    low = m[1];
-    high = m[2];
+    const size_t open = type.find('[');
+    const size_t dash = type.find(" - ", open);
+    const size_t close = type.find(']', dash);
+    if (open == std::string::npos || dash == std::string::npos || close == std::string::npos) return false;
+    low = type.substr(open + 1, dash - open - 1);
+    high = type.substr(dash + 3, close - dash - 3);
+    return !low.empty() && !high.empty();
+}
+
+// Whether the text holds the word, not as a part of a longer one.
+bool hasword(const std::string& text, const std::string& word) {
+    const auto letter = [&](size_t i) { return std::isalpha(static_cast<unsigned char>(text[i])) != 0; };
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if ((at == 0 || !letter(at - 1)) && (end == text.size() || !letter(end))) return true;
+    }
+    return false;
+}
+
+// Whether the text is the literals with a text of at least one character
+// between each two: literals {"", ": Value ", ""} take "--x: Value 9" apart
+// into "--x" and "9".
+bool takeapart(const std::string& text, std::initializer_list<const char*> literals, std::vector<std::string>& parts) {
+    parts.clear();
+    const std::vector<std::string> fixed(literals.begin(), literals.end());
+    if (fixed.empty() || text.compare(0, fixed.front().size(), fixed.front()) != 0) return false;
+    size_t at = fixed.front().size();
+    for (size_t k = 1; k < fixed.size(); ++k) {
+        const bool last = k + 1 == fixed.size();
+        size_t next = std::string::npos;
+        if (last) {
+            if (text.size() >= at + fixed[k].size() &&
+                text.compare(text.size() - fixed[k].size(), fixed[k].size(), fixed[k]) == 0) {
+                next = text.size() - fixed[k].size();
+            }
+        } else {
+            next = text.find(fixed[k], at);
+        }
+        if (next == std::string::npos || next <= at) return false;
+        parts.push_back(text.substr(at, next - at));
+        at = next + fixed[k].size();
+    }
     return true;
 }
 
@@ -61,8 +100,7 @@ class houseformatter : public CLI::Formatter {
     // address, or a text.
     static std::string textplaceholder(const CLI::Option* o) {
         const std::string& about = o->get_description();
-        static const std::regex filelike(R"(\b(file|list)\b)");
-        if (std::regex_search(about, filelike)) return "FILE";
+        if (hasword(about, "file") || hasword(about, "list")) return "FILE";
         if (about.find("folder") != std::string::npos || about.find(" DIR") != std::string::npos) return "DIR";
         if (about.find("address") != std::string::npos) return "ADDRESS";
         if (o->get_name() == "--dbpath") return "DIR";
@@ -103,28 +141,21 @@ public:
 // CLI11's own messages in the words of the other usage errors: what was
 // given, then what is wrong with it.
 std::string housemessage(const CLI::App& app, const std::string& message) {
-    struct rewrite {
-        const char* pattern;
-        const char* replacement;
-    };
-    static const rewrite REWRITES[] = {
-        {R"(^The following arguments? (was|were) not expected: (.*)$)", "$2: not an argument of this command"},
-        {R"(^(\S+): Value (.*) not in range (\S+) to (\S+)$)", "$1 $2: not a number from $3 to $4"},
-        {R"(^(\S+): (\d+) required (\S+) missing$)", "$1: its value ($3) is missing"},
-        {R"(^(\S+) excludes (\S+)$)", "$1 excludes $2: give one or the other"},
-        {R"(^Could not convert: (\S+) = (.*)$)", "$1 $2: not a value it takes"},
-    };
-    for (const rewrite& r : REWRITES) {
-        const std::regex pattern(r.pattern);
-        if (std::regex_match(message, pattern)) return std::regex_replace(message, pattern, r.replacement);
+    std::vector<std::string> p;
+    if (takeapart(message, {"The following argument was not expected: ", ""}, p) ||
+        takeapart(message, {"The following arguments were not expected: ", ""}, p)) {
+        return p[0] + ": not an argument of this command";
     }
-    static const std::regex required(R"(^(\S+) is required$)");
-    std::smatch m;
-    if (std::regex_match(message, m, required)) {
-        const std::string name = m[1];
-        const CLI::Option* o = app.get_option_no_throw(name);
+    if (takeapart(message, {"", ": Value ", " not in range ", " to ", ""}, p)) {
+        return p[0] + " " + p[1] + ": not a number from " + p[2] + " to " + p[3];
+    }
+    if (takeapart(message, {"", ": ", " required ", " missing"}, p)) return p[0] + ": its value (" + p[2] + ") is missing";
+    if (takeapart(message, {"", " excludes ", ""}, p)) return message + ": give one or the other";
+    if (takeapart(message, {"Could not convert: ", " = ", ""}, p)) return p[0] + " " + p[1] + ": not a value it takes";
+    if (takeapart(message, {"", " is required"}, p)) {
+        const CLI::Option* o = app.get_option_no_throw(p[0]);
         const std::string about = o != nullptr && !o->get_description().empty() ? " (" + o->get_description() + ")" : "";
-        return name + " is missing" + about;
+        return p[0] + " is missing" + about;
     }
     return message;
 }

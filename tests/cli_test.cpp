@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,10 +128,14 @@ TEST(Cli, PlayTellsEveryBookMoveTheSameWay) {
     int book = 0;
     for (const std::string& line : lines(r.out)) {
         if (line.rfind("result ", 0) == 0) continue;
-        static const std::regex moveline(R"(^ *\d+ (black|white) \S+ +(.*)$)");
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, moveline)) << line;
-        const std::string told = m[2];
+        // "%3d %s %-8s %s": the ply, the side, the move, what it was.
+        std::istringstream words(line);
+        int ply = 0;
+        std::string side, played;
+        ASSERT_TRUE(words >> ply >> side >> played) << line;
+        ASSERT_TRUE(side == "black" || side == "white") << line;
+        std::string told;
+        std::getline(words >> std::ws, told);
         const bool known = told.rfind("(opening)", 0) == 0 || told == "(book)" || told.rfind("depth ", 0) == 0;
         EXPECT_TRUE(known) << line;
         EXPECT_EQ(line.find("book move:"), std::string::npos) << line;
