@@ -6,6 +6,7 @@
 
 #include "board/moves.h"
 #include "board/notation.h"
+#include "search/score.h"
 #include "search/searchinfo.h"
 #include "search/statusline.h"
 
@@ -22,7 +23,7 @@ analysisrequest successorrequest(const analysisrequest& request, int moves) {
 }
 
 analysedmove analysed(const position& p, const move& m, const analysisreport& report) {
-    analysedmove a{movestring(m, p), -report.value, report.status, report.result, "", {}};
+    analysedmove a{movestring(m, p), valueofmove(report.value), report.status, report.result, "", {}};
     if (!report.searched) return a;
     a.line = linetext(report.result);
     position q = report.result.root;

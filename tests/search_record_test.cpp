@@ -15,6 +15,7 @@
 #include "interface/hostboard.h"
 #include "interface/init.h"
 #include "interface/state.h"
+#include "search/score.h"
 #include "search/searchstate.h"
 #include "search/statusline.h"
 
@@ -124,7 +125,7 @@ TEST_F(SearchRecord, TheBestLinesCarryTheSuccessorsRecords) {
             EXPECT_GE(found[i - 1].value, found[i].value);
         }
         EXPECT_EQ(found[i].result.plies, 3);
-        EXPECT_EQ(found[i].value, -found[i].result.value);
+        EXPECT_EQ(found[i].value, valueofmove(found[i].result.value));
         EXPECT_EQ(found[i].line, linetext(found[i].result));
         EXPECT_EQ(found[i].line, linefromstatus(found[i].status));
         std::string joined;
