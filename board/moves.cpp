@@ -8,6 +8,7 @@
 
 #include "board/captures.h"
 #include "board/exactdivision.h"
+#include "board/mirrororder.h"
 #include "board/movewalk.h"
 
 namespace vorn {
@@ -147,6 +148,7 @@ void ordermoves(const historytable* history, const position& p, movelist& list, 
 int generatemoves(const historytable* history, const position& p, movelist& list, int hashindex, uint32_t killer) {
     const bool black = p.color == BLACK;
     const int count = black ? writemoves<BLACK>(p, list) : writemoves<WHITE>(p, list);
+    mirrorordermoves(list, count, p);
     // Only the first count slots are ever read, so a bonus for a slot beyond
     // the list has no effect and is not written.
     if (hashindex >= 0 && hashindex < count) list.values[hashindex] += HASHMOVEBONUS;
@@ -168,7 +170,9 @@ int generatemoves(const historytable* history, const position& p, movelist& list
 }
 
 int generatemovesunordered(const position& p, movelist& list) {
-    return p.color == BLACK ? writemoves<BLACK>(p, list) : writemoves<WHITE>(p, list);
+    const int count = p.color == BLACK ? writemoves<BLACK>(p, list) : writemoves<WHITE>(p, list);
+    mirrorordermoves(list, count, p);
+    return count;
 }
 
 int legalmoves(const position& p, movelist& list) {
