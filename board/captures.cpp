@@ -5,7 +5,6 @@
 // bit. Black men use the four up kinds, white men the four down kinds, kings
 // all eight.
 #include "board/captures.h"
-#include "board/mirrororder.h"
 
 #include "board/moves.h"
 
@@ -278,7 +277,6 @@ int generatecaptures(const position& p, movelist& list, int hashindex) {
     } else {
         allcaptures<WHITE>(out, p);
     }
-    mirrorordersides(list, out.count, p.color);
     // Only the first count slots are ever read, so a bonus for a slot beyond
     // the list has no effect and is not written.
     if (hashindex >= 0 && hashindex < out.count) list.values[hashindex] += HASHMOVEBONUS;

@@ -5,7 +5,10 @@
 // mirrored order chosen, white's non-capture moves are put into the order of
 // their black mirrors, and captures and tactical steps of either colour into
 // one order seen from the mover's side. The order changes no list's moves,
-// only their places; the hand-tuned evaluation's search keeps the generator's.
+// only their places, and only in the lists the search makes for itself
+// (search/searchlists.h): the generator, and so the book and the files that
+// keep a move as its index, keep the generator's order, and so does the
+// hand-tuned evaluation's search.
 #pragma once
 
 #include <cstdint>

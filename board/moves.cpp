@@ -8,7 +8,6 @@
 
 #include "board/captures.h"
 #include "board/exactdivision.h"
-#include "board/mirrororder.h"
 #include "board/movewalk.h"
 
 namespace vorn {
@@ -148,7 +147,6 @@ void ordermoves(const historytable* history, const position& p, movelist& list, 
 int generatemoves(const historytable* history, const position& p, movelist& list, int hashindex, uint32_t killer) {
     const bool black = p.color == BLACK;
     const int count = black ? writemoves<BLACK>(p, list) : writemoves<WHITE>(p, list);
-    mirrorordermoves(list, count, p);
     // Only the first count slots are ever read, so a bonus for a slot beyond
     // the list has no effect and is not written.
     if (hashindex >= 0 && hashindex < count) list.values[hashindex] += HASHMOVEBONUS;
@@ -170,9 +168,7 @@ int generatemoves(const historytable* history, const position& p, movelist& list
 }
 
 int generatemovesunordered(const position& p, movelist& list) {
-    const int count = p.color == BLACK ? writemoves<BLACK>(p, list) : writemoves<WHITE>(p, list);
-    mirrorordermoves(list, count, p);
-    return count;
+    return p.color == BLACK ? writemoves<BLACK>(p, list) : writemoves<WHITE>(p, list);
 }
 
 int legalmoves(const position& p, movelist& list) {

@@ -3,10 +3,10 @@
 #include "board/captures.h"
 #include "board/directions.h"
 #include "board/hashkeys.h"
-#include "board/mirrororder.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "search/search.h"
+#include "search/searchlists.h"
 #include "search/searchstate.h"
 
 namespace vorn {
@@ -227,7 +227,7 @@ int capturesearch(searchinfo* si, const position& p, int alpha, int beta) {
     if (!hascapture(p)) return evaluation(p, si->counts, alpha, 0, database.maxpieces);
 
     movelist list;
-    const int n = generatecaptures(p, list, NOHASHMOVE);
+    const int n = searchcaptures(p, list, NOHASHMOVE);
     const nodecontext node = savecontext(si);
     int best = -WINSCORE;
     // Captures are searched in generation order; the first one above alpha

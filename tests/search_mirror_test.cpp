@@ -19,6 +19,7 @@
 #include "eval/learned/weightsfile.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/searchlists.h"
 #include "search/searchstate.h"
 #include "tests/randompositions.h"
 
@@ -111,9 +112,9 @@ TEST(MirrorOrder, APositionAndItsMirrorListTheirMovesAlike) {
         int (*generate)(const position&, movelist&);
     };
     const listkind kinds[] = {
-        {"captures", [](const position& p, movelist& l) { return generatecaptures(p, l, NOHASHMOVE); }},
-        {"ordered steps", [](const position& p, movelist& l) { return generatemoves(nullptr, p, l, 1, 0); }},
-        {"steps", generatemovesunordered},
+        {"captures", [](const position& p, movelist& l) { return searchcaptures(p, l, 1); }},
+        {"ordered steps", [](const position& p, movelist& l) { return searchsteps(nullptr, p, l, 1, 0); }},
+        {"root moves", orderedmoves},
         {"shots", shotmoves},
         {"threats", threatmoves},
     };
@@ -133,6 +134,28 @@ TEST(MirrorOrder, APositionAndItsMirrorListTheirMovesAlike) {
         }
     }
     choosemirroredorder(false);
+}
+
+// The book and the files keep a move as its index in the generator's
+// order: the mirrored order leaves the generator's own lists as they are.
+TEST(MirrorOrder, TheGeneratorKeepsItsOrder) {
+    for (const position& p : orderpositions()) {
+        movelist plain[3], chosen[3];
+        int n[3];
+        n[0] = generatecaptures(p, plain[0], 1);
+        n[1] = generatemoves(nullptr, p, plain[1], 1, 0);
+        n[2] = legalmoves(p, plain[2]);
+        choosemirroredorder(true);
+        const int m[3] = {generatecaptures(p, chosen[0], 1), generatemoves(nullptr, p, chosen[1], 1, 0),
+                          legalmoves(p, chosen[2])};
+        choosemirroredorder(false);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(n[k], m[k]) << positiontext(p);
+            for (int i = 0; i < n[k]; ++i) {
+                ASSERT_TRUE(plain[k].moves[i] == chosen[k].moves[i]) << positiontext(p) << " list " << k << " " << i;
+            }
+        }
+    }
 }
 
 }  // namespace
