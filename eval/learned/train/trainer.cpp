@@ -201,10 +201,12 @@ void heldlosses(const weighttable& table, const std::vector<sample>& held, const
                       }) / n;
 }
 
+// The hand-tuned values' mean loss over the chosen records; chunk 0 sums
+// them in one run, in order, as the scale's fit always has.
 double handloss(const std::vector<trainingrecord>& records, const std::vector<size_t>& chosen, double scale,
-                int threads) {
+                int threads, size_t chunk = PASSCHUNK) {
     if (chosen.empty()) return 0;
-    return parallelsum(chosen.size(), PASSCHUNK, threads,
+    return parallelsum(chosen.size(), chunk == 0 ? chosen.size() : chunk, threads,
                        [&](size_t first, size_t last) {
                            double sum = 0;
                            for (size_t k = first; k < last; ++k) {
@@ -220,22 +222,6 @@ std::vector<size_t> allindices(size_t n) {
     std::vector<size_t> all(n);
     for (size_t i = 0; i < n; ++i) all[i] = i;
     return all;
-}
-
-double fittedscale(const std::vector<trainingrecord>& records, int threads) {
-    // Golden-section search of the loss over the scale, in the log.
-    const std::vector<size_t> all = allindices(records.size());
-    double lo = std::log(10.0), hi = std::log(5000.0);
-    const double ratio = (std::sqrt(5.0) - 1) / 2;
-    for (int k = 0; k < 40; ++k) {
-        const double a = hi - ratio * (hi - lo), b = lo + ratio * (hi - lo);
-        if (handloss(records, all, std::exp(a), threads) < handloss(records, all, std::exp(b), threads)) {
-            hi = b;
-        } else {
-            lo = a;
-        }
-    }
-    return std::exp((lo + hi) / 2);
 }
 
 double seconds() {
@@ -257,7 +243,25 @@ double blendedtarget(const trainingrecord& r, double scale, double labelshare) {
     return (1 - labelshare) * result + labelshare * sigmoid(r.label / scale);
 }
 
-double fittedscale(const std::vector<trainingrecord>& records) { return fittedscale(records, 1); }
+
+// The scale sets the table, so its losses are summed in one run in record
+// order, whatever the threads: the same files give the same table.
+double fittedscale(const std::vector<trainingrecord>& records) {
+    // Golden-section search of the loss over the scale, in the log.
+    const std::vector<size_t> all = allindices(records.size());
+    const int threads = 1;
+    double lo = std::log(10.0), hi = std::log(5000.0);
+    const double ratio = (std::sqrt(5.0) - 1) / 2;
+    for (int k = 0; k < 40; ++k) {
+        const double a = hi - ratio * (hi - lo), b = lo + ratio * (hi - lo);
+        if (handloss(records, all, std::exp(a), threads, 0) < handloss(records, all, std::exp(b), threads, 0)) {
+            hi = b;
+        } else {
+            lo = a;
+        }
+    }
+    return std::exp((lo + hi) / 2);
+}
 
 weighttable train(const std::vector<trainingrecord>& records, const trainsettings& settings, trainreport& report,
                   const std::function<void(const epochreport&)>& onepoch, const std::function<void(uint64_t)>& step) {
@@ -268,7 +272,7 @@ weighttable train(const std::vector<trainingrecord>& records, const trainsetting
     report = trainreport{};
     report.trained = trainindex.size();
     report.heldout = heldindex.size();
-    report.scale = settings.scale > 0 ? settings.scale : fittedscale(records, threads);
+    report.scale = settings.scale > 0 ? settings.scale : fittedscale(records);
     report.handloss = handloss(records, heldindex, report.scale, threads);
     std::vector<sample> training = makesamples(records, trainindex, report.scale, settings.labelshare, threads);
     const std::vector<sample> held = makesamples(records, heldindex, report.scale, settings.labelshare, threads);
