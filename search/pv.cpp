@@ -11,6 +11,7 @@
 #include "search/hashtable.h"
 #include "search/searchresult.h"
 #include "search/search.h"
+#include "search/searchlists.h"
 
 namespace vorn {
 
@@ -32,8 +33,8 @@ int pvline(searchinfo* si, const position& p, move* line, int most) {
         std::atomic_ref<hashentry>(*slot).compare_exchange_strong(e, marked, std::memory_order_relaxed);
         const int i = entrybest(marked.data);
         movelist list;
-        int n = generatecaptures(q, list, i);
-        if (n == 0) n = generatemoves(&si->history, q, list, i, 0);
+        int n = searchcaptures(q, list, i);
+        if (n == 0) n = searchsteps(&si->history, q, list, i, 0);
         if (n == 0 || i >= n) break;
         if (written < most) line[written++] = list.moves[i];
         makemove(q, list.moves[i]);
