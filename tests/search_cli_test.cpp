@@ -51,6 +51,30 @@ TEST(SearchCli, BenchSignature) {
     EXPECT_NE(r.out.find("depth 13: 2853578 nodes in "), std::string::npos) << r.out;
 }
 
+// The selective search has a signature of its own; the bench knows no
+// third search.
+TEST(SearchCli, BenchSignatureOfTheSelectiveSearch) {
+    const runresult r = run("bench 13 --search 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("depth 13: 1098613 nodes in "), std::string::npos) << r.out;
+    const runresult fullwidth = run("bench 13 --search 0");
+    EXPECT_NE(fullwidth.out.find("depth 13: 2853578 nodes in "), std::string::npos) << fullwidth.out;
+    for (const char* bad : {"bench 5 --search 2", "bench 5 --search -1", "bench 5 --search x"}) {
+        EXPECT_EQ(run(bad).status, 2) << bad;
+    }
+}
+
+// The shot suite at a fixed depth: every position read, a line each and the
+// tally.
+TEST(SearchCli, BenchShotsSearchesTheSuite) {
+    const runresult r = run("bench 5 --shots --search 1", true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\nshots: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot be read"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" solved\n"), std::string::npos) << r.out;
+    EXPECT_EQ(run("bench --shots --time 0").status, 2);
+}
+
 // A comparison searches each position on every count in turn: the one-thread
 // searches, each after a search on two threads, still add up to the
 // signature (twice, over two rounds), and the later count is set against the
