@@ -64,6 +64,25 @@ TEST(SearchCli, BenchSignatureOfTheSelectiveSearch) {
     }
 }
 
+// --search chooses the search of one run: at a fixed depth the selective
+// search visits fewer nodes; the flag takes the setting's range only.
+TEST(SearchCli, AnalyzeSearchesWithTheSearchOfTheRun) {
+    const std::string middle = "analyze B:W17,20,21,22,26,29,30,31,32:B1,2,4,5,6,9,10,12,19 --depth 13 --book 0";
+    const auto nodes = [](const std::string& out) {
+        const size_t at = out.find("  nodes ");
+        return at == std::string::npos ? 0ull : std::stoull(out.substr(at + 8));
+    };
+    const runresult full = run(middle + " --search 0", true);
+    const runresult selective = run(middle + " --search 1", true);
+    ASSERT_EQ(full.status, 0) << full.out;
+    ASSERT_EQ(selective.status, 0) << selective.out;
+    EXPECT_GT(nodes(selective.out), 0u) << selective.out;
+    EXPECT_LT(nodes(selective.out), nodes(full.out)) << selective.out << full.out;
+    for (const char* bad : {" --search 2", " --search -1", " --search one"}) {
+        EXPECT_EQ(run(middle + bad).status, 2) << bad;
+    }
+}
+
 // The shot suite at a fixed depth: every position read, a line each and the
 // tally.
 TEST(SearchCli, BenchShotsSearchesTheSuite) {
