@@ -12,6 +12,7 @@
 #include "log/console.h"
 #include "search/analysis.h"
 #include "search/helpers.h"
+#include "search/searchoptions.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 #include "search/statusline.h"
@@ -60,6 +61,7 @@ void searchposition(const position& p, const analysisrequest& request, int32_t* 
 
     move best{0, 0, 0, 0};
     setsearchthreads(usablethreads(interfaceglobals.values.threads));
+    choosesearch(interfaceglobals.values.search);
     report.value = analysissearch(&si, p, list, limits, best);
     report.searched = true;
     report.result = si.result;
