@@ -136,9 +136,12 @@ class job {
         ::kill(-pid_, SIGKILL);
         int raw = 0;
         waitpid(pid_, &raw, 0);
-        const auto deadline = clock::now() + std::chrono::seconds(10);
+        // Its processes may take seconds to go (the plan's jobs took two
+        // after make was killed).
+        const auto deadline = clock::now() + std::chrono::seconds(60);
         while (::kill(-pid_, 0) == 0 && clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_NE(::kill(-pid_, 0), 0) << "a killed job's processes outlived it by a minute";
         pid_ = -1;
     }
 
