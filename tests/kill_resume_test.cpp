@@ -374,7 +374,8 @@ TEST(KillResume, TheDistancePassKilledAtRandomMomentsEndsWithTheSameFiles) {
     const runresult whole = runtoend(timed, scratch.parent_path() / "distance-timing.log");
     ASSERT_EQ(whole.status, 0);
     std::mt19937 rng(20270104);
-    const killrecord r = killuntilcomplete(pass, work.parent_path() / "distance-kill.log", whole.seconds, rng,
+    const killrecord r = killuntilcomplete(pass, work, work.parent_path() / "distance-kill.log",
+                                           filesdone(work, files, {}), rng,
                                            [&](int kill) { expectwholefiles(work, files, {}, kill); });
     ASSERT_EQ(r.status, 0) << "the run after " << r.kills << " kills did not complete";
     EXPECT_GE(r.kills, 1);
