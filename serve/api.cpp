@@ -1,6 +1,7 @@
 // The JSON API of vorn serve.
 #include "serve/api.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -301,17 +302,18 @@ answer pdnreadrequest(const std::string& body) {
         return a;
     }
     const std::vector<pdnrecord> games = readpdn(j["text"].get<std::string>());
-    if (games.empty()) return failure(400, "the PDN text holds no game");
     const json& number = j["game"];
-    if (!number.is_number_integer() || number.get<long long>() < 1 ||
-        number.get<long long>() > static_cast<long long>(games.size())) {
+    const long long count = static_cast<long long>(games.size());
+    const bool counts = number.is_number_integer() && number.get<long long>() >= 1;
+    if (!counts || (count > 0 && number.get<long long>() > count)) {
         return failure(400, "\"game\" must be the number of a game of the text, from 1 to " +
-                                std::to_string(games.size()));
+                                std::to_string(std::max(1LL, count)));
     }
     json list = json::array();
     for (const pdnrecord& g : games) list.push_back(gamesummaryjson(g));
     a.body["list"] = list;
-    a.body["game"] = gamejson(games[static_cast<size_t>(number.get<long long>() - 1)]);
+    // A text with no game answers an empty list.
+    a.body["game"] = count == 0 ? json(nullptr) : gamejson(games[static_cast<size_t>(number.get<long long>() - 1)]);
     return a;
 }
 

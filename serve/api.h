@@ -52,7 +52,8 @@ answer replayrequest(const std::string& body);
 // them, each in full as gamejson (serve/pdnjson.h) gives it, {"games": [...]};
 // for a body within BODYLIMIT. With "game": N (1 for the first), a body
 // within PDNBODYLIMIT: {"list": [...], "game": G}, every game as
-// gamesummaryjson gives it and game N in full.
+// gamesummaryjson gives it and game N in full (null, with an empty list,
+// for a text that holds no game).
 answer pdnreadrequest(const std::string& body);
 // POST /api/pdn/write {"tags": [[name, value], ...], "fen": F, "comments":
 // [...], "moves": [...], "result": R}: the game as a PDN record, {"text": T};

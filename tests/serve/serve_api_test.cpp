@@ -610,9 +610,10 @@ TEST_F(ServeApi, ALargePdnTextIsReadOneGameAtATime) {
         EXPECT_EQ(status, 400) << c.number;
         EXPECT_NE(body["error"].get<std::string>().find(c.message), std::string::npos) << body.dump();
     }
+    // A text with no game in it: an empty list.
     std::tie(status, body) = post("/api/pdn/read", json{{"text", ""}, {"game", 1}}.dump());
-    EXPECT_EQ(status, 400);
-    EXPECT_NE(body["error"].get<std::string>().find("no game"), std::string::npos) << body.dump();
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, json({{"list", json::array()}, {"game", nullptr}}));
 
     // The route's own limit, and the one of every other route.
     const std::string far(PDNBODYLIMIT + 1, ' ');
