@@ -20,9 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-// How long a stop waits for the engine to become idle.
-constexpr int STOPWAITMS = 5000;
-
 // The body as a JSON object, or the answer that says why it is not one.
 bool readobject(const std::string& body, json& j, answer& refused, size_t limit = BODYLIMIT) {
     if (body.size() > limit) {
@@ -284,37 +281,50 @@ answer replayrequest(const std::string& body) {
     return a;
 }
 
+namespace {
+
+// Every game of a text in full.
+answer everygame(const std::string& text) {
+    answer a;
+    json games = json::array();
+    for (const pdnrecord& g : readpdn(text)) games.push_back(gamejson(g));
+    a.body["games"] = games;
+    return a;
+}
+
+// The list of a text's games and the one numbered in full; a text with no
+// game answers an empty list.
+answer onegame(const std::string& text, const json& number) {
+    const std::vector<pdnrecord> games = readpdn(text);
+    const long long count = static_cast<long long>(games.size());
+    if (!number.is_number_integer() || number.get<long long>() < 1 || (count > 0 && number.get<long long>() > count)) {
+        return failure(400, "\"game\" must be the number of a game of the text, from 1 to " +
+                                std::to_string(std::max(1LL, count)));
+    }
+    answer a;
+    json list = json::array();
+    for (const pdnrecord& g : games) list.push_back(gamesummaryjson(g));
+    a.body["list"] = list;
+    a.body["game"] = count == 0 ? json(nullptr) : gamejson(games[static_cast<size_t>(number.get<long long>() - 1)]);
+    return a;
+}
+
+}  // namespace
+
 answer pdnreadrequest(const std::string& body) {
     answer a;
     json j;
     if (!readobject(body, j, a, PDNBODYLIMIT) || !knownmembers(j, {"text", "game"}, a)) return a;
     if (!j.contains("text") || !j["text"].is_string()) return failure(400, "\"text\" must be the PDN text");
-    if (!j.contains("game")) {
-        // Every game in full runs to some fifty times the text: a text of
-        // more than one body's size names the game it wants.
-        if (body.size() > BODYLIMIT) {
-            return failure(400, "the request body is larger than " + std::to_string(BODYLIMIT) +
-                                    " bytes: name the game to read (\"game\")");
-        }
-        json games = json::array();
-        for (const pdnrecord& g : readpdn(j["text"].get<std::string>())) games.push_back(gamejson(g));
-        a.body["games"] = games;
-        return a;
+    const std::string text = j["text"].get<std::string>();
+    if (j.contains("game")) return onegame(text, j["game"]);
+    // Every game in full runs to some fifty times the text: a text of more
+    // than one body's size names the game it wants.
+    if (body.size() > BODYLIMIT) {
+        return failure(400, "the request body is larger than " + std::to_string(BODYLIMIT) +
+                                " bytes: name the game to read (\"game\")");
     }
-    const std::vector<pdnrecord> games = readpdn(j["text"].get<std::string>());
-    const json& number = j["game"];
-    const long long count = static_cast<long long>(games.size());
-    const bool counts = number.is_number_integer() && number.get<long long>() >= 1;
-    if (!counts || (count > 0 && number.get<long long>() > count)) {
-        return failure(400, "\"game\" must be the number of a game of the text, from 1 to " +
-                                std::to_string(std::max(1LL, count)));
-    }
-    json list = json::array();
-    for (const pdnrecord& g : games) list.push_back(gamesummaryjson(g));
-    a.body["list"] = list;
-    // A text with no game answers an empty list.
-    a.body["game"] = count == 0 ? json(nullptr) : gamejson(games[static_cast<size_t>(number.get<long long>() - 1)]);
-    return a;
+    return everygame(text);
 }
 
 answer pdnwriterequest(const std::string& body) {

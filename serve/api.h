@@ -22,6 +22,9 @@ constexpr size_t LARGESTBODYLIMIT = PDNBODYLIMIT;
 // The largest body the request of that path reads.
 size_t bodylimit(const std::string& path);
 
+// How long a stop waits for the engine to become idle.
+constexpr int STOPWAITMS = 5000;
+
 // The task that holds the engine while it analyses for a stream.
 constexpr const char* ANALYSISTASK = "an analysis";
 // The time a move may take, in seconds.

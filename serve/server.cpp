@@ -29,10 +29,6 @@ using nlohmann::json;
 constexpr auto POLLINTERVAL = std::chrono::milliseconds(5);
 constexpr auto KEEPALIVE = std::chrono::milliseconds(250);
 
-// How long a stream whose page went away, or the server's end, waits for
-// the engine to stop.
-constexpr int STOPWAITMS = 5000;
-
 struct contenttype {
     const char* extension;
     const char* type;
