@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,13 @@
 #include "cli/cli.h"
 #include "cli/commandline.h"
 #include "db/databases.h"
+#include "db/distance.h"
+#include "db/distancelookup.h"
 #include "db/lookup.h"
 #include "db/resolve.h"
 #include "interface/settings.h"
 #include "interface/state.h"
+#include "platform/platform.h"
 
 namespace vorn::cli {
 namespace {
@@ -50,35 +54,90 @@ std::string keytext(const slicekey& k) {
 // larger set, which lookups page in from the block files.
 void printcache() {
     const databasestate& db = database;
-    const double share = db.totalblocks > 0 ? 100.0 * static_cast<double>(std::min(db.cachesize, db.totalblocks)) /
-                                                  static_cast<double>(db.totalblocks)
-                                            : 100.0;
+    if (db.totalblocks == 0) {
+        std::printf("cache: %" PRId64 " blocks, %d MB: empty, there are no blocks to hold\n", db.cachesize, dbcachemb());
+        return;
+    }
+    const double share = 100.0 * static_cast<double>(std::min(db.cachesize, db.totalblocks)) /
+                         static_cast<double>(db.totalblocks);
     std::printf("cache: %" PRId64 " blocks, %d MB: %s (%.1f%% of the blocks)\n", db.cachesize, dbcachemb(),
                 db.cachesize >= db.totalblocks ? "holds every block" : "holds a part, the rest paged from disk",
                 share);
 }
 
-void printinfo() {
+// The folders the set-up looked in, in turn: the one asked for; else the
+// working directory, and when that holds none the default folder (beside
+// the program, or the user's data folder of an installed one).
+std::vector<std::string> foldersread(const std::string& asked) {
+    if (!asked.empty()) return {asked};
+    const std::string here = platform::currentdirectory() + " (the working directory)";
+    if (!database.folder.empty()) return {here, database.folder};
+    const std::string fallback = platform::defaultdatabasefolder();
+    if (database.maxpieces > 0 || fallback.empty()) return {here};
+    return {here, fallback};
+}
+
+// "/a (no such folder) or /b".
+std::string folderlist(const std::vector<std::string>& folders, const std::string& asked) {
+    std::string text;
+    for (const std::string& f : folders) {
+        if (!text.empty()) text += " or ";
+        text += f;
+    }
+    std::error_code error;
+    if (!asked.empty() && !std::filesystem::is_directory(asked, error)) text += " (no such folder)";
+    return text;
+}
+
+// The folder the files were read from, as the set-up found it.
+std::string folderread() {
+    return database.folder.empty() ? platform::currentdirectory() + " (the working directory)" : database.folder;
+}
+
+// The log of the set-up, without the lines of files that are not there:
+// the list of files says those in words.
+void printlog() {
+    std::printf("log:\n");
+    for (const std::string& line : loglines) {
+        const size_t start = line.find_first_not_of('\n');
+        if (start == std::string::npos || line.find("is null!") != std::string::npos) continue;
+        std::printf("  %s\n", line.c_str() + start);
+    }
+}
+
+void printfiles() {
     const databasestate& db = database;
-    std::printf("folder: %s\n", db.folder.empty() ? "(the working directory)" : db.folder.c_str());
     std::printf("largest database: %d pieces (maxpieces %d, at most %d a side)\n", db.largest, db.maxpieces,
                 db.maxperside);
     for (int slot = 0; slot < DBFILECOUNT; ++slot) {
         const dbfile& f = db.files[slot];
-        if (f.indexpath.empty()) continue;
+        if (f.indexpath.empty()) {
+            if (slot < 6) {
+                std::printf("  no %d-piece files (%s, %s)\n", slot + 2, dbfilename(slot, "idx").c_str(),
+                            dbfilename(slot, "cpr").c_str());
+            }
+            continue;
+        }
         std::printf("  %-12s %s, %" PRId64 " blocks from global block %" PRId64 ", block file %" PRId64 " bytes\n",
                     dbfilename(slot, "idx").c_str(), f.blocks ? "in use" : "left out", f.indexblocks, f.filebase,
                     f.filebytes);
+    }
+}
+
+void printinfo(const std::string& asked) {
+    const databasestate& db = database;
+    if (db.largest == 0) {
+        std::printf("folder: none found\n");
+        std::printf("databases: none: no database files in %s\n", folderlist(foldersread(asked), asked).c_str());
+    } else {
+        std::printf("folder: %s\n", folderread().c_str());
+        printfiles();
     }
     std::printf("blocks: %" PRId64 " (at most %" PRId64 "), %" PRId64 " preloaded\n", db.totalblocks, db.maxblocks,
                 db.preloaded);
     printcache();
     std::printf("block starts: %" PRId64 " KB\n", db.indexingbytes / 1024);
-    std::printf("log:\n");
-    for (const std::string& line : loglines) {
-        const size_t start = line.find_first_not_of('\n');
-        if (start != std::string::npos) std::printf("  %s\n", line.c_str() + start);
-    }
+    printlog();
 }
 
 bool readcachemb(const std::string& text, int64_t& mb) {
@@ -109,6 +168,30 @@ int valuerank(int value) {
     }
 }
 
+// The winner's moves up to the conversion, that one included, of a won or
+// lost position (for its side to move or the opponent); 0 when the
+// distance files do not tell.
+int conversionmoves(const position& p, int value) {
+    if (!dbhasdistances() || (value != DB_WIN && value != DB_LOSS)) return 0;
+    const int d = dbresolveddistance(p, value);
+    return d < 0 ? 0 : d + 1;
+}
+
+// The same after a move, for the side that makes it.
+int conversionmovesafter(const position& p, const move& m, int movervalue) {
+    if (movervalue == DB_WIN && dbhasdistances() && isconversionmove(m, p.color)) return 1;
+    const int after = conversionmoves(aftermove(p, m), movervalue == DB_WIN ? DB_LOSS : DB_WIN);
+    return after == 0 ? 0 : movervalue == DB_WIN ? after + 1 : after;
+}
+
+// ", converts in 7 moves" for a win, ", the opponent converts in 7 moves"
+// for a loss, nothing without a distance.
+std::string distancewords(int value, int moves) {
+    if (moves <= 0) return "";
+    const std::string count = std::to_string(moves) + (moves == 1 ? " move" : " moves");
+    return value == DB_WIN ? ", converts in " + count : ", the opponent converts in " + count;
+}
+
 // Every move with its value by the databases, the best first.
 void printmoves(const position& p) {
     movelist list;
@@ -117,15 +200,42 @@ void printmoves(const position& p) {
         std::printf("no move: %s has lost\n", p.color == BLACK ? "Black" : "White");
         return;
     }
-    std::vector<std::pair<int, std::string>> rows;
+    struct row {
+        int value;
+        int moves;  // to the conversion, 0 when not known
+        std::string text;
+    };
+    std::vector<row> rows;
     for (int i = 0; i < n; ++i) {
         const int value = movervalue(dbresolvedvalue(aftermove(p, list.moves[i])));
-        rows.emplace_back(value, movestring(list.moves[i], p));
+        rows.push_back(row{value, conversionmovesafter(p, list.moves[i], value), movestring(list.moves[i], p)});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return valuerank(a.first) < valuerank(b.first); });
+    // The fastest win first, the slowest loss before the faster ones.
+    std::stable_sort(rows.begin(), rows.end(), [](const row& a, const row& b) {
+        if (valuerank(a.value) != valuerank(b.value)) return valuerank(a.value) < valuerank(b.value);
+        return a.value == DB_WIN ? a.moves < b.moves : a.value == DB_LOSS && a.moves > b.moves;
+    });
     std::printf("moves by the databases:\n");
-    for (const auto& [value, text] : rows) std::printf("  %-8s %s\n", text.c_str(), valueword(value));
+    for (const row& r : rows) {
+        std::printf("  %-8s %s%s\n", r.text.c_str(), valueword(r.value), distancewords(r.value, r.moves).c_str());
+    }
+}
+
+// A position whose game is over needs no database: the side to move has
+// no move (or no piece) and has lost, or its opponent has no piece left.
+bool printgameover(const position& p) {
+    const char* mover = p.color == BLACK ? "Black" : "White";
+    const char* other = p.color == BLACK ? "White" : "Black";
+    movelist list;
+    if (legalmoves(p, list) == 0) {
+        std::printf("loss: %s has no move, the game is over\n", mover);
+        return true;
+    }
+    if ((p.color == BLACK ? whitepieces(p) : blackpieces(p)) == 0) {
+        std::printf("win: %s has no piece left, the game is over\n", other);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -165,7 +275,11 @@ int dbcommand(const arguments& args) {
     options.preload = false;
     dbinit(cachemb, folder, progress, sizeof progress, keeplog, nullptr, options);
     if (info) {
-        printinfo();
+        printinfo(folder);
+        dbfree();
+        return 0;
+    }
+    if (printgameover(p)) {
         dbfree();
         return 0;
     }
@@ -173,9 +287,11 @@ int dbcommand(const arguments& args) {
     const piececount c = countpieces(p);
     const bool covered = database.maxpieces > 0 && c.bm + c.bk + c.wm + c.wk <= database.maxpieces;
     const int value = covered && dbnotstored(p) ? DB_UNKNOWN : dbprobe(p, 0, c, where);
-    std::printf("%s", valueword(value));
+    std::printf("%s%s", valueword(value), distancewords(value, conversionmoves(p, value)).c_str());
     if (covered && dbnotstored(p)) {
-        std::printf(" (a capture to make: not stored; by its captures: %s)", valueword(dbbestovermoves(p)));
+        const int resolved = dbbestovermoves(p);
+        std::printf(" (a capture to make: not stored; by its captures: %s%s)", valueword(resolved),
+                    distancewords(resolved, conversionmoves(p, resolved)).c_str());
     } else if (where.slice >= 0) {
         std::printf(" slice %d %s", where.slice, keytext(where.key).c_str());
         if (where.singlevalue) {
@@ -185,7 +301,7 @@ int dbcommand(const arguments& args) {
         }
         if (where.mirrored) std::printf(" mirrored");
     } else if (database.maxpieces == 0) {
-        std::printf(" (no databases)");
+        std::printf(": no databases in %s", folderlist(foldersread(folder), folder).c_str());
     } else {
         std::printf(" (beyond the databases)");
     }

@@ -2,6 +2,7 @@
 // kings and the back rank; and the value of a won database position.
 #include "eval/evaluation.h"
 
+#include "db/distancelookup.h"
 #include "db/lookup.h"
 #include "eval/bits.h"
 #include "eval/learned/learnedeval.h"
@@ -184,11 +185,11 @@ int evaluation(const position& p, const piececount& c, int bound, int noprobe, i
             case DB_DRAW:
                 return 0;
             case DB_WIN:
-                return dbwinvalue(p, c);
+                return dbwinvalue(p, c) - dbdistancecost(p, 1);
             case DB_LOSS: {
                 position q = p;
                 q.color ^= 3;
-                return -dbwinvalue(q, c);
+                return dbdistancecost(p, 1) - dbwinvalue(q, c);
             }
             default:
                 break;
