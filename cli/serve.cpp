@@ -28,7 +28,6 @@ int servecommand(const arguments& args) {
     setupcommand(app, "vorn serve --port 8123");
     runsettings run;
     app.add_option("--port", options.port, "the port to listen on (0: any free port)")
-        ->type_name("PORT")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
     app.add_option("--bind", options.bind, "the address to listen on; only requests to its names are answered")

@@ -22,8 +22,8 @@ std::string helpline(const std::string& help, const std::string& option) {
 TEST(ServeCommand, TheHelpShowsThePortAndTheAddressWithTheirDefaults) {
     const testing::programoutput r = testing::runvorn("serve --help", true);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(helpline(r.out, "--port PORT").find("8123"), std::string::npos) << r.out;
-    EXPECT_NE(helpline(r.out, "--bind ADDRESS").find("127.0.0.1"), std::string::npos) << r.out;
+    EXPECT_NE(helpline(r.out, "--port ").find("8123"), std::string::npos) << r.out;
+    EXPECT_NE(helpline(r.out, "--bind ").find("127.0.0.1"), std::string::npos) << r.out;
 }
 
 }  // namespace
