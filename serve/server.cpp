@@ -191,11 +191,18 @@ void stopengine() {
 }
 
 // The page of a stream went away before the analysis ended: the analysis
-// is stopped, once, and only while it is what holds the engine.
+// is stopped, once. The flag is raised only while the analysis holds the
+// engine, a millisecond at a time, so that a move another page asks for
+// as soon as the engine is free plays on.
 void abandonanalysis(analysisstream& stream) {
     if (stream.finished || stream.stopped) return;
     stream.stopped = true;
-    if (currenttask() == ANALYSISTASK) stopengine();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(STOPWAITMS);
+    while (currenttask() == ANALYSISTASK && std::chrono::steady_clock::now() < deadline) {
+        double waited = 0;
+        bool idle = false;
+        stopsearch(1, waited, idle);
+    }
 }
 
 bool streamanalysis(analysisstream& stream, httplib::DataSink& sink) {
