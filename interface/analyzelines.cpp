@@ -38,11 +38,6 @@ bool raised(const int32_t* flag) { return flag && std::atomic_ref<const int32_t>
 
 }  // namespace
 
-std::string linefromstatus(const std::string& status) {
-    const size_t at = status.find(" pv ");
-    return at == std::string::npos ? std::string() : status.substr(at + 4);
-}
-
 std::vector<analysedmove> analysemoves(const position& p, const analysisrequest& request, bool& interrupted) {
     movelist list;
     const int n = legalmoves(p, list);

@@ -31,7 +31,4 @@ std::vector<analysedmove> analysemoves(const position& p, int mode, int maxdepth
 // rest are left out; interrupted then tells so.
 std::vector<analysedmove> analysemoves(const position& p, const analysisrequest& request, bool& interrupted);
 
-// The best line of a status line: the moves after its " pv ", or "".
-std::string linefromstatus(const std::string& status);
-
 }  // namespace vorn

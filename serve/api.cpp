@@ -468,8 +468,8 @@ answer linesrequest(const std::string& body) {
     endtask();
     json list = json::array();
     for (size_t i = 0; i < found.size() && static_cast<int>(i) < lines; ++i) {
-        // The moves that follow the move, as a status line's best line.
-        const std::vector<std::string> line = readstatus(found[i].status).pv;
+        // The moves that follow the move: the best line of its status record.
+        const std::vector<std::string>& line = found[i].moves;
         list.push_back({{"move", found[i].move}, {"value", found[i].value}, {"line", line}});
     }
     a.body["lines"] = list;

@@ -127,7 +127,7 @@ TEST_F(SearchRecord, TheBestLinesCarryTheSuccessorsRecords) {
         EXPECT_EQ(found[i].result.plies, 3);
         EXPECT_EQ(found[i].value, valueofmove(found[i].result.value));
         EXPECT_EQ(found[i].line, linetext(found[i].result));
-        EXPECT_EQ(found[i].line, linefromstatus(found[i].status));
+        EXPECT_NE(found[i].status.find(" pv " + found[i].line), std::string::npos) << found[i].status;
         std::string joined;
         for (const std::string& m : found[i].moves) joined += (m.size() < 5 ? std::string(5 - m.size(), ' ') : "") + m + " ";
         EXPECT_EQ(joined.size(), found[i].line.size());
