@@ -7,6 +7,7 @@
 #include "cli/commandline.h"
 #include "game/pdn.h"
 #include "game/pdnfile.h"
+#include "game/record.h"
 
 namespace vorn::cli {
 namespace {

@@ -23,6 +23,7 @@
 #include "eval/learned/learnedeval.h"
 #include "eval/learned/trainingdata.h"
 #include "eval/learned/weightsfile.h"
+#include "game/openings.h"
 #include "game/rules.h"
 #include "log/progress.h"
 #include "platform/platform.h"
@@ -135,20 +136,6 @@ playedgame playgame(const opening& start, uint64_t seed, const selfplayoptions& 
         r.result = static_cast<int8_t>(r.p.color == BLACK ? game.blackresult : -game.blackresult);
     }
     return game;
-}
-
-bool readopenings(const std::string& file, std::vector<opening>& openings) {
-    std::ifstream in(file);
-    std::string error;
-    if (!in) {
-        std::fprintf(stderr, "vorn selfplay: cannot read %s\n", file.c_str());
-        return false;
-    }
-    if (!readopeninglist(in, openings, error)) {
-        std::fprintf(stderr, "vorn selfplay: %s %s\n", file.c_str(), error.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool loadplayingweights(const std::string& file) {
@@ -264,7 +251,11 @@ int selfplaycommand(const arguments& args) {
         return 2;
     }
     std::vector<opening> openings;
-    if (!readopenings(o.openings, openings)) return 1;
+    std::string problem;
+    if (!readopeningfile(o.openings, openings, problem)) {
+        std::fprintf(stderr, "vorn selfplay: %s\n", problem.c_str());
+        return 1;
+    }
     initevaluation();
     if (!o.weights.empty() && !loadplayingweights(o.weights)) return 1;
     if (!o.dbpath.empty()) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/writeall.h"
 
 namespace vorn::platform {
 
@@ -207,17 +208,6 @@ bool parsenumber(const std::string& text, int32_t& number) {
     if (text[0] == '-') value = -value;
     if (value < INT32_MIN || value > INT32_MAX) return false;
     number = static_cast<int32_t>(value);
-    return true;
-}
-
-bool writeall(int fd, const std::string& content) {
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
     return true;
 }
 
