@@ -1,7 +1,6 @@
 // getmove through the shared library, loaded as a host loads it: every answer
 // is the position after a legal move, the light cells are never touched, and
 // the play-now flag stops a long search at once.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,30 +8,28 @@
 #include <cstring>
 #include <thread>
 
+#include "game/enginelibrary.h"
 #include "interface/hostboard.h"
 #include "tests/randompositions.h"
 
 namespace vorn {
 namespace {
 
-using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
-
 class HostGetmove : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        library = dlopen(VORN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        getmove = reinterpret_cast<getmovefunction>(dlsym(library, "getmove"));
-        ASSERT_NE(getmove, nullptr);
+        std::string error;
+        ASSERT_TRUE(loadengine(VORN_LIBRARY_PATH, EXPORT_GETMOVE, library, error)) << error;
+        getmove = library.getmove;
     }
     static void TearDownTestSuite() {
-        if (library) dlclose(library);
-        library = nullptr;
+        unloadengine(library);
+        getmove = nullptr;
     }
-    static void* library;
+    static enginelibrary library;
     static getmovefunction getmove;
 };
-void* HostGetmove::library = nullptr;
+enginelibrary HostGetmove::library;
 getmovefunction HostGetmove::getmove = nullptr;
 
 constexpr int LIGHT = 77;  // a value the engine must leave in every light cell
