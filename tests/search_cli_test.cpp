@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/runprogram.h"
 
@@ -209,14 +210,26 @@ TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {
     EXPECT_NE(check.out.find("4 games, 0 bad"), std::string::npos) << check.out;
 
     // An engine that hands the board back unmoved loses every game, with
-    // either colour.
+    // either colour. Its games as white end at once, before the other
+    // engine has even started in the games before them; the PDN file still
+    // holds the games in their game order.
+    const std::filesystem::path passgames = folder / "pass.pdn";
     const runresult pass = run("match " + std::string(VORN_PASSENGINE_PATH) + " " + library + " --openings " +
-                                   openings.string() + " --time 0.01 --jobs 2",
+                                   openings.string() + " --time 0.01 --jobs 2 --pdn " + passgames.string(),
                                true);
     ASSERT_EQ(pass.status, 0) << pass.out;
     EXPECT_NE(pass.out.find("A: 0 wins, 0 draws, 4 losses in 4 games"), std::string::npos) << pass.out;
     EXPECT_NE(pass.out.find("black played an illegal move"), std::string::npos) << pass.out;
     EXPECT_NE(pass.out.find("white played an illegal move"), std::string::npos) << pass.out;
+    std::ifstream written(passgames);
+    std::vector<std::string> events;
+    for (std::string line; std::getline(written, line);) {
+        if (line.rfind("[Event ", 0) == 0) events.push_back(line);
+    }
+    ASSERT_EQ(events.size(), 4u);
+    for (size_t g = 0; g < events.size(); ++g) {
+        EXPECT_NE(events[g].find("game " + std::to_string(g + 1) + " ("), std::string::npos) << events[g];
+    }
 
     // What cannot be played is refused before any game.
     std::ofstream(folder / "bad.txt") << "9-13 22-17 14-18\n";
