@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "game/enginelibrary.h"
+#include "game/legalmoves.h"
 #include "interface/hostboard.h"
 #include "tests/randompositions.h"
 
@@ -70,19 +71,13 @@ TEST_F(HostGetmove, AnswersAreLegalMovesAndLightCellsStay) {
         position after{};
         boardtoposition(board, after);
         after.color = p.color ^ 3;
-        bool legal = false;
-        for (int i = 0; i < n && !legal; ++i) {
-            if (aftermove(p, list.moves[i]) == after) {
-                legal = true;
-                const move& m = list.moves[i];
-                if (iscapture(m, p.color)) {
-                    ++captures;
-                    const uint32_t taken = p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
-                    if (popcount(taken) > 1) ++multicaptures;
-                }
-            }
+        move m{};
+        ASSERT_TRUE(findmove(p, after, m)) << positiontext(p) << " -> " << positiontext(after) << "\n" << status;
+        if (iscapture(m, p.color)) {
+            ++captures;
+            const uint32_t taken = p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+            if (popcount(taken) > 1) ++multicaptures;
         }
-        ASSERT_TRUE(legal) << positiontext(p) << " -> " << positiontext(after) << "\n" << status;
         if (p.blackkings | p.whitekings) ++kings;
     }
     EXPECT_GT(searched, 60);
@@ -182,11 +177,8 @@ TEST_F(HostGetmove, PlayNowFromAnotherThreadEndsTheSearch) {
     position after{};
     boardtoposition(board, after);
     after.color = WHITE;
-    movelist list;
-    const int n = legalmoves(startposition(), list);
-    bool legal = false;
-    for (int i = 0; i < n; ++i) legal |= aftermove(startposition(), list.moves[i]) == after;
-    EXPECT_TRUE(legal);
+    move played{};
+    EXPECT_TRUE(findmove(startposition(), after, played));
 }
 
 }  // namespace
