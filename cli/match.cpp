@@ -255,6 +255,26 @@ void checkworker(const worker& w, matchscore& s) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) s.failed = true;
 }
 
+volatile sig_atomic_t interrupted = 0;
+
+void oninterrupt(int) { interrupted = 1; }
+
+// The workers start before the handler is set (they leave an interrupt to
+// the match): an interrupted match ends its workers and keeps the games
+// they finished, in the PDN file too.
+void catchinterrupt() {
+    struct sigaction action {};
+    action.sa_handler = oninterrupt;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void endinterrupted(workerpool& pool, matchscore& s) {
+    stopworkers(pool);
+    std::fprintf(stderr, "vorn: interrupted; the %d games finished are counted%s\n", s.played,
+                 s.played > 0 ? " and kept" : "");
+    s.failed = true;
+}
+
 // The games worker `index` of `jobs` plays: g with g % jobs == index.
 size_t gamesof(size_t index, int jobs, int games) {
     return index < static_cast<size_t>(games) ? (static_cast<size_t>(games) - index - 1) / static_cast<size_t>(jobs) + 1 : 0;
@@ -268,8 +288,10 @@ bool playmatch(const matchoptions& o, matchscore& s) {
     workerpool pool;
     const size_t jobs = static_cast<size_t>(plan.jobs);
     const size_t started = startworkers(pool, jobs, [&](size_t index, int, int out) -> int {
+        signal(SIGINT, SIG_IGN);
         playworkergames(static_cast<int>(index), plan, out);
     });
+    catchinterrupt();
     if (started == 0) {
         std::perror("vorn: fork");
         return false;
@@ -281,16 +303,20 @@ bool playmatch(const matchoptions& o, matchscore& s) {
     pdn.file = o.pdnfile;
     pdnwriter* games = o.pdnfile.empty() ? nullptr : &pdn;
     std::vector<workerevent> events;
-    while (busyworkers(pool) > 0) {
+    while (busyworkers(pool) > 0 && !interrupted) {
         events.clear();
         if (!waitanswers(pool, -1, events)) break;
         for (const workerevent& e : events) {
             if (!e.ended) readanswer(e.line, plan, s, games);
         }
     }
-    // A worker that sent its last game is about to end.
-    for (worker& w : pool) collectworker(w);
-    for (size_t k = 0; k < started; ++k) checkworker(pool[k], s);
+    if (interrupted) {
+        endinterrupted(pool, s);
+    } else {
+        // A worker that sent its last game is about to end.
+        for (worker& w : pool) collectworker(w);
+        for (size_t k = 0; k < started; ++k) checkworker(pool[k], s);
+    }
     writerest(pdn);
     s.failed = s.failed || pdn.failed;
     return true;
