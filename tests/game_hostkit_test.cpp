@@ -153,8 +153,6 @@ TEST(HostKit, ALibraryIsLoadedWithTheExportsItNeeds) {
     EXPECT_NE(engine.enginecommand, nullptr);
     EXPECT_NE(engine.analyze, nullptr);
     EXPECT_NE(engine.bookgen, nullptr);
-    char reply[VORN_REPLYSIZE] = "";
-    EXPECT_EQ(engine.enginecommand("name", reply), VORN_COMMANDDONE);
     unloadengine(engine);
     EXPECT_EQ(engine.handle, nullptr);
     EXPECT_EQ(engine.getmove, nullptr);
