@@ -34,19 +34,42 @@ void appendchoice(char* text, const char* movename, int value, int depth) {
 
 }  // namespace
 
-const bookentry* probebook(const position& p) {
-    if (!bookloaded()) return nullptr;
+namespace {
+
+// The slots of a position's probe: BOOKPROBES of them from its key modulo
+// the count, wrapping at the end. The match is the first slot holding the
+// position's lock and side to move, or with lastmatch the last one; the log
+// (may be null) receives each slot examined, up to the match.
+const bookentry* probeslots(const position& p, bool lastmatch, std::FILE* log, uint32_t& foundslot) {
     uint32_t key, lock;
     hashposition(p, key, lock);
     const uint32_t side = bookside(p.color);
     const bookentry* found = nullptr;
     uint32_t slot = key % book.count;
-    for (int i = 0; i < BOOKPROBES; ++i) {
+    for (int i = 0; i < BOOKPROBES && (lastmatch || found == nullptr); ++i) {
         const bookentry& e = book.entries[slot];
-        if (e.lock == lock && bookentryside(e.data) == side) found = &e;
+        if (log != nullptr) {
+            char line[96];
+            std::snprintf(line, sizeof line, "iteration %i index %u: %i =? %i", i, slot, static_cast<int32_t>(e.lock),
+                          static_cast<int32_t>(lock));
+            logwrite(log, line);
+            if (e.lock == lock) logwrite(log, "\npotential match in book found");
+        }
+        if (e.lock == lock && bookentryside(e.data) == side) {
+            found = &e;
+            foundslot = slot;
+        }
         if (++slot == book.count) slot = 0;
     }
     return found;
+}
+
+}  // namespace
+
+const bookentry* probebook(const position& p) {
+    if (!bookloaded()) return nullptr;
+    uint32_t slot = 0;
+    return probeslots(p, true, nullptr, slot);
 }
 
 int bookchoices(const position& p, bookchoice* choices) {
@@ -86,24 +109,13 @@ bool booklookup(const position& p, int mode, int& value, int& depth, int& movein
     logwrite(log, line);
 
     // The root: the first slot with its lock and side to move.
-    const uint32_t side = bookside(p.color);
-    const bookentry* root = nullptr;
-    uint32_t slot = first;
-    for (int i = 0; i < BOOKPROBES && root == nullptr; ++i) {
-        const bookentry& e = book.entries[slot];
-        if (log != nullptr) {
-            std::snprintf(line, sizeof line, "iteration %i index %u: %i =? %i", i, slot, static_cast<int32_t>(e.lock),
-                          static_cast<int32_t>(lock));
-            logwrite(log, line);
-            if (e.lock == lock) logwrite(log, "\npotential match in book found");
-        }
-        if (e.lock == lock && bookentryside(e.data) == side) {
-            root = &e;
-            std::snprintf(line, sizeof line, "found position in book at index %u", slot);
-        }
-        if (++slot == book.count) slot = 0;
+    uint32_t slot = 0;
+    const bookentry* root = probeslots(p, false, log, slot);
+    if (root != nullptr) {
+        std::snprintf(line, sizeof line, "found position in book at index %u", slot);
+    } else {
+        std::snprintf(line, sizeof line, "position not found in book after %i iterations", BOOKPROBES);
     }
-    if (root == nullptr) std::snprintf(line, sizeof line, "position not found in book after %i iterations", BOOKPROBES);
     logwrite(log, line);
     if (root == nullptr) return false;
 

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "log/console.h"
-#include "platform/platform.h"
 
 namespace vorn {
 
@@ -128,12 +127,6 @@ bool readwhole(const std::string& path, std::FILE* f, std::vector<unsigned char>
 }
 
 }  // namespace
-
-bool loadbook(const std::vector<std::string>& folders, booklogwriter log) {
-    std::vector<std::string> paths;
-    for (const std::string& folder : folders) paths.push_back(platform::joinpath(folder, BOOKFILE));
-    return loadbookfile(paths, log);
-}
 
 bool loadbookfile(const std::vector<std::string>& paths, booklogwriter log) {
     resetbook();

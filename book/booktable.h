@@ -49,13 +49,9 @@ using booklogwriter = void (*)(const char* text);
 // file that holds fewer bytes than the count announces.
 bool parsebook(const std::vector<unsigned char>& bytes, std::vector<bookentry>& entries, std::string& problem);
 
-// Loads the book: engines/book.bin below each folder in turn, the first that
-// can be opened. Logs what it found and why a file was refused; a refused
-// or missing file leaves no book. Returns whether a book is loaded.
-bool loadbook(const std::vector<std::string>& folders, booklogwriter log);
-
-// Loads the book from the first of the files that can be opened, as
-// loadbook does with the files below its folders.
+// Loads the book from the first of the files that can be opened. Logs what
+// it found and why a file was refused; a refused or missing file leaves no
+// book. Returns whether a book is loaded.
 bool loadbookfile(const std::vector<std::string>& paths, booklogwriter log);
 
 // The loaded book's used slots (0 with no book).

@@ -1,8 +1,6 @@
 // vorn annotate: the engine goes through every game of a PDN file and
 // writes it back with its value after every move, and with a mark and its
 // own line where the move played lost against its choice.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -155,32 +153,6 @@ std::vector<move> statusline(const std::string& status, position p) {
     return line;
 }
 
-// The engine writes its progress to the standard output; while it searches,
-// the output goes nowhere, so that the progress bar and the report stay
-// readable.
-class quietoutput {
-public:
-    quietoutput() {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        const int nowhere = open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, 1);
-        if (nowhere >= 0) close(nowhere);
-    }
-    ~quietoutput() {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            dup2(saved_, 1);
-            close(saved_);
-        }
-    }
-    quietoutput(const quietoutput&) = delete;
-    quietoutput& operator=(const quietoutput&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
 verdict search(const position& p, double seconds, int depth) {
     verdict v;
     v.known = true;
@@ -191,11 +163,10 @@ verdict search(const position& p, double seconds, int depth) {
     }
     char status[STATUSTEXTSIZE] = "";
     int32_t staticvalue = 0;
-    {
-        const quietoutput quiet;
-        v.value = depth > 0 ? analyzebody(p, ANALYZE_DEPTH, depth, 0, &staticvalue, status)
-                            : analyzebody(p, ANALYZE_TIME, 0, seconds, &staticvalue, status);
-    }
+    // The engine's console messages are hidden (or on standard error) in
+    // every command: the progress bar and the report stay readable.
+    v.value = depth > 0 ? analyzebody(p, ANALYZE_DEPTH, depth, 0, &staticvalue, status)
+                        : analyzebody(p, ANALYZE_TIME, 0, seconds, &staticvalue, status);
     v.line = statusline(status, p);
     return v;
 }

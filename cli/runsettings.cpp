@@ -7,7 +7,9 @@
 #include "cli/commandline.h"
 #include "interface/commands.h"
 #include "interface/init.h"
+#include "interface/settingcommands.h"
 #include "interface/settings.h"
+#include "interface/settingtable.h"
 #include "interface/state.h"
 #include "log/console.h"
 #include "platform/platform.h"
@@ -15,45 +17,61 @@
 namespace vorn::cli {
 namespace {
 
-const char* evaluationname(int32_t evaluation) { return evaluation == 1 ? "learned" : "hand-tuned"; }
+// The range a flag takes: its setting's row.
+CLI::Range rowrange(const char* name) {
+    const settingrow& row = *findsetting(name);
+    return CLI::Range(static_cast<int>(row.low), static_cast<int>(settinghigh(row)));
+}
+
+// A word on the value, where one helps.
+std::string valuenote(const settingrow& row, const settings& s) {
+    const std::string name = row.name;
+    if (name == "book" && s.usebook == 0) return " (no book)";
+    if (name == "dbpath" && s.dbpath.empty()) return "(none: the working directory, then beside the engine)";
+    if (name == "evaluation") return s.evaluation == 1 ? " (learned)" : " (hand-tuned)";
+    return "";
+}
+
+// Puts one flag's value over the stored one, as "set" would take it.
+bool override(const char* name, const std::string& value) {
+    std::string problem;
+    if (overridesetting(name, value, problem)) return true;
+    std::fprintf(stderr, "vorn: %s: %s\n", name, problem.c_str());
+    return false;
+}
 
 }  // namespace
 
 void addsettingoptions(CLI::App& app, runsettings& run) {
     app.add_option("--threads", run.threads, "search threads for this run (default: the stored Threads)")
-        ->check(CLI::Range(1, static_cast<int>(maxthreads())))
+        ->check(rowrange("threads"))
         ->type_name("N");
     app.add_option("--hash", run.hashmb, "table size in MB for this run (default: the stored Hashsize)")
-        ->check(CLI::Range(HASHSIZEMIN, HASHSIZEMAX))
+        ->check(rowrange("hashsize"))
         ->type_name("MB");
     app.add_option("--book", run.usebook, "book mode for this run, 0: no book (default: the stored Use Book)")
-        ->check(CLI::Range(0, 9))
+        ->check(rowrange("book"))
         ->type_name("MODE");
     app.add_option("--dbpath", run.dbpath, "folder of the endgame databases (default: the stored DBpath)")
         ->type_name("DIR");
     app.add_option("--eval", run.evaluation,
                    "evaluation for this run, 0: hand-tuned, 1: learned (default: the stored Evaluation)")
-        ->check(CLI::Range(0, 1))
+        ->check(rowrange("evaluation"))
         ->type_name("N");
 }
 
 int applysettings(const runsettings& run) {
     loadsettings();
-    settings& values = interfaceglobals.values;
-    if (run.threads > 0) values.threads = run.threads;
-    if (run.usebook >= 0) values.usebook = run.usebook;
-    // The engine chooses the evaluation of this value once it has loaded
-    // the weights, as it initialises, and says so when it has none.
-    if (run.evaluation >= 0) values.evaluation = usableevaluation(run.evaluation);
-    if (!run.dbpath.empty()) {
-        if (run.dbpath.size() > DBPATHMAX) {
-            std::fprintf(stderr, "vorn: --dbpath: longer than %zu characters\n", DBPATHMAX);
-            return EXITUSAGE;
-        }
-        values.dbpath = run.dbpath;
-    }
+    // The engine chooses the evaluation once it has loaded the weights, as
+    // it initialises, and says so when it has none.
+    const bool good = (run.threads <= 0 || override("threads", std::to_string(run.threads))) &&
+                      (run.hashmb <= 0 || override("hashsize", std::to_string(run.hashmb))) &&
+                      (run.usebook < 0 || override("book", std::to_string(run.usebook))) &&
+                      (run.evaluation < 0 || override("evaluation", std::to_string(run.evaluation))) &&
+                      (run.dbpath.empty() || override("dbpath", run.dbpath));
+    if (!good) return EXITUSAGE;
     char reply[REPLYSIZE] = "";
-    if (sethashsize(run.hashmb > 0 ? run.hashmb : values.hashsize, reply, sizeof reply) != 1) {
+    if (sethashsize(interfaceglobals.values.hashsize, reply, sizeof reply) != 1) {
         std::fprintf(stderr, "vorn: %s\n", reply);
         return EXITFAILED;
     }
@@ -63,23 +81,30 @@ int applysettings(const runsettings& run) {
 }
 
 int settingscommand(const arguments& args) {
-    CLI::App app{
-        "The stored settings that the searches of every command use, and where they are stored.\n"
-        "Change one with: vorn command \"set NAME VALUE\" (hashsize, threads, book, dbpath, evaluation, ...).",
-        "vorn settings"};
+    std::string names;
+    for (const settingrow& row : settingrows()) {
+        const std::string range = row.kind == settingkind::text
+                                      ? "at most " + std::to_string(row.high) + " characters"
+                                      : std::to_string(row.low) + ".." + std::to_string(settinghigh(row)) + row.unit;
+        char line[256];
+        std::snprintf(line, sizeof line, "\n  %-11s %s: %s", row.name, range.c_str(), row.meaning);
+        names += line;
+    }
+    CLI::App app{"The stored settings that the searches of every command use, and where they are stored.\n"
+                 "Change one with: vorn command \"set NAME VALUE\", NAME one of:" + names,
+                 "vorn settings"};
     setupcommand(app, "vorn settings");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     loadsettings();
     const settings& s = interfaceglobals.values;
     std::printf("stored in %s\n", platform::settingslocation().c_str());
-    std::printf("%-12s %d MB\n", SETTING_HASHSIZE, s.hashsize);
-    std::printf("%-12s %d\n", SETTING_THREADS, s.threads);
-    std::printf("%-12s %d%s\n", SETTING_USEBOOK, s.usebook, s.usebook == 0 ? " (no book)" : "");
-    std::printf("%-12s %s\n", SETTING_DBPATH,
-                s.dbpath.empty() ? "(none: the working directory, then beside the engine)" : s.dbpath.c_str());
-    std::printf("%-12s %d MB\n", SETTING_DBCACHESIZE, s.dbcachesize);
-    std::printf("%-12s %d\n", SETTING_ALLSCORES, s.allscores);
-    std::printf("%-12s %d (%s)\n", SETTING_EVALUATION, s.evaluation, evaluationname(s.evaluation));
+    for (const settingrow& row : settingrows()) {
+        const std::string value = settingvalue(row, s);
+        std::printf("%-12s %s%s%s\n", row.storekey, value.c_str(), value.empty() ? "" : row.unit,
+                    valuenote(row, s).c_str());
+    }
+    // What the load found wrong with the store: the values named keep their defaults.
+    for (const std::string& problem : settingsproblems()) std::printf("problem: %s\n", problem.c_str());
     return 0;
 }
 

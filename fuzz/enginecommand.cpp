@@ -14,6 +14,7 @@
 #include "interface/commands.h"
 #include "interface/init.h"
 #include "interface/settings.h"
+#include "interface/settingtable.h"
 #include "interface/state.h"
 
 namespace {
@@ -98,6 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (w.word[0] == "set" && w.word[1] == "allscores") FUZZCHECK(result == 0, "set allscores reported success");
 
+    // A setting that is not in the table is refused, and the reply says so.
+    if ((w.word[0] == "set" || w.word[0] == "get") && findsetting(w.word[1]) == nullptr &&
+        !(w.word[0] == "get" && (w.word[1] == "protocolversion" || w.word[1] == "gametype"))) {
+        FUZZCHECK(result == 0 && reply.terminated() && std::string_view(reply.bytes).rfind("Message ", 0) == 0,
+                  "the unknown setting \"%s\" was not refused by name", w.word[1].c_str());
+    }
+
     // The table that "set hashsize" allocates is a power of two of entries,
     // which the bucket mask reaches whole, and no larger than asked for.
     if (w.word[0] == "set" && w.word[1] == "hashsize" && result == 1 && w.word[2].size() <= COMMANDWORDMAX) {
@@ -122,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A database path that was set reads back as it was given.
     if (w.word[0] == "set" && w.word[1] == "dbpath" && result == 1) {
         const size_t at = command.find("dbpath") + 6;
-        const std::string path = at < command.size() ? command.substr(at + 1) : "";
+        std::string path = at < command.size() ? command.substr(at + 1) : "";
+        if (path.substr(0, path.find('\0')) == "\"\"") path.clear();  // two quote marks stand for the empty path
         vorn::fuzz::guardedtext<REPLYSIZE> got;
         int gotresult = 0;
         run("get dbpath", got, gotresult);

@@ -1,19 +1,24 @@
 // The settings file, as the store reads it: a file that exists reads as
 // existing or damaged, never failed; what it gives back is written and read
-// back the same; and the engine's loading of it keeps every value within
-// its bounds and leaves a readable file behind.
+// back the same; the engine's loading of it keeps every value within its
+// row and leaves the file as it was; a change leaves a readable file.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fuzz/kit/fuzzkit.h"
+#include "interface/commands.h"
+#include "interface/init.h"
 #include "interface/settings.h"
+#include "interface/settingtable.h"
 #include "interface/state.h"
 #include "platform/platform.h"
+#include "platform/settingsfile.h"
 
 namespace {
 
@@ -62,14 +67,19 @@ void writefile(const std::string& content) {
     close(fd);
 }
 
+// Every row of the settings table, then the version.
 std::vector<platform::storedvalue> storedvalues() {
-    std::vector<platform::storedvalue> values(6);
-    const char* names[] = {SETTING_HASHSIZE, SETTING_DBCACHESIZE, SETTING_USEBOOK, SETTING_ALLSCORES,
-                           SETTING_DBPATH,   SETTING_VERSION};
-    for (size_t i = 0; i < values.size(); ++i) {
-        values[i].name = names[i];
-        values[i].istext = i >= 4;
+    std::vector<platform::storedvalue> values;
+    for (const settingrow& row : settingrows()) {
+        platform::storedvalue v;
+        v.name = row.storekey;
+        v.istext = row.kind == settingkind::text;
+        values.push_back(v);
     }
+    platform::storedvalue version;
+    version.name = SETTING_VERSION;
+    version.istext = true;
+    values.push_back(version);
     return values;
 }
 
@@ -135,26 +145,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // The engine's loading of it.
+    // The engine's loading of it: every value within its row, and the file
+    // as it was.
     writefile(content);
+    unlink((settingsfile + ".damaged").c_str());
     resetinterfacestate();
     loadsettings();
     const settings& s = interfaceglobals.values;
-    FUZZCHECK(s.dbpath.size() <= DBPATHMAX, "a database path of %zu characters was loaded", s.dbpath.size());
+    for (const settingrow& row : settingrows()) {
+        if (row.kind == settingkind::text) {
+            FUZZCHECK((s.*row.text).size() <= static_cast<size_t>(row.high), "a %s of %zu characters was loaded",
+                      row.storekey, (s.*row.text).size());
+        } else {
+            const int32_t value = s.*row.number;
+            FUZZCHECK(value >= row.low && value <= settinghigh(row), "%s %d was loaded", row.storekey, value);
+        }
+    }
     FUZZCHECK(interfaceglobals.pendinglog.size() <= MAXPENDINGLOG, "%zu log lines wait", interfaceglobals.pendinglog.size());
-    std::vector<platform::storedvalue> after = storedvalues();
-    FUZZCHECK(platform::readsettings(after, notes) == platform::storestate::existed,
-              "loading the settings left a damaged file behind");
-    FUZZCHECK(after[5].present && after[5].text == VERSIONSTRING, "the version is not stored after loading");
+    FUZZCHECK(readfile(settingsfile) == content, "reading the settings changed the file");
+    FUZZCHECK(readfile(settingsfile + ".damaged") == "(missing)", "reading the settings wrote a damaged copy");
     int32_t hashsize = 0;
     // One damaged line costs only itself: a well-formed Hashsize line is read
-    // whatever else the file holds.
-    if (hashsizeline(content, hashsize) && content.find('\0') == std::string::npos) {
-        FUZZCHECK(s.hashsize == hashsize, "the Hashsize line says %d, the engine loaded %d", hashsize, s.hashsize);
+    // whatever else the file holds, and clamped into its row.
+    if (hashsizeline(content, hashsize) && content.find('\0') == std::string::npos &&
+        content.size() <= platform::SETTINGSFILEMAX) {
+        const int32_t expected = std::clamp<int32_t>(hashsize, HASHSIZEMIN, HASHSIZEMAX);
+        FUZZCHECK(s.hashsize == expected, "the Hashsize line says %d, the engine loaded %d", hashsize, s.hashsize);
     }
-    // A damaged file is kept as it was before it is written over.
+
+    // A change writes the file again; a damaged one is kept as it was first.
+    char reply[REPLYSIZE];
+    enginecommandtext("set allscores 1", reply);
     if (!wellformed(content)) {
         FUZZCHECK(readfile(settingsfile + ".damaged") == content, "the damaged file was not kept as it was");
     }
+    std::vector<platform::storedvalue> after = storedvalues();
+    FUZZCHECK(platform::readsettings(after, notes) == platform::storestate::existed,
+              "a change left a damaged file behind");
+    FUZZCHECK(after.back().present && after.back().text == VERSIONSTRING, "the version is not stored with a change");
     return 0;
 }

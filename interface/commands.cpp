@@ -19,14 +19,13 @@
 #include "interface/hostboard.h"
 #include "interface/init.h"
 #include "interface/searchguard.h"
+#include "interface/settingcommands.h"
 #include "interface/settings.h"
 #include "interface/state.h"
 #include "search/helpers.h"
 
 namespace vorn {
 namespace {
-
-constexpr char REGISTRYFAILURE[] = "Message Cannot access registry!";
 
 [[gnu::format(printf, 2, 3)]] void replyf(char* reply, const char* format, ...) {
     va_list args;
@@ -130,101 +129,6 @@ void abouttext(char* reply) {
     replytext(reply, text);
 }
 
-// Stores the setting, or turns the reply into the store failure.
-int stored(const char* name, char* reply, int result) {
-    if (storesetting(name)) return result;
-    replytext(reply, REGISTRYFAILURE);
-    return 0;
-}
-
-int setcommand(std::string_view command, const commandwords& w, char* reply) {
-    settings& s = interfaceglobals.values;
-    if (w.word[1] == "dbpath") {
-        // The path is the rest of the command after one separator, spaces
-        // included.
-        std::string_view path;
-        if (w.aftersecond < command.size()) path = command.substr(w.aftersecond + 1);
-        if (path.size() > DBPATHMAX) {
-            replyf(reply, "Message The database path is longer than %i characters and was not set", static_cast<int>(DBPATHMAX));
-            return 0;
-        }
-        s.dbpath = std::string(path);
-        return stored(SETTING_DBPATH, reply, 1);
-    }
-    if (w.word[2].size() > COMMANDWORDMAX) return 0;
-    const int64_t n = readnumber(w.word[2]);
-    if (w.word[1] == "hashsize") {
-        const int result = sethashsize(n, reply, REPLYSIZE);
-        return stored(SETTING_HASHSIZE, reply, result);
-    }
-    if (w.word[1] == "dbmbytes") {
-        const int32_t mb = to32(n);
-        if (mb == s.dbcachesize) return 1;
-        s.dbcachesize = mb;
-        replyf(reply, "Message DB cache size set to %i\nYou must restart Vorn for the\nchange to take effect", mb);
-        return stored(SETTING_DBCACHESIZE, reply, 1);
-    }
-    if (w.word[1] == "book") {
-        s.usebook = to32(n);
-        replyf(reply, "Book set to %i", s.usebook);
-        return stored(SETTING_USEBOOK, reply, 1);
-    }
-    if (w.word[1] == "threads") {
-        s.threads = usablethreads(n);
-        if (s.threads != n) {
-            replyf(reply, "Threads set to %i (%" PRId64 " is outside 1..%i)", s.threads, n, maxthreads());
-        } else {
-            replyf(reply, "Threads set to %i", s.threads);
-        }
-        return stored(SETTING_THREADS, reply, 1);
-    }
-    if (w.word[1] == "evaluation") {
-        s.evaluation = usableevaluation(n);
-        if (chooseevaluation(s.evaluation) != s.evaluation) {
-            replyf(reply,
-                   "Evaluation set to %i (the learned weights are not loaded: the hand-tuned evaluation is in use "
-                   "until they are)",
-                   s.evaluation);
-        } else {
-            replyf(reply, "Evaluation set to %i", s.evaluation);
-        }
-        return stored(SETTING_EVALUATION, reply, 1);
-    }
-    if (w.word[1] == "allscores") {
-        s.allscores = to32(n);
-        replyf(reply, "Allscores set to %i", s.allscores);
-        return stored(SETTING_ALLSCORES, reply, 0);  // this command reports 0 in any case
-    }
-    return 0;
-}
-
-int getcommand(const commandwords& w, char* reply) {
-    const settings& s = interfaceglobals.values;
-    const std::string_view what = w.word[1];
-    if (what == "dbpath") {
-        replytext(reply, s.dbpath);
-    } else if (what == "hashsize") {
-        replyf(reply, "%i", s.hashsize);
-    } else if (what == "dbmbytes") {
-        replyf(reply, "%i", hooks.dbcachemb != nullptr ? hooks.dbcachemb() : 0);
-    } else if (what == "book") {
-        replyf(reply, "%i", s.usebook);
-    } else if (what == "allscores") {
-        replyf(reply, "%i", s.allscores);
-    } else if (what == "threads") {
-        replyf(reply, "%i", s.threads);
-    } else if (what == "evaluation") {
-        replyf(reply, "%i", s.evaluation);
-    } else if (what == "protocolversion") {
-        replytext(reply, "2");
-    } else if (what == "gametype") {
-        replytext(reply, "21");
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
 }  // namespace
 
 bool impossiblematerial(const position& p, char* text, size_t size) {
@@ -322,8 +226,17 @@ int enginecommandtext(const char* commandtext, char* reply) {
         if (w.word[2].size() > COMMANDWORDMAX) return 0;
         return perftreply(readpositiontext(w.word[1]), to32(readnumber(w.word[2])), reply, REPLYSIZE);
     }
-    if (first == "set") return setcommand(command, w, reply);
-    if (first == "get") return getcommand(w, reply);
+    if (first == "set") {
+        // A text setting takes the rest of the command after one separator.
+        const std::string_view rest = w.aftersecond < command.size() ? command.substr(w.aftersecond + 1) : "";
+        return setcommand(w.word[1], rest, w.word[2], reply);
+    }
+    if (first == "get") {
+        const std::string_view fixed = w.word[1] == "protocolversion" ? "2" : w.word[1] == "gametype" ? "21" : "";
+        if (fixed.empty()) return getcommand(w.word[1], reply);
+        replytext(reply, fixed);
+        return 1;
+    }
     return 0;
 }
 

@@ -42,9 +42,7 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     // only when an "exit" came in between. The host sees the progress in its
     // status text.
     interfacestate& st = interfaceglobals;
-    if (!st.getmovehasrun || !st.initdone || !sharedsearch.initialised) {
-        if (initvorn(statustext, STATUSTEXTSIZE) != 1) return CLAIM_NONE;
-    }
+    if (!initialiseondemand(statustext, STATUSTEXTSIZE, !st.getmovehasrun)) return CLAIM_NONE;
     st.getmovehasrun = true;
     if (st.values.allscores == 1) info |= INFO_ALLSCORES;
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "book/booklookup.h"
-#include "db/lookup.h"
 #include "eval/evaluation.h"
+#include "interface/settings.h"
 #include "interface/state.h"
 #include "log/console.h"
 #include "platform/platform.h"
@@ -81,7 +81,6 @@ void releasedatabases() {
     interfacestate& st = interfaceglobals;
     if (st.databasesloaded && hooks.dbfree != nullptr) hooks.dbfree();
     st.databasesloaded = false;
-    database.maxpieces = 0;
 }
 
 }  // namespace
@@ -94,6 +93,7 @@ int initvorn(char* progress, size_t size) {
         size = sizeof scratch;
     }
     st.initdone = false;
+    loadsettings();
     chooseinstance();
 
     const std::string folder = platform::currentdirectory();
@@ -108,7 +108,7 @@ int initvorn(char* progress, size_t size) {
     std::snprintf(progress, size, "initializing database");
     releasedatabases();
     if (hooks.dbinit != nullptr) {
-        database.maxpieces = hooks.dbinit(st.values.dbcachesize, st.values.dbpath.c_str(), progress, size);
+        hooks.dbinit(st.values.dbcachesize, st.values.dbpath.c_str(), progress, size);
         st.databasesloaded = true;
     }
     restorefolder(folder);
@@ -117,16 +117,10 @@ int initvorn(char* progress, size_t size) {
     if (hooks.bookload != nullptr) hooks.bookload();
 
     const uint64_t requested = st.tableentries;
-    uint64_t entries = requested;
-    std::snprintf(progress, size, "allocating hashtable (%" PRIu64 " MB)", entries * 8 / 1048576);
+    std::snprintf(progress, size, "allocating hashtable (%" PRIu64 " MB)", requested * 8 / 1048576);
     consoleprintf("\n%s", progress);
     if (hooks.allocatetable != nullptr) {
-        uint64_t obtained = hooks.allocatetable(entries);
-        while (obtained == 0 && entries > MINTABLEENTRIES) {
-            log.write("hashtable allocation of " + std::to_string(tablebytes(entries)) + " bytes failed");
-            entries /= 2;
-            obtained = hooks.allocatetable(entries);
-        }
+        const uint64_t obtained = hooks.allocatetable(requested);
         if (obtained == 0) {
             log.write("malloc failure in initvorn (hashtable memory allocation failed)");
             std::snprintf(progress, size, "malloc failure in initvorn (hashtable memory allocation failed)");
@@ -157,13 +151,13 @@ int freememory() {
 
 void installsearchhooks(bool withbook) {
     searchhooks& h = sharedsearch.hooks;
-    h.initialise = initialiseondemand;
+    h.initialise = [](char* progress, size_t size) { return initialiseondemand(progress, size); };
     h.book = withbook ? searchbook : nullptr;
     h.bookmode = withbook ? bookmodesetting : nullptr;
 }
 
-bool initialiseondemand(char* progress, size_t size) {
-    if (interfaceglobals.initdone && sharedsearch.initialised) return true;
+bool initialiseondemand(char* progress, size_t size, bool again) {
+    if (!again && interfaceglobals.initdone && sharedsearch.initialised) return true;
     return initvorn(progress, size) == 1;
 }
 
@@ -176,7 +170,6 @@ void unloadengine(bool mayjointhreads) {
         // process.
         if (interfaceglobals.databasesloaded && hooks.dbleave != nullptr) hooks.dbleave();
         interfaceglobals.databasesloaded = false;
-        database.maxpieces = 0;
         return;
     }
     endhelpers(mayjointhreads);
@@ -188,42 +181,43 @@ void unloadengine(bool mayjointhreads) {
     platform::releaseinstance();
 }
 
+tablesize tablesizefor(int32_t megabytes) {
+    tablesize t;
+    t.entries = std::bit_floor(static_cast<uint64_t>(megabytes < HASHSIZEMIN ? HASHSIZEMIN : megabytes) *
+                               TABLEENTRIESPERMB);
+    t.memory = hooks.physicalmemory != nullptr ? hooks.physicalmemory() : 0;
+    const uint64_t mostentries = std::bit_floor(t.memory / TABLEMEMORYSHARE / sizeof(uint64_t));
+    t.bounded = t.memory != 0 && t.entries > mostentries && mostentries >= MINTABLEENTRIES;
+    if (t.bounded) t.entries = mostentries;
+    return t;
+}
+
 int sethashsize(int64_t megabytes, char* reply, size_t size) {
     interfacestate& st = interfaceglobals;
     const int32_t clamped = static_cast<int32_t>(megabytes < HASHSIZEMIN   ? HASHSIZEMIN
                                                  : megabytes > HASHSIZEMAX ? HASHSIZEMAX
                                                                            : megabytes);
     st.values.hashsize = clamped;
-    uint64_t entries = std::bit_floor(static_cast<uint64_t>(clamped) * TABLEENTRIESPERMB);
-    const uint64_t memory = hooks.physicalmemory != nullptr ? hooks.physicalmemory() : 0;
-    const uint64_t mostentries = std::bit_floor(memory / TABLEMEMORYSHARE / sizeof(uint64_t));
-    const bool bounded = memory != 0 && entries > mostentries && mostentries >= MINTABLEENTRIES;
-    if (bounded) entries = mostentries;
+    const tablesize wanted = tablesizefor(clamped);
+    uint64_t entries = wanted.entries;
     if (hooks.allocatetable != nullptr) {
-        for (;;) {
-            consoleprintf("\ntrying to allocate %" PRIu64 " bytes", tablebytes(entries));
-            const uint64_t obtained = hooks.allocatetable(entries);
-            if (obtained != 0) {
-                entries = obtained;
-                break;
-            }
-            if (entries <= MINTABLEENTRIES) {
-                // The old table is gone: the next search initialises again.
-                st.tableentries = MINTABLEENTRIES;
-                st.initdone = false;
-                syncsearchstate();
-                std::snprintf(reply, size, "Message Not enough memory for a hashtable, not even %s",
-                              sizetext(MINTABLEENTRIES).c_str());
-                return 0;
-            }
-            entries /= 2;
+        consoleprintf("\ntrying to allocate %" PRIu64 " bytes", tablebytes(entries));
+        entries = hooks.allocatetable(entries);
+        if (entries == 0) {
+            // The old table is gone: the next search initialises again.
+            st.tableentries = MINTABLEENTRIES;
+            st.initdone = false;
+            syncsearchstate();
+            std::snprintf(reply, size, "Message Not enough memory for a hashtable, not even %s",
+                          sizetext(MINTABLEENTRIES).c_str());
+            return 0;
         }
     }
     st.tableentries = entries;
     std::string allocated = sizetext(entries) + " allocated";
-    if (bounded) {
+    if (wanted.bounded) {
         allocated += ": at most 1/" + std::to_string(TABLEMEMORYSHARE) + " of the " +
-                     std::to_string(memory / 1048576) + " MB of memory";
+                     std::to_string(wanted.memory / 1048576) + " MB of memory";
     }
     if (clamped != megabytes) {
         std::snprintf(reply, size, "hash size set to %i (%" PRId64 " is outside %i..%i; %s)", clamped, megabytes,

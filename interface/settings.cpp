@@ -1,54 +1,83 @@
-// Loading and storing the user settings.
+// Loading and storing the user settings, row by row of the settings table.
 #include "interface/settings.h"
 
-#include <cstring>
 #include <vector>
 
+#include "interface/init.h"
+#include "interface/settingtable.h"
 #include "interface/state.h"
 #include "platform/platform.h"
 
 namespace vorn {
 namespace {
 
-platform::storedvalue numbervalue(const char* name, int32_t number) {
+platform::storedvalue storedof(const settingrow& row, const settings& s) {
     platform::storedvalue v;
-    v.name = name;
-    v.number = number;
+    v.name = row.storekey;
+    v.istext = row.kind == settingkind::text;
+    if (v.istext) v.text = s.*row.text;
+    else v.number = s.*row.number;
     return v;
 }
 
-platform::storedvalue textvalue(const char* name, const std::string& text) {
+platform::storedvalue versionvalue() {
     platform::storedvalue v;
-    v.name = name;
+    v.name = SETTING_VERSION;
     v.istext = true;
-    v.text = text;
+    v.text = VERSIONSTRING;
     return v;
 }
 
-// Every value the store keeps, with the settings in memory. The evaluation
-// goes in once it leaves its default, so that a store of the defaults reads
-// as it always has.
+// Every row's value, then the version.
 std::vector<platform::storedvalue> allvalues(const settings& s) {
-    std::vector<platform::storedvalue> values = {
-        numbervalue(SETTING_HASHSIZE, s.hashsize),   numbervalue(SETTING_DBCACHESIZE, s.dbcachesize),
-        numbervalue(SETTING_USEBOOK, s.usebook),     numbervalue(SETTING_ALLSCORES, s.allscores),
-        textvalue(SETTING_DBPATH, s.dbpath),         numbervalue(SETTING_THREADS, s.threads)};
-    if (s.evaluation != 0) values.push_back(numbervalue(SETTING_EVALUATION, s.evaluation));
-    values.push_back(textvalue(SETTING_VERSION, s.version));
+    std::vector<platform::storedvalue> values;
+    for (const settingrow& row : settingrows()) values.push_back(storedof(row, s));
+    values.push_back(versionvalue());
     return values;
 }
 
-// The values storesetting can write: all of them, the evaluation also at its
-// default.
-std::vector<platform::storedvalue> settablevalues(const settings& s) {
-    std::vector<platform::storedvalue> values = allvalues(s);
-    if (s.evaluation == 0) values.push_back(numbervalue(SETTING_EVALUATION, s.evaluation));
-    return values;
+void problem(const std::string& line) {
+    interfaceglobals.settingsproblems.push_back(line);
+    pendinglog("settings: " + line);
 }
 
-void writeorlog(const std::vector<platform::storedvalue>& values) {
-    std::string problem;
-    if (!platform::writesettings(values, problem)) pendinglog("settings: " + problem);
+void note(const std::string& line) { pendinglog("settings: " + line); }
+
+// A number read from the store, as its row takes it. A number above this
+// machine's own ceiling but within the row's range (a store written on a
+// machine with more processors) is used as far as it goes, quietly.
+void takenumber(const settingrow& row, int32_t stored, settings& s) {
+    int32_t value = row.defaultnumber;
+    const bool fits = fitsetting(row, stored, value);
+    s.*row.number = value;
+    if (stored >= row.low && stored <= row.high) return;
+    problem(std::string("the stored ") + row.storekey + " " + std::to_string(stored) + " is outside " +
+            std::to_string(row.low) + ".." + std::to_string(settinghigh(row)) + "; " +
+            (fits ? std::to_string(value) : "the default " + std::to_string(value)) + " is used");
+}
+
+void taketext(const settingrow& row, const std::string& stored, settings& s) {
+    if (stored.size() <= static_cast<size_t>(row.high)) {
+        s.*row.text = stored;
+        return;
+    }
+    problem(std::string("the stored ") + row.storekey + " is longer than " + std::to_string(row.high) +
+            " characters and is not used");
+}
+
+void takevalues(const std::vector<platform::storedvalue>& values, settings& s) {
+    const auto rows = settingrows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!values[i].present) continue;
+        if (rows[i].kind == settingkind::text) taketext(rows[i], values[i].text, s);
+        else takenumber(rows[i], values[i].number, s);
+    }
+}
+
+void createstore(const settings& s) {
+    note("none stored yet; " + platform::settingslocation() + " is created with the defaults");
+    std::string failure;
+    if (!platform::writesettings(allvalues(s), failure)) note(failure);
 }
 
 }  // namespace
@@ -68,58 +97,39 @@ void loadsettings() {
     if (st.settingsloaded) return;
     st.settingsloaded = true;
     settings& s = st.values;
-    s.version = VERSIONSTRING;
 
-    std::vector<platform::storedvalue> values = {
-        numbervalue(SETTING_HASHSIZE, 0), numbervalue(SETTING_DBCACHESIZE, 0), numbervalue(SETTING_USEBOOK, 0),
-        numbervalue(SETTING_ALLSCORES, 0), textvalue(SETTING_DBPATH, ""),    numbervalue(SETTING_THREADS, 0),
-        numbervalue(SETTING_EVALUATION, 0)};
+    std::vector<platform::storedvalue> values = allvalues(s);
+    values.pop_back();  // the version is written, never read
     std::vector<std::string> notes;
     const platform::storestate state = platform::readsettings(values, notes);
-    for (const std::string& note : notes) pendinglog("settings: " + note);
+    // The store names its own problems; a damaged line is one of them.
+    for (const std::string& line : notes) problem(line);
 
     switch (state) {
         case platform::storestate::failed:
-            pendinglog("settings: " + platform::settingslocation() + " cannot be used; the defaults are in use");
-            return;
+            note(platform::settingslocation() + " cannot be used; the defaults are in use");
+            break;
         case platform::storestate::damaged:
-            pendinglog("settings: the defaults are in use and are written to " + platform::settingslocation());
-            writeorlog(allvalues(s));
-            return;
+            note("the defaults are in use; " + platform::settingslocation() + " is left as it is until a setting changes");
+            break;
         case platform::storestate::created:
-            pendinglog("settings: none stored yet; " + platform::settingslocation() + " is created with the defaults");
-            writeorlog(allvalues(s));
-            return;
+            createstore(s);
+            break;
         case platform::storestate::existed:
+            takevalues(values, s);
             break;
     }
-    int32_t* const numbers[] = {&s.hashsize, &s.dbcachesize, &s.usebook, &s.allscores};
-    for (size_t i = 0; i < 4; ++i) {
-        if (values[i].present) *numbers[i] = values[i].number;
-    }
-    if (values[4].present) {
-        if (values[4].text.size() <= DBPATHMAX) {
-            s.dbpath = values[4].text;
-        } else {
-            pendinglog("settings: the stored DBpath is longer than " + std::to_string(DBPATHMAX) +
-                       " characters and is not used");
-        }
-    }
-    // A store written on a machine with more processors keeps its number;
-    // this one searches with what it has.
-    if (values[5].present) s.threads = usablethreads(values[5].number);
-    if (values[6].present) s.evaluation = usableevaluation(values[6].number);
-    writeorlog({textvalue(SETTING_VERSION, s.version)});
+    st.tableentries = tableentriesfor(s.hashsize);
 }
 
+const std::vector<std::string>& settingsproblems() { return interfaceglobals.settingsproblems; }
+
 bool storesetting(const char* name) {
-    for (const platform::storedvalue& v : settablevalues(interfaceglobals.values)) {
-        if (v.name != name) continue;
-        std::string problem;
-        if (platform::writesettings({v}, problem)) return true;
-        pendinglog("settings: " + problem);
-        return false;
-    }
+    const settingrow* row = findstoredsetting(name);
+    if (row == nullptr) return false;
+    std::string failure;
+    if (platform::writesettings({storedof(*row, interfaceglobals.values), versionvalue()}, failure)) return true;
+    note(failure);
     return false;
 }
 

@@ -1,9 +1,10 @@
-// The user settings: six values with built-in defaults that persist from
-// one run of the host to the next in a per-user store, plus the version.
+// The user settings: values that persist from one run of the host to the
+// next in a per-user store, beside the version of the engine that wrote it.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -22,15 +23,16 @@ inline constexpr char SETTING_THREADS[] = "Threads";
 inline constexpr char SETTING_EVALUATION[] = "Evaluation";
 inline constexpr char SETTING_VERSION[] = "Version";
 
+// The values of the settings; their ranges and defaults are the rows of
+// interface/settingtable.h.
 struct settings {
-    int32_t hashsize = 512;      // transposition table in MB, as last set by the host
-    int32_t dbcachesize = 1536;  // database cache in MB, used by the next initialisation
-    int32_t usebook = 3;         // 0: no book; otherwise handed to the book's move choice
-    int32_t allscores = 0;       // 1: every search runs in all-scores mode
-    std::string dbpath;          // folder of the endgame databases, at most DBPATHMAX characters
-    int32_t threads = 1;         // search threads, 1..usablethreads()
-    int32_t evaluation = 0;      // 0: the hand-tuned evaluation; 1: the learned one
-    std::string version;         // written to the store, never read from it
+    int32_t hashsize = 0;     // transposition table in MB
+    int32_t dbcachesize = 0;  // database cache in MB, used by the next initialisation
+    int32_t usebook = 0;      // 0: no book; otherwise handed to the book's move choice
+    int32_t allscores = 0;    // 1: every search runs in all-scores mode
+    std::string dbpath;       // folder of the endgame databases, at most DBPATHMAX characters
+    int32_t threads = 0;      // search threads, 1..usablethreads()
+    int32_t evaluation = 0;   // 0: the hand-tuned evaluation; 1: the learned one
 };
 
 // The most search threads a setting may ask for: one per processor, at most
@@ -39,19 +41,21 @@ constexpr int32_t THREADSMAX = 64;
 int32_t maxthreads();
 int32_t usablethreads(int64_t threads);
 
-// The evaluation a setting names: 1 is the learned one, anything else the
-// hand-tuned one (0).
-inline int32_t usableevaluation(int64_t evaluation) { return evaluation == 1 ? 1 : 0; }
-
-// Loads the settings from the store, or creates the store with the defaults.
-// Runs once per loaded library: later calls do nothing, also after a failed
-// load. Problems become log lines (see takependinglog in interface/state.h);
-// a setting whose value is missing or damaged keeps its default, the others
-// are read.
+// Loads the settings from the store, or creates the store with the
+// defaults; a store that exists is read, never written. Runs once per loaded
+// library: later calls do nothing, also after a failed load. A value that is
+// missing, damaged or refused by its row keeps its default, the others are
+// read; each problem becomes one log line (see takependinglog in
+// interface/state.h) and one of settingsproblems(). The stored table size
+// is the size the next initialisation allocates.
 void loadsettings();
 
-// Writes the one setting of that name (one of the SETTING_ names) into the
-// store. False, with a log line, when the store cannot be written.
+// What the load found wrong with the store, one line each.
+const std::vector<std::string>& settingsproblems();
+
+// Writes the one setting of that store name (one of the SETTING_ names),
+// and the version, into the store. False, with a log line, when the store
+// cannot be written.
 bool storesetting(const char* name);
 
 }  // namespace vorn

@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "interface/settings.h"
+#include "interface/settingtable.h"
 #include "search/hashtable.h"
 
 namespace vorn {
 
-// Transposition-table entries before the host sets a size: a 128 MB table.
+// Transposition-table entries before the settings are loaded: the
+// default 128 MB table.
 constexpr uint64_t STARTTABLEENTRIES = DEFAULTHASHENTRIES;
 
 struct interfacestate {
-    settings values;
+    settings values = defaultsettings();
     bool settingsloaded = false;
+    std::vector<std::string> settingsproblems;  // what the load found wrong with the store
 
     // 0..99, chosen by the first initialisation; only the log file name
     // depends on it. The suffix is "" for instance 0 and "[n]" otherwise.
@@ -29,7 +32,8 @@ struct interfacestate {
     bool databasesloaded = false;  // the database memory and files are held
 
     // Entries of the transposition table: the size the next initialisation
-    // allocates, changed only by "set hashsize".
+    // allocates, set from the stored Hashsize as the settings load and
+    // changed by "set hashsize".
     uint64_t tableentries = STARTTABLEENTRIES;
 
     // Log lines waiting for the next open log (the settings are loaded

@@ -10,6 +10,7 @@
 #include "game/openings.h"
 #include "game/pdn.h"
 #include "game/record.h"
+#include "interface/settingtable.h"
 #include "serve/enginesession.h"
 #include "serve/gamerules.h"
 #include "serve/webfiles.h"
@@ -125,30 +126,14 @@ answer busy(const std::string& holder) {
     return failure(409, "the engine is busy with " + holder + "; stop it or wait");
 }
 
-// A stored setting: its command word and the numbers the engine takes.
-struct settingrange {
-    const char* name;
-    int low;
-    int high;
-};
-constexpr settingrange SETTINGS[] = {
-    {"hashsize", 1, 16384},  // MB of the transposition table
-    {"dbmbytes", 1, 16384},  // MB of the database cache, from the next start
-    {"book", 0, 3},          // 0 no book, 1 and 2 a random good book move, 3 the stored one
-    {"allscores", 0, 1},     // 1: every move of the root gets an exact value
-    {"evaluation", 0, 1},    // 0 the hand-tuned evaluation, 1 the learned one (when its weights are loaded)
-};
-
 // The stored settings as the engine reports them; the caller holds the engine.
 void readsettings(json& body) {
-    for (const settingrange& s : SETTINGS) {
+    for (const settingrow& s : settingrows()) {
         std::string reply;
         enginecommand(std::string("get ") + s.name, reply);
-        body[s.name] = std::atoi(reply.c_str());
+        if (s.kind == settingkind::number) body[s.name] = std::atoi(reply.c_str());
+        else body[s.name] = reply;
     }
-    std::string path;
-    enginecommand("get dbpath", path);
-    body["dbpath"] = path;
     body["learned"] = learnedevaluationloaded();
 }
 
@@ -528,25 +513,23 @@ answer changesettingsrequest(const std::string& body) {
     json j;
     if (!readobject(body, j, a)) return a;
     // Every value is checked before any is set: a bad request changes nothing.
-    std::vector<std::pair<const settingrange*, int>> changes;
+    std::vector<std::pair<const settingrow*, int>> changes;
     for (const auto& item : j.items()) {
-        if (item.key() == "dbpath") {
-            return failure(400, "\"dbpath\" names a folder and is not set through the server; use vorn command "
-                                "\"set dbpath PATH\"");
-        }
-        const settingrange* found = nullptr;
-        for (const settingrange& s : SETTINGS) {
-            if (item.key() == s.name) found = &s;
-        }
+        const settingrow* found = findsetting(item.key());
         if (found == nullptr) return failure(400, "unknown setting \"" + item.key() + "\"");
+        if (found->kind != settingkind::number) {
+            return failure(400, "\"" + item.key() + "\" names a folder and is not set through the server; use vorn "
+                                "command \"set " + item.key() + " PATH\"");
+        }
         const json& v = item.value();
-        if (!v.is_number_integer() || v.get<long long>() < found->low || v.get<long long>() > found->high) {
+        const int high = settinghigh(*found);
+        if (!v.is_number_integer() || v.get<long long>() < found->low || v.get<long long>() > high) {
             return failure(400, "\"" + item.key() + "\" must be a whole number from " + std::to_string(found->low) +
-                                    " to " + std::to_string(found->high));
+                                    " to " + std::to_string(high));
         }
         changes.emplace_back(found, static_cast<int>(v.get<long long>()));
     }
-    if (changes.empty()) return failure(400, "no setting given (hashsize, dbmbytes, book, allscores, evaluation)");
+    if (changes.empty()) return failure(400, "no setting given (" + settingnames() + ")");
     std::string holder;
     if (!begintask("a command", holder)) return busy(holder);
     // A failed command (the store cannot be written, no memory for the
@@ -555,17 +538,18 @@ answer changesettingsrequest(const std::string& body) {
     readsettings(previous);
     json replies = json::array();
     for (size_t i = 0; i < changes.size(); ++i) {
-        const settingrange* s = changes[i].first;
+        const settingrow* s = changes[i].first;
         std::string reply;
         enginecommand(std::string("set ") + s->name + " " + std::to_string(changes[i].second), reply);
         replies.push_back(reply);
         if (reply.find("Cannot access") != std::string::npos || reply.find("Not enough memory") != std::string::npos) {
             for (size_t k = 0; k <= i; ++k) {
-                // The database cache reads back as the size in use, which
-                // is not the stored setting when nothing is allocated.
-                const settingrange* r = changes[k].first;
+                // An engine of another build may read back what no setting
+                // takes (an older one gives the cache in use, 0 before it
+                // starts): that is not put back.
+                const settingrow* r = changes[k].first;
                 const int old = previous[r->name].get<int>();
-                if (old < r->low || old > r->high) continue;
+                if (old < r->low || old > settinghigh(*r)) continue;
                 std::string ignored;
                 enginecommand(std::string("set ") + r->name + " " + std::to_string(old), ignored);
             }

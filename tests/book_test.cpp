@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -163,23 +164,29 @@ TEST_F(Book, LoaderLogsWhereItLookedAndWhyItRefused) {
     static std::vector<std::string> lines;
     lines.clear();
     const booklogwriter log = [](const char* text) { lines.emplace_back(text); };
+    // The book file below each folder, in the order they are tried.
+    auto below = [&root](std::initializer_list<const char*> folders) {
+        std::vector<std::string> paths;
+        for (const char* folder : folders) paths.push_back((root / folder / "engines/book.bin").string());
+        return paths;
+    };
     auto logged = [](const std::string& part) {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
     };
 
-    EXPECT_FALSE(loadbook({(root / "empty").string()}, log));
+    EXPECT_FALSE(loadbookfile(below({"empty"}), log));
     EXPECT_TRUE(logged("no opening book detected under " + (root / "empty/engines/book.bin").string()));
     EXPECT_EQ(bookentries(), 0);
 
     lines.clear();
-    EXPECT_FALSE(loadbook({(root / "bad").string(), (root / "good").string()}, log));
+    EXPECT_FALSE(loadbookfile(below({"bad", "good"}), log));
     EXPECT_TRUE(logged("claims 12 entries but holds only 2")) << (lines.empty() ? "" : lines.back());
     EXPECT_FALSE(bookloaded());
 
     // The first folder without a file passes on to the next: the working
     // directory, then the folder of the library.
     lines.clear();
-    EXPECT_TRUE(loadbook({(root / "empty").string(), (root / "good").string()}, log));
+    EXPECT_TRUE(loadbookfile(below({"empty", "good"}), log));
     EXPECT_TRUE(logged("opening book found: " + (root / "good/engines/book.bin").string()));
     // One position, and slot 0's pad when no lock fits the count's text.
     EXPECT_TRUE(bookentries() == 1 || bookentries() == 2);

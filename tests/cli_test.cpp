@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hostenv.h"
 #include "tests/runprogram.h"
 
 namespace {
@@ -77,3 +78,48 @@ TEST(Cli, MalformedInputIsRefusedWithAReason) {
 }
 
 }  // namespace
+
+namespace vorn {
+namespace {
+
+// vorn settings prints every row of the settings table and, once, what the
+// store held that could not be used; reading the store leaves it as it is.
+TEST(CliSettings, EveryRowAndWhatTheStoreGotWrong) {
+    testing::hostenvironment env;
+    const std::string stored = "Hashsize=64x\nUse Book=2\nAll Scores=5\n";
+    testing::writefile(env.settingsfile(), stored);
+    const result r = runvorn("settings", true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {"\nHashsize     128 MB\n", "\nDBcachesize  1536 MB\n", "\nUse Book     2\n",
+                             "\nAll Scores   0\n", "\nThreads      1\n", "\nEvaluation   0 (hand-tuned)\n"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
+    EXPECT_NE(r.out.find("\nproblem: settings file " + env.settingsfile().string() +
+                         ": the value of Hashsize is not a 32-bit number\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nproblem: the stored All Scores 5 is outside 0..1; the default 0 is used\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(testing::readfile(env.settingsfile()), stored);
+}
+
+// The flags of one run take what their rows take.
+TEST(CliSettings, FlagsTakeTheRangesOfTheirRows) {
+    testing::hostenvironment env;
+    const std::pair<const char*, bool> cases[] = {
+        {"--book 3", true}, {"--book 4", false}, {"--book -1", false}, {"--eval 2", false},
+        {"--hash 0", false}, {"--hash 1", true},  {"--threads 0", false},
+    };
+    for (const auto& [flags, good] : cases) {
+        SCOPED_TRACE(flags);
+        const std::string table = std::string(flags).rfind("--hash", 0) == 0 ? "" : " --hash 1";
+        const result r = runvorn(std::string("move start --time 0.01 ") + flags + table);
+        EXPECT_EQ(r.status == 0, good) << r.out;
+    }
+    // None of them is stored.
+    EXPECT_EQ(runvorn("command \"get book\"", true).out, "3\nresult 1\n");
+}
+
+}  // namespace
+}  // namespace vorn

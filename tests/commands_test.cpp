@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,8 +72,8 @@ TEST_F(Commands, IdentificationAndDefaults) {
         {"  name   and more words  ", 1, "Vorn 1.88d"},
         {"get protocolversion", 1, "2"},
         {"get gametype", 1, "21"},
-        {"get hashsize", 1, "512"},
-        {"get dbmbytes", 1, "0"},  // no cache is allocated yet
+        {"get hashsize", 1, "128"},
+        {"get dbmbytes", 1, "1536"},  // the setting, whatever cache is allocated
         {"get book", 1, "3"},
         {"get allscores", 1, "0"},
         {"get dbpath", 1, ""},
@@ -86,28 +87,68 @@ TEST_F(Commands, UnrecognisedCommandsLeaveTheReply) {
         {"   ", 0, UNTOUCHED},
         {"Name", 0, UNTOUCHED},
         {"names", 0, UNTOUCHED},
-        {"get", 0, UNTOUCHED},
-        {"get Hashsize", 0, UNTOUCHED},
-        {"get nothing", 0, UNTOUCHED},
-        {"set", 0, UNTOUCHED},
-        {"set nothing 5", 0, UNTOUCHED},
-        {"set Book 5", 0, UNTOUCHED},
     });
     EXPECT_EQ(enginecommandtext(nullptr, nullptr), 0);
+}
+
+// A setting that does not exist is named in the refusal, and nothing is
+// stored.
+TEST_F(Commands, UnknownSettingsAreRefusedByName) {
+    const std::string names = "hashsize, dbmbytes, book, allscores, dbpath, threads, evaluation";
+    const std::string none = "Message There is no setting ";
+    expectall({
+        {"get", 0, ("Message get needs the name of a setting: " + names).c_str()},
+        {"get Hashsize", 0, (none + "\"Hashsize\"; the settings are " + names).c_str()},
+        {"get nothing", 0, (none + "\"nothing\"; the settings are " + names).c_str()},
+        {"set", 0, ("Message set needs the name of a setting: " + names).c_str()},
+        {"set nothing 5", 0, (none + "\"nothing\"; the settings are " + names).c_str()},
+        {"set foo 3", 0, (none + "\"foo\"; the settings are " + names).c_str()},
+        {"set Book 5", 0, (none + "\"Book\"; the settings are " + names).c_str()},
+    });
+    EXPECT_FALSE(std::filesystem::exists(env.settingsfile()) &&
+                 readfile(env.settingsfile()).find("foo") != std::string::npos);
+}
+
+// A value that is no number, or one outside a range that refuses, leaves
+// the setting and the store as they were; a range that clamps says so.
+TEST_F(Commands, ValuesAreNumbersWithinTheirRow) {
+    run("set book 2");
+    run("set allscores 1");
+    const std::string before = readfile(env.settingsfile());
+    expectall({
+        {"set hashsize abc", 0, "Message hashsize takes a whole number from 1 to 16384; \"abc\" is not one, and hashsize stays 128"},
+        {"set hashsize 64x", 0, "Message hashsize takes a whole number from 1 to 16384; \"64x\" is not one, and hashsize stays 128"},
+        {"set book 12abc", 0, "Message book takes a whole number from 0 to 3; \"12abc\" is not one, and book stays 2"},
+        {"set book", 0, "Message book takes a whole number from 0 to 3; \"\" is not one, and book stays 2"},
+        {"set book +", 0, "Message book takes a whole number from 0 to 3; \"+\" is not one, and book stays 2"},
+        {"set allscores 2", 0, "Message allscores takes a number from 0 to 1; 2 is refused, and allscores stays 1"},
+        {"set evaluation -1", 0, "Message evaluation takes a number from 0 to 1; -1 is refused, and evaluation stays 0"},
+        {"set dbmbytes 0.5", 0, "Message dbmbytes takes a whole number from 1 to 16384; \"0.5\" is not one, and dbmbytes stays 1536"},
+        {"set threads abc", 0, ("Message threads takes a whole number from 1 to " + std::to_string(maxthreads()) +
+                                "; \"abc\" is not one, and threads stays 1").c_str()},
+        {"get hashsize", 1, "128"},
+        {"get book", 1, "2"},
+        {"get allscores", 1, "1"},
+    });
+    EXPECT_EQ(readfile(env.settingsfile()), before);
 }
 
 TEST_F(Commands, SetCommands) {
     expectall({
         {"set book 0", 1, "Book set to 0"},
         {"get book", 1, "0"},
-        {"set book 12abc", 1, "Book set to 12"},
-        {"set book abc", 1, "Book set to 0"},
-        {"set book -3", 1, "Book set to -3"},
-        {"set book 99999999999999999999999", 1, "Book set to 2147483647"},
+        {"set book +2", 1, "Book set to 2"},
+        {"set book 3", 1, "Book set to 3"},
+        // The book tells 0 to 3 apart: the rest is clamped.
+        {"set book -3", 1, "Book set to 0 (-3 is outside 0..3)"},
+        {"set book 9", 1, "Book set to 3 (9 is outside 0..3)"},
+        {"set book 99999999999999999999999", 1, "Book set to 3 (99999999999999999999999 is outside 0..3)"},
+        {"set dbmbytes 0", 1, "Message DB cache size set to 1\nYou must restart Vorn for the\nchange to take effect"},
+        {"set dbmbytes 20000", 1, "Message DB cache size set to 16384\nYou must restart Vorn for the\nchange to take effect"},
         {"set allscores 1", 0, "Allscores set to 1"},
         {"get allscores", 1, "1"},
         {"set dbmbytes 256", 1, "Message DB cache size set to 256\nYou must restart Vorn for the\nchange to take effect"},
-        {"get dbmbytes", 1, "0"},  // the cache keeps its size until the next start
+        {"get dbmbytes", 1, "256"},  // the setting; the cache keeps its size until the next start
     });
     EXPECT_EQ(interfaceglobals.values.dbcachesize, 256);
 }
@@ -123,7 +164,6 @@ TEST_F(Commands, SetThreadsClampsToTheProcessors) {
         {"set threads 0", "Threads set to 1 (0 is outside 1.." + m + ")"},
         {"set threads -5", "Threads set to 1 (-5 is outside 1.." + m + ")"},
         {"set threads 1000", "Threads set to " + m + " (1000 is outside 1.." + m + ")"},
-        {"set threads abc", "Threads set to 1 (0 is outside 1.." + m + ")"},
     };
     for (const auto& [command, reply] : cases) {
         SCOPED_TRACE(command);
@@ -173,7 +213,14 @@ TEST_F(Commands, DbpathIsTheRestOfTheCommand) {
         {"get dbpath", 1, ""},
         {"set\tdbpath\t/tabbed", 1, UNTOUCHED},
         {"get dbpath", 1, "/tabbed"},
+        // Two quote marks alone are the empty path, as hosts send it.
+        {"set dbpath \"\"", 1, UNTOUCHED},
+        {"get dbpath", 1, ""},
+        {"set dbpath \"\"x", 1, UNTOUCHED},
+        {"get dbpath", 1, "\"\"x"},
     });
+    run("set dbpath \"\"");
+    EXPECT_NE(readfile(env.settingsfile()).find("\nDBpath=\n"), std::string::npos) << readfile(env.settingsfile());
     std::string longest(DBPATHMAX, 'd');
     longest[0] = '/';
     expectall({{("set dbpath " + longest).c_str(), 1, UNTOUCHED}});
@@ -197,17 +244,19 @@ TEST_F(Commands, OverlongWordsAreRefused) {
         {("perft B:W21:B1 " + std::string(300, '1')).c_str(), 0, UNTOUCHED},
     });
     // Words beyond the third are ignored, whatever their length.
-    EXPECT_EQ(run("set book 4 " + std::string(10000, 'w')).reply, "Book set to 4");
+    EXPECT_EQ(run("set book 2 " + std::string(10000, 'w')).reply, "Book set to 2");
     // A word of exactly 255 characters is read.
-    EXPECT_EQ(run("set book " + std::string(254, '0') + "9").reply, "Book set to 9");
+    EXPECT_EQ(run("set book " + std::string(254, '0') + "1").reply, "Book set to 1");
 }
 
-// A table allocation that only works up to a number of entries.
+// A table allocation that only works up to a number of entries: like the
+// table's own, it halves the entries until they fit.
 uint64_t tablelimit = 0;
 std::vector<uint64_t> tablerequests;
 uint64_t limitedtable(uint64_t entries) {
     tablerequests.push_back(entries);
-    return entries <= tablelimit ? entries : 0;
+    while (entries > tablelimit && entries >= MINTABLEENTRIES) entries /= 2;
+    return entries >= MINTABLEENTRIES ? entries : 0;
 }
 
 TEST_F(Commands, HashsizeIsClampedAndComputedIn64Bits) {
@@ -292,8 +341,8 @@ TEST_F(Commands, HashsizeHalvesUntilTheTableFits) {
     const outcome o = run("set hashsize 512");
     EXPECT_EQ(o.result, 1);
     EXPECT_EQ(o.reply, "hash size set to 512 (64 MB allocated)");
-    EXPECT_EQ(tablerequests, (std::vector<uint64_t>{512 * TABLEENTRIESPERMB, 256 * TABLEENTRIESPERMB,
-                                                    128 * TABLEENTRIESPERMB, 64 * TABLEENTRIESPERMB}));
+    // The allocator halves; the command asks once.
+    EXPECT_EQ(tablerequests, (std::vector<uint64_t>{512 * TABLEENTRIESPERMB}));
     EXPECT_EQ(interfaceglobals.values.hashsize, 512);  // the setting keeps what the host asked for
     EXPECT_EQ(interfaceglobals.tableentries, 64 * TABLEENTRIESPERMB);
 
@@ -304,7 +353,7 @@ TEST_F(Commands, HashsizeHalvesUntilTheTableFits) {
     const outcome none = run("set hashsize 1");
     EXPECT_EQ(none.result, 0);
     EXPECT_EQ(none.reply, "Message Not enough memory for a hashtable, not even 8 KB");
-    EXPECT_EQ(tablerequests.back(), MINTABLEENTRIES);
+    EXPECT_EQ(tablerequests.back(), TABLEENTRIESPERMB);
     EXPECT_FALSE(interfaceglobals.initdone);
 }
 
@@ -314,7 +363,7 @@ TEST_F(Commands, InitvornExitAndTheCallsAfterExit) {
         {"exit", 1, "exit!"},
         {"exit", 1, "exit!"},
         {"perft " START " 3", 1, "Perft returned 302"},
-        {"get dbmbytes", 1, "0"},
+        {"get dbmbytes", 1, "1536"},
         {"initvorn", 1, "vorn is initialized"},
     });
     EXPECT_TRUE(interfaceglobals.initdone);
@@ -327,11 +376,16 @@ int dbfrees = 0;
 
 TEST_F(Commands, DatabasesAreReleasedOnceAndNeverLeaked) {
     dbinits = dbfrees = 0;
+    // The databases own their piece count, as dbinit and dbfree do.
     hooks.dbinit = [](int32_t, const char*, char*, size_t) {
         ++dbinits;
+        database.maxpieces = 6;
         return 6;
     };
-    hooks.dbfree = [] { ++dbfrees; };
+    hooks.dbfree = [] {
+        ++dbfrees;
+        database.maxpieces = 0;
+    };
     run("initvorn");
     EXPECT_EQ(database.maxpieces, 6);
     run("initvorn");  // the repeat releases what the first one built
@@ -395,7 +449,7 @@ TEST_F(Commands, AboutText) {
 
     interfaceglobals.getmovehasrun = true;
     const std::string full = head +
-                             "\n\nUsing 0 MB for database cache\nUsing 512 MB for the hashtable\nSearching with 1 thread\n\nCompile options:"
+                             "\n\nUsing 0 MB for database cache\nUsing 128 MB for the hashtable\nSearching with 1 thread\n\nCompile options:"
                              "\n    - ETC\n    - MTD\n    - IID\n    - XPV\n    - QS\n\noptimized with 5570k 4248p"
                              "\n\n0 moves in opening book\n\nUsing 0-piece databases\nDatabase Details:\n";
     expectall({{"about", 1, full.c_str()}});

@@ -56,7 +56,8 @@ TEST_F(DatabaseCommands, AboutDbmbytesStaticevaluationAndExit) {
     command("set dbpath " + folder.string());
     EXPECT_EQ(command("initvorn"), "vorn is initialized");
     EXPECT_EQ(database.maxpieces, 4);
-    EXPECT_EQ(command("get dbmbytes"), "1");
+    // get answers the setting; the about text the cache in use.
+    EXPECT_EQ(command("get dbmbytes"), "1536");
 
     interfaceglobals.getmovehasrun = true;
     const std::string about = command("about");
@@ -73,13 +74,13 @@ TEST_F(DatabaseCommands, AboutDbmbytesStaticevaluationAndExit) {
     EXPECT_NE(evaluation.find("\nDatabase:\t" + std::to_string(value)), std::string::npos) << evaluation;
 
     EXPECT_EQ(command("exit"), "exit!");
-    EXPECT_EQ(command("get dbmbytes"), "0");
+    EXPECT_NE(command("about").find("\n\nUsing 0 MB for database cache\n"), std::string::npos);
     EXPECT_EQ(database.maxpieces, 0);
     EXPECT_EQ(dblookup(p, 0, countpieces(p)), DB_UNKNOWN);
 
     // A later call initialises again and finds the same files.
     EXPECT_EQ(command("initvorn"), "vorn is initialized");
-    EXPECT_EQ(command("get dbmbytes"), "1");
+    EXPECT_NE(command("about").find("\n\nUsing 1 MB for database cache\n"), std::string::npos);
     EXPECT_EQ(dblookup(p, 0, countpieces(p)), value);
     EXPECT_EQ(dblookup(mirrored(p), 1, countpieces(mirrored(p))), value);
 }

@@ -34,7 +34,8 @@ class HostInit : public ::testing::Test {
 protected:
     void SetUp() override {
         hooks = connectedhooks();
-        interfaceglobals.tableentries = TABLEENTRIESPERMB;
+        // A small table, as the host stored it: the first call loads it.
+        testing::writefile(env.settingsfile(), "Hashsize=1\n");
         seen.clear();
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 #include "hostenv.h"
 #include "dbtestset.h"
 #include "interface/hostboard.h"
+#include "interface/settings.h"
 #include "log/log.h"
 
 namespace vorn {
@@ -35,8 +36,9 @@ const char* const SMALLTABLE[] = {"command", "set hashsize 1"};
 // are done, or, with a "wait" step, until released or killed.
 class host {
 public:
-    explicit host(const std::vector<std::string>& steps, bool smalltable = true) {
-        std::vector<std::string> args = {VORN_TESTHOST_PATH, VORN_LIBRARY_PATH};
+    explicit host(const std::vector<std::string>& steps, bool smalltable = true,
+                  const char* library = VORN_LIBRARY_PATH) {
+        std::vector<std::string> args = {VORN_TESTHOST_PATH, library};
         if (smalltable) args.insert(args.end(), std::begin(SMALLTABLE), std::end(SMALLTABLE));
         args.insert(args.end(), steps.begin(), steps.end());
         int in[2];
@@ -200,7 +202,8 @@ TEST_F(HostInterface, CommandsThroughTheExport) {
     const std::vector<std::string> expected = {
         commandline(1, "Vorn 1.88d"),
         commandline(0, "(untouched)"),
-        commandline(0, "(untouched)"),
+        commandline(0, "Message There is no setting \"nothing\"; the settings are hashsize, dbmbytes, book, allscores, "
+                       "dbpath, threads, evaluation"),
         commandline(0, "Allscores set to 0"),
         commandline(1, "hash size set to 1 (-5 is outside 1..16384; 1 MB allocated)"),
         commandline(0, "(untouched)"),
@@ -244,10 +247,10 @@ TEST_F(HostInterface, DatabasesThroughTheExports) {
         "command", "get dbmbytes",
         "command", "staticevaluation B:WK4:B11",
         "command", "exit",
-        "command", "get dbmbytes",
+        "command", "about",
         "command", "staticevaluation B:WK4:B11",
         "command", "initvorn",
-        "command", "get dbmbytes",
+        "command", "about",
         "command", "staticevaluation W:W22:BK29",
     });
     ASSERT_EQ(lines.size(), 11u);
@@ -256,12 +259,12 @@ TEST_F(HostInterface, DatabasesThroughTheExports) {
                             "db4.idx\\n"),
               std::string::npos)
         << lines[2];
-    EXPECT_EQ(lines[3], commandline(1, "1"));
+    EXPECT_EQ(lines[3], commandline(1, "1536"));  // the setting; the about text tells the cache in use
     EXPECT_NE(lines[4].find("Database:\t" + code), std::string::npos) << lines[4];
     EXPECT_EQ(lines[5], commandline(1, "exit!"));
-    EXPECT_EQ(lines[6], commandline(1, "0"));
+    EXPECT_NE(lines[6].find("\\n\\nUsing 0 MB for database cache\\n"), std::string::npos) << lines[6];
     EXPECT_NE(lines[7].find("Database:\t0"), std::string::npos) << lines[7];
-    EXPECT_EQ(lines[9], commandline(1, "1"));
+    EXPECT_NE(lines[9].find("\\n\\nUsing 1 MB for database cache\\n"), std::string::npos) << lines[9];
     EXPECT_NE(lines[10].find("Database:\t" + code), std::string::npos) << lines[10];
 }
 
@@ -281,9 +284,73 @@ TEST_F(HostInterface, StartupTableIs128MB) {
     EXPECT_NE(h.output().find("allocating hashtable (128 MB)"), std::string::npos) << h.output();
 }
 
+// Every stored setting holds from the host's first call, whichever call that
+// is: a library loaded fresh over a store holding one setting shows it in
+// the first search and in the about text that follows.
+TEST_F(HostInterface, StoredSettingsHoldFromTheFirstCall) {
+    const std::string analyze[] = {"analyze", START, "1", "2", "0"};
+    // Black wins at once here: getmove claims it, except in all-scores mode.
+    const char* const WON = "B:W28:BK19,K24";
+    struct testcase {
+        const char* stored;
+        bool analyzefirst;       // analyze before the first getmove
+        const char* output;      // in the host's output (its console too)
+        const char* lacking;     // nowhere in it
+        const char* position = START;  // of the getmove
+    };
+    const testcase cases[] = {
+        {"Evaluation=1\n", false, "Evaluating with the learned weights", "no learned weights are loaded"},
+        {"Evaluation=1\n", true, "Evaluating with the learned weights", "no learned weights are loaded"},
+        {"Hashsize=64\n", false, "allocating hashtable (64 MB)", "allocating hashtable (128 MB)"},
+        {"Hashsize=64\n", true, "Using 64 MB for the hashtable", "allocating hashtable (128 MB)"},
+        {"Threads=2\n", false, "Searching with 2 threads", "Searching with 1 thread\\n"},
+        {"Use Book=0\n", false, "@ getmove 3 0 light-ok", "| book "},
+        {"Use Book=2\n", false, "| book ", "not found in book"},
+        {"DBpath=no-databases-here\n", false, "Using 0-piece databases", "Using 4-piece databases"},
+        {"DBpath=no-databases-here\n", true, "Using 0-piece databases", "Using 4-piece databases"},
+        {"All Scores=1\n", false, "@ getmove 3 ", "@ getmove 1 ", WON},
+        {"All Scores=0\n", false, "@ getmove 1 ", "@ getmove 3 ", WON},
+    };
+    for (const testcase& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.analyzefirst ? " (analyze first)" : ""));
+        if (std::string(c.stored) == "Threads=2\n" && maxthreads() < 2) continue;  // one processor takes one
+        hostenvironment fresh;
+        writefile(fresh.settingsfile(), c.stored);
+        std::vector<std::string> steps;
+        if (c.analyzefirst) steps.insert(steps.end(), std::begin(analyze), std::end(analyze));
+        steps.insert(steps.end(), {"getmove", c.position, "0.05", "0", "0"});
+        steps.insert(steps.end(), {"command", "about"});
+        // The library beside its book and weights.
+        host h(steps, false, VORN_SHIPPED_LIBRARY_PATH);
+        h.finish();
+        EXPECT_EQ(h.status(), 0) << h.output();
+        EXPECT_NE(h.output().find(c.output), std::string::npos) << h.output();
+        EXPECT_EQ(h.output().find(c.lacking), std::string::npos) << h.output();
+        // Reading the store leaves it as it was.
+        EXPECT_EQ(readfile(fresh.settingsfile()), c.stored);
+    }
+}
+
+// The static evaluation of analyze, the first call of all, is the learned
+// one when the store asks for it.
+TEST_F(HostInterface, StoredEvaluationHoldsForAFirstAnalyze) {
+    std::string values[2];
+    for (int evaluation = 0; evaluation < 2; ++evaluation) {
+        hostenvironment fresh;
+        writefile(fresh.settingsfile(), "Evaluation=" + std::to_string(evaluation) + "\nHashsize=1\n");
+        host h({"analyze", "W:W18,20,21,27,28,29,30,31,32:B1,2,3,4,6,7,8,11,16,17", "1", "1", "0"}, false,
+               VORN_SHIPPED_LIBRARY_PATH);
+        const std::vector<std::string> lines = h.finish();
+        ASSERT_EQ(lines.size(), 1u) << h.output();
+        values[evaluation] = lines[0];
+    }
+    EXPECT_NE(values[0], values[1]);
+}
+
 TEST_F(HostInterface, SettingsLiveFromProcessToProcess) {
     const std::string defaults =
-        "# Vorn settings\nHashsize=512\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nVersion=1.88d\n";
+        "# Vorn settings\nHashsize=128\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nEvaluation=0\n"
+        "Version=1.88d\n";
     // The first command of all creates the file with the defaults.
     host first({"command", "name"}, false);
     first.finish();

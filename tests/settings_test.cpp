@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ using testing::readfile;
 using testing::writefile;
 
 const std::string DEFAULTFILE =
-    "# Vorn settings\nHashsize=512\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nVersion=1.88d\n";
+    "# Vorn settings\nHashsize=128\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nEvaluation=0\n"
+    "Version=1.88d\n";
 
 std::string command(const std::string& text, int* result = nullptr) {
     char reply[REPLYSIZE] = "(untouched)";
@@ -45,7 +47,7 @@ void restart() {
 TEST(Settings, DefaultsBeforeTheFirstCommand) {
     hostenvironment env;
     const settings& s = interfaceglobals.values;
-    EXPECT_EQ(s.hashsize, 512);
+    EXPECT_EQ(s.hashsize, 128);
     EXPECT_EQ(s.dbcachesize, 1536);
     EXPECT_EQ(s.usebook, 3);
     EXPECT_EQ(s.allscores, 0);
@@ -97,10 +99,10 @@ TEST(Settings, ValueSetInOneProcessIsReadByTheNext) {
 TEST(Settings, LoadsOnceOnly) {
     hostenvironment env;
     command("name");
-    writefile(env.settingsfile(), "Use Book=7\n");
+    writefile(env.settingsfile(), "Use Book=1\n");
     EXPECT_EQ(command("get book"), "3");
     restart();
-    EXPECT_EQ(command("get book"), "7");
+    EXPECT_EQ(command("get book"), "1");
 }
 
 TEST(Settings, PartialFileGivesItsValuesAndTheDefaults) {
@@ -110,11 +112,10 @@ TEST(Settings, PartialFileGivesItsValuesAndTheDefaults) {
     const settings& s = interfaceglobals.values;
     EXPECT_EQ(s.allscores, 1);
     EXPECT_EQ(s.dbpath, " spaced \\ path ");
-    EXPECT_EQ(s.hashsize, 512);
+    EXPECT_EQ(s.hashsize, 128);
     EXPECT_EQ(s.usebook, 3);
-    // Only the version is written back; everything else stays as it was.
-    EXPECT_EQ(readfile(env.settingsfile()),
-              "# kept\nAll Scores=1\nDBpath= spaced \\\\ path \nOther=kept too\nVersion=1.88d\n");
+    // Reading the store writes nothing.
+    EXPECT_EQ(readfile(env.settingsfile()), "# kept\nAll Scores=1\nDBpath= spaced \\\\ path \nOther=kept too\n");
 }
 
 // A stored thread count from a machine with more processors (or a number no
@@ -127,36 +128,41 @@ TEST(Settings, StoredThreadsAreClampedToThisMachine) {
         hostenvironment env;
         writefile(env.settingsfile(), text);
         EXPECT_EQ(command("get threads"), std::to_string(threads));
-        EXPECT_EQ(readfile(env.settingsfile()), std::string(text) + "Version=1.88d\n");
+        EXPECT_EQ(readfile(env.settingsfile()), text);
     }
 }
 
-TEST(Settings, VersionIsRewrittenOnEveryLoad) {
+// The version goes into the store with every change, never on a read.
+TEST(Settings, VersionIsWrittenWithEveryChange) {
     hostenvironment env;
     writefile(env.settingsfile(), "Version=0.1\nHashsize=64\n");
     command("name");
-    EXPECT_EQ(readfile(env.settingsfile()), "Version=1.88d\nHashsize=64\n");
+    EXPECT_EQ(readfile(env.settingsfile()), "Version=0.1\nHashsize=64\n");
     EXPECT_EQ(interfaceglobals.values.hashsize, 64);
+    EXPECT_EQ(interfaceglobals.tableentries, 64 * TABLEENTRIESPERMB);  // the size the next start allocates
+    command("set book 1");
+    EXPECT_EQ(readfile(env.settingsfile()), "Version=1.88d\nHashsize=64\nUse Book=1\n");
 }
 
 // A damaged line costs only itself: every line that reads keeps its value,
-// the file is written again without the damaged lines, and the file as it
-// was is kept beside it first.
+// the damage is told once, the file stays as it is until a setting changes;
+// then it is written without the damaged lines, and the file as it was is
+// kept beside it first.
 TEST(Settings, DamagedLinesLoseOnlyThemselves) {
     struct testcase {
         const char* name;
         std::string content;
         const char* logpart;
-        std::string after;  // the file once the version is written back
+        std::string after;  // the file once a setting is changed
     };
     const std::string five = "Hashsize=64\nDBcachesize=100\nUse Book=1\nAll Scores=1\nDBpath=/db\n";
     const testcase cases[] = {
         {"line without a name", "Hashsize=64\nthis is no setting\nDBcachesize=100\nUse Book=1\nAll Scores=1\nDBpath=/db\n",
-         "line 2 is not of the form name=value and left out", five + "Version=1.88d\n"},
-        {"empty name", five + "=5\n", "line 6 is not", five + "Version=1.88d\n"},
-        {"zero byte", five + std::string("Other=a\0b\n", 10), "line 6 is not", five + "Version=1.88d\n"},
+         "line 2 is not of the form name=value and left out", five + "Threads=1\nVersion=1.88d\n"},
+        {"empty name", five + "=5\n", "line 6 is not", five + "Threads=1\nVersion=1.88d\n"},
+        {"zero byte", five + std::string("Other=a\0b\n", 10), "line 6 is not", five + "Threads=1\nVersion=1.88d\n"},
         {"binary", five + std::string("\x7f" "ELF\x01\x02\x03\xff\xfe\n", 10), "line 6 is not",
-         five + "Version=1.88d\n"},
+         five + "Threads=1\nVersion=1.88d\n"},
     };
     for (const testcase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +175,16 @@ TEST(Settings, DamagedLinesLoseOnlyThemselves) {
         EXPECT_EQ(s.usebook, 1);
         EXPECT_EQ(s.allscores, 1);
         EXPECT_EQ(s.dbpath, "/db");
-        EXPECT_TRUE(logged(takependinglog(), c.logpart));
+        command("get book");
+        const std::vector<std::string> lines = takependinglog();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(c.logpart) != std::string::npos; }),
+                  1);
+        ASSERT_EQ(settingsproblems().size(), 1u);
+        EXPECT_NE(settingsproblems()[0].find(c.logpart), std::string::npos);
+        EXPECT_EQ(readfile(env.settingsfile()), c.content);
+        EXPECT_FALSE(std::filesystem::exists(env.settingsfile().string() + ".damaged"));
+        command("set threads 1");
         EXPECT_EQ(readfile(env.settingsfile()), c.after);
         EXPECT_EQ(readfile(env.settingsfile().string() + ".damaged"), c.content);
     }
@@ -181,9 +196,11 @@ TEST(Settings, DamagedFileGivesTheDefaultsAndIsKept) {
     hostenvironment env;
     const std::string oversized = "Hashsize=64\n" + std::string(70000, '#');
     writefile(env.settingsfile(), oversized);
-    EXPECT_EQ(command("get hashsize"), "512");
+    EXPECT_EQ(command("get hashsize"), "128");
     EXPECT_TRUE(logged(takependinglog(), "is damaged"));
-    EXPECT_EQ(readfile(env.settingsfile()), DEFAULTFILE);
+    EXPECT_EQ(readfile(env.settingsfile()), oversized);
+    command("set book 1");
+    EXPECT_EQ(readfile(env.settingsfile()), "# Vorn settings\nUse Book=1\nVersion=1.88d\n");
     EXPECT_EQ(readfile(env.settingsfile().string() + ".damaged"), oversized);
 }
 
@@ -197,29 +214,42 @@ TEST(Settings, UnusableValueKeepsItsDefault) {
         {"Hashsize=64MB", "Hashsize is not a 32-bit number"},
         {"Hashsize=", "Hashsize is not a 32-bit number"},
         {"Hashsize=4294967296", "Hashsize is not a 32-bit number"},
+        {"Hashsize=64x", "Hashsize is not a 32-bit number"},
+        {"Hashsize=0", "the stored Hashsize 0 is outside 1..16384; 1 is used"},
+        {"All Scores=7", "the stored All Scores 7 is outside 0..1; the default 0 is used"},
+        {"Evaluation=-1", "the stored Evaluation -1 is outside 0..1; the default 0 is used"},
     };
     for (const testcase& c : cases) {
         SCOPED_TRACE(c.line);
         hostenvironment env;
-        writefile(env.settingsfile(), std::string(c.line) + "\nUse Book=5\n");
-        EXPECT_EQ(command("get hashsize"), "512");
-        EXPECT_EQ(command("get book"), "5");
+        writefile(env.settingsfile(), std::string(c.line) + "\nUse Book=2\n");
+        const std::string expected = std::string(c.line) == "Hashsize=0" ? "1" : "128";
+        EXPECT_EQ(command("get hashsize"), expected);
+        EXPECT_EQ(command("get allscores"), "0");
+        EXPECT_EQ(command("get evaluation"), "0");
+        EXPECT_EQ(command("get book"), "2");
         EXPECT_TRUE(logged(takependinglog(), c.logpart));
+        ASSERT_EQ(settingsproblems().size(), 1u);
+        EXPECT_NE(settingsproblems()[0].find(c.logpart), std::string::npos) << settingsproblems()[0];
+        EXPECT_EQ(readfile(env.settingsfile()), std::string(c.line) + "\nUse Book=2\n");
     }
     // A path too long for the setting is not cut short.
     hostenvironment env;
-    writefile(env.settingsfile(), "DBpath=/" + std::string(255, 'p') + "\nUse Book=5\n");
+    writefile(env.settingsfile(), "DBpath=/" + std::string(255, 'p') + "\nUse Book=2\n");
     EXPECT_EQ(command("get dbpath"), "");
-    EXPECT_EQ(command("get book"), "5");
+    EXPECT_EQ(command("get book"), "2");
     EXPECT_TRUE(logged(takependinglog(), "longer than 255 characters"));
 }
 
+// Numbers at the limits of 32 bits are read, and clamped into their rows.
 TEST(Settings, NumbersAtTheLimitsOf32Bits) {
     hostenvironment env;
-    writefile(env.settingsfile(), "Hashsize=-2147483648\nDBcachesize=2147483647\n");
+    writefile(env.settingsfile(), "Hashsize=-2147483648\nDBcachesize=2147483647\nUse Book=2147483647\n");
     command("name");
-    EXPECT_EQ(interfaceglobals.values.hashsize, -2147483648);
-    EXPECT_EQ(interfaceglobals.values.dbcachesize, 2147483647);
+    EXPECT_EQ(interfaceglobals.values.hashsize, 1);
+    EXPECT_EQ(interfaceglobals.values.dbcachesize, 16384);
+    EXPECT_EQ(interfaceglobals.values.usebook, 3);
+    EXPECT_EQ(settingsproblems().size(), 3u);
 }
 
 TEST(Settings, PathsWithAnyCharacterSurviveTheFile) {
@@ -250,7 +280,7 @@ TEST(Settings, UnreadableFileGivesTheDefaultsAndTheStoreCannotBeWritten) {
 TEST(Settings, StoreThatCannotBeCreated) {
     hostenvironment env;
     writefile(env.root() / "config/Quellwright", "a file, not a folder");
-    EXPECT_EQ(command("get hashsize"), "512");
+    EXPECT_EQ(command("get hashsize"), "128");
     EXPECT_TRUE(logged(takependinglog(), "cannot create the folder"));
     int result = 1;
     EXPECT_EQ(command("set hashsize 64", &result), "Message Cannot access registry!");
@@ -260,14 +290,14 @@ TEST(Settings, StoreThatCannotBeCreated) {
 
 TEST(Settings, WritesLeaveNoTemporaryFiles) {
     hostenvironment env;
-    for (int i = 0; i < 5; ++i) command("set book " + std::to_string(i));
+    for (int i = 0; i < 5; ++i) command("set dbmbytes " + std::to_string(100 + i));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(env.settingsfile().parent_path())) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"settings"});
     restart();
-    EXPECT_EQ(command("get book"), "4");
+    EXPECT_EQ(command("get dbmbytes"), "104");
 }
 
 TEST(Settings, SetAfterTheFileWasDamagedReplacesIt) {

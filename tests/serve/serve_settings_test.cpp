@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/settingtable.h"
 #include "serve/api.h"
 #include "serve/enginesession.h"
 
@@ -119,6 +120,44 @@ TEST(ServeSettings, ABadEvaluationIsRefusedAndChangesNothing) {
     resetsession();
 }
 
+// The route takes the settings of the engine's settings table, in their
+// rows' ranges: the book's four modes, threads up to the processors, and no
+// name the table lacks.
+TEST(ServeSettings, EveryRowOfTheTableWithinItsRange) {
+    initsession(engineapi{nomove, failinghash, novalue, nullptr, nullptr, learnedloaded});
+    stored["hashsize"] = 64;
+    const answer shown = settingsrequest();
+    for (const settingrow& row : settingrows()) EXPECT_TRUE(shown.body.contains(row.name)) << row.name;
+    EXPECT_TRUE(shown.body["dbpath"].is_string());
+    const std::string threads = std::to_string(settinghigh(*findsetting("threads")));
+    struct testcase {
+        std::string body;
+        int status;
+        std::string error;
+    };
+    const testcase cases[] = {
+        {R"({"book": 3})", 200, ""},
+        {R"({"book": 4})", 400, "\"book\" must be a whole number from 0 to 3"},
+        {R"({"threads": 0})", 400, "\"threads\" must be a whole number from 1 to " + threads},
+        {R"({"threads": )" + threads + "}", 200, ""},
+        {R"({"allscores": 2})", 400, "\"allscores\" must be a whole number from 0 to 1"},
+        {R"({"Search": 1})", 400, "unknown setting \"Search\""},
+        {R"({"dbpath": "/x"})", 400, "\"dbpath\" names a folder"},
+        {R"({})", 400, "no setting given (hashsize, dbmbytes, book, allscores, dbpath, threads, evaluation)"},
+    };
+    for (const testcase& c : cases) {
+        SCOPED_TRACE(c.body);
+        sent.clear();
+        const answer a = changesettingsrequest(c.body);
+        EXPECT_EQ(a.status, c.status) << a.body.dump();
+        if (c.status != 200) {
+            EXPECT_NE(a.body["error"].get<std::string>().find(c.error), std::string::npos) << a.body["error"];
+            EXPECT_FALSE(sentaset());
+        }
+    }
+    resetsession();
+}
+
 // An engine that cannot be asked (a loaded library) has the weights when its
 // about text says it evaluates with them.
 TEST(ServeSettings, WithoutTheQuestionTheAboutTextTellsOfTheWeights) {
@@ -140,8 +179,8 @@ TEST(ServeSettings, AFailedSettingPutsBackWhatTheRequestChanged) {
     EXPECT_NE(a.body["error"].get<std::string>().find("hashsize"), std::string::npos);
     EXPECT_EQ(stored["book"], 3);
     EXPECT_EQ(stored["hashsize"], 64);
-    // The cache reads back as 0 (nothing allocated), which is not its stored
-    // setting: it is not "put back" to 0.
+    // The cache reads back as 0 from this engine, which no setting takes: it
+    // is not "put back" to 0.
     for (const std::string& c : sent) EXPECT_NE(c, "set dbmbytes 0");
     resetsession();
 }

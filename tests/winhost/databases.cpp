@@ -1,6 +1,6 @@
 // The endgame databases through the DLL under Windows: files written here
-// are found in the folder of the dbpath setting, "about" and "get dbmbytes"
-// report them, the lookup answers through "staticevaluation", and "exit"
+// are found in the folder of the dbpath setting, "about" reports them and
+// their cache ("get dbmbytes" the setting), the lookup answers through "staticevaluation", and "exit"
 // releases them.
 //
 //   winhost_databases DLL
@@ -23,7 +23,7 @@ void databases(const engine& e, const std::string& folder) {
     command(e, "set dbpath " + folder);
     const answer ready = command(e, "initvorn");
     check(ready.result == 1 && ready.reply == "vorn is initialized", "initvorn: " + ready.reply);
-    check(command(e, "get dbmbytes").reply == "1", "get dbmbytes: the cache of 2000 blocks is 1 MB");
+    check(command(e, "get dbmbytes").reply == "1536", "get dbmbytes: the setting, whatever the cache in use");
 
     // The about text tells everything once getmove has run.
     int board[8][8];
@@ -55,9 +55,10 @@ void databases(const engine& e, const std::string& folder) {
 
     const answer bye = command(e, "exit");
     check(bye.result == 1 && bye.reply == "exit!", "exit: " + bye.reply);
-    check(command(e, "get dbmbytes").reply == "0", "after exit no cache");
+    check(contains(command(e, "about").reply, "\n\nUsing 0 MB for database cache\n"), "after exit no cache");
     command(e, "initvorn");
-    check(command(e, "get dbmbytes").reply == "1", "initialised again, the cache is back");
+    check(contains(command(e, "about").reply, "\n\nUsing 1 MB for database cache\n"),
+          "initialised again, the cache of 2000 blocks is back");
     command(e, "exit");
     // The setting goes back to its default for the programs after this one.
     command(e, "set dbpath");

@@ -132,12 +132,13 @@ void freshstate(const engine& e) {
     DWORD values = 0;
     keyinfo(keyclass, values);
     check(keyclass == "TH_Key", "the key's class is TH_Key, not '" + keyclass + "'");
-    check(values == 7, "the key holds seven values, not " + std::to_string(values));
-    numberis("Hashsize", 512);
+    check(values == 8, "the key holds eight values, not " + std::to_string(values));
+    numberis("Hashsize", 128);
     numberis("DBcachesize", 1536);
     numberis("Use Book", 3);
     numberis("All Scores", 0);
     numberis("Threads", 1);
+    numberis("Evaluation", 0);
     textis("DBpath", "");
     textis("Version", "1.88d");
 
@@ -150,12 +151,14 @@ void freshstate(const engine& e) {
         const char* what;
         const char* reply;
     };
-    // dbmbytes names the database cache allocated: none without databases.
-    const getcase defaults[] = {{"hashsize", "512"}, {"dbmbytes", "0"},        {"book", "3"},
+    // dbmbytes names the setting, as every get does.
+    const getcase defaults[] = {{"hashsize", "128"}, {"dbmbytes", "1536"},     {"book", "3"},
                                 {"allscores", "0"},  {"dbpath", ""},           {"protocolversion", "2"},
                                 {"gametype", "21"},  {"threads", "1"}};
     for (const getcase& c : defaults) expectreply(e, std::string("get ") + c.what, 1, c.reply);
-    expectreply(e, "get nothing", 0, "(untouched)");
+    expectreply(e, "get nothing", 0,
+                "Message There is no setting \"nothing\"; the settings are hashsize, dbmbytes, book, allscores, "
+                "dbpath, threads, evaluation");
 }
 
 void setandget(const engine& e) {
@@ -183,9 +186,16 @@ void setandget(const engine& e) {
          "Hashsize", 1, nullptr},
         {"set hashsize 16", 1, "hash size set to 16 (16 MB allocated)", "get hashsize", "16", "Hashsize", 16, nullptr},
         {"set dbmbytes 256", 1, "Message DB cache size set to 256\nYou must restart Vorn for the\nchange to take effect",
-         "get dbmbytes", "0", "DBcachesize", 256, nullptr},
+         "get dbmbytes", "256", "DBcachesize", 256, nullptr},
         {"set book 0", 1, "Book set to 0", "get book", "0", "Use Book", 0, nullptr},
         {"set book 1", 1, "Book set to 1", "get book", "1", "Use Book", 1, nullptr},
+        // The book tells four modes apart; a number beyond is clamped.
+        {"set book 9", 1, "Book set to 3 (9 is outside 0..3)", "get book", "3", "Use Book", 3, nullptr},
+        {"set book 1", 1, "Book set to 1", "get book", "1", "Use Book", 1, nullptr},
+        // A value that is no number is refused and changes nothing.
+        {"set hashsize abc", 0,
+         "Message hashsize takes a whole number from 1 to 16384; \"abc\" is not one, and hashsize stays 16",
+         "get hashsize", "16", "Hashsize", 16, nullptr},
         // This command reports 0 even when it is carried out.
         {"set allscores 1", 0, "Allscores set to 1", "get allscores", "1", "All Scores", 1, nullptr},
         {"set threads 1", 1, "Threads set to 1", "get threads", "1", "Threads", 1, nullptr},
@@ -208,7 +218,7 @@ void setandget(const engine& e) {
             numberis(c.value, c.number);
         }
     }
-    // The version is written when the settings are loaded, and only then.
+    // The version is written with every change.
     textis("Version", "1.88d");
 
     group("set dbmbytes with the size it has changes nothing, not even the registry");
@@ -222,14 +232,14 @@ void acrossprocesses(const engine& e, const std::string& library) {
     group("the next process reads what this one set");
     nextprocessreads(library, {"16", "1", "1", "D:\\checkers db\\six"});
 
-    group("values another program wrote are read at the first command, and the version is written anew");
+    group("values another program wrote are read at the first command, and reading writes nothing");
     writenumber("Hashsize", 77);
     writenumber("Use Book", 2);
     writenumber("All Scores", 0);
     writetext("DBpath", "E:\\endgame");
     writetext("Version", "0.1");
     nextprocessreads(library, {"77", "2", "0", "E:\\endgame"});
-    textis("Version", "1.88d");
+    textis("Version", "0.1");
     numberis("DBcachesize", 256);
 
     group("the settings are read once, at the first command: this process keeps its own");
@@ -258,8 +268,8 @@ void damagedkey(const std::string& library) {
 
     group("four bytes of text are not a number");
     writetext("Hashsize", "abc");  // "abc" and its terminator: 4 bytes
-    nextprocessreads(library, {"512", "3", "0", ""});
-    textis("Version", "1.88d");
+    nextprocessreads(library, {"128", "3", "0", ""});
+    check(!readvalue("Version").present, "reading the key writes no version");
     deletekey();
 }
 
