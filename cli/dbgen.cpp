@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/paths.h"
 #include "cli/commandline.h"
+#include "db/generate/distancepass.h"
 #include "db/generate/generator.h"
 #include "db/databases.h"
 #include "db/generate/plan.h"
@@ -49,6 +50,10 @@ int verifycommand(const std::string& folder, uint64_t sample, int threads, int64
                     " losses, %" PRIu64 " draws; %" PRIu64 " wrong, %" PRIu64 " unknown (%.1f s)\n",
                     n, f.checked, f.wins, f.losses, f.draws, f.wrong, f.unknown,
                     (platform::milliseconds() - start) / 1000);
+        if (f.distancechecked > 0) {
+            std::printf("db%d: %" PRIu64 " distances checked, %" PRIu64 " wrong\n", n, f.distancechecked,
+                        f.distancewrong);
+        }
         if (f.anywrong) {
             std::printf("  first: %s\n", positiontext(f.firstwrong).c_str());
             good = false;
@@ -65,8 +70,8 @@ int verifycommand(const std::string& folder, uint64_t sample, int threads, int64
 int dbgencommand(const arguments& args) {
     CLI::App app{"Generates the endgame databases by retrograde analysis", "vorn dbgen"};
     setupcommand(app, "vorn dbgen --pieces 4 --out db");
-    int pieces = 0, plan = 0, assemble = 0, perside = 0, sample = 0, cachemb = 0;
-    std::string out, materialtext, verify;
+    int pieces = 0, plan = 0, assemble = 0, perside = 0, sample = 0, cachemb = 0, distances = 0, assembledist = 0;
+    std::string out, materialtext, verify, distancematerial;
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool noprogress = false;
     auto* piecesoption = app.add_option("--pieces", pieces, "generate the databases of 2 to N pieces")
@@ -76,6 +81,15 @@ int dbgencommand(const arguments& args) {
             ->check(CLI::Range(2, 8));
     auto* materialoption =
         app.add_option("--material", materialtext, "one job of a plan: solve the material BM BK WM WK (as 2111)");
+    auto* distancesoption =
+        app.add_option("--distances", distances,
+                       "only the distance pass for 2 to N pieces, over the values already in the folder")
+            ->check(CLI::Range(2, 8));
+    auto* distancematerialoption = app.add_option(
+        "--distance-material", distancematerial, "one job of a plan: the distances of the material BM BK WM WK");
+    auto* assembledistoption =
+        app.add_option("--assemble-distances", assembledist, "one job of a plan: write the distance file of N pieces")
+            ->check(CLI::Range(2, 8));
     auto* verifyoption = app.add_option("--verify", verify, "check the databases in DIR against their moves");
     app.add_option("--sample", sample, "with --verify: check this many positions a size, chosen at random")
         ->check(CLI::Range(1, 2000000000));
@@ -92,12 +106,16 @@ int dbgencommand(const arguments& args) {
     app.add_option("--per-side", perside, "most pieces a side (3, or 4 in a set of 7 or 8 pieces)")
         ->check(CLI::Range(3, 4));
     app.add_flag("--no-progress", noprogress, "no progress bars");
-    const std::vector<CLI::Option*> modes = {piecesoption, planoption, materialoption, assembleoption, verifyoption};
+    const std::vector<CLI::Option*> modes = {piecesoption,     planoption,           materialoption,
+                                             assembleoption,   verifyoption,         distancesoption,
+                                             distancematerialoption, assembledistoption};
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     int chosen = 0;
     for (const CLI::Option* o : modes) chosen += o->count() > 0 ? 1 : 0;
     if (chosen != 1) {
-        std::fprintf(stderr, "vorn dbgen: give one of --pieces, --plan, --material, --assemble, --verify\n%s",
+        std::fprintf(stderr,
+                     "vorn dbgen: give one of --pieces, --plan, --material, --assemble, --verify, --distances, "
+                     "--distance-material, --assemble-distances\n%s",
                      app.help().c_str());
         return 2;
     }
@@ -126,16 +144,30 @@ int dbgencommand(const arguments& args) {
             std::printf("%s\n%s\n", platform::joinpath(options.folder, "plan.mk").c_str(),
                         platform::joinpath(options.folder, "plan.jobs").c_str());
         }
-    } else if (materialoption->count() > 0) {
+    } else if (distancesoption->count() > 0) {
+        options.perside = perside != 0 ? perside : dbgen::persidefor(distances);
+        const double start = platform::milliseconds();
+        good = dbgen::generatedistances(distances, options, problem);
+        if (good) {
+            std::printf("distances of 2 to %d pieces in %s (%.1f s, %d threads)\n", distances, options.folder.c_str(),
+                        (platform::milliseconds() - start) / 1000, threads);
+        }
+    } else if (assembledistoption->count() > 0) {
+        options.perside = perside != 0 ? perside : dbgen::persidefor(assembledist);
+        good = dbgen::assembledistances(assembledist, options, problem);
+    } else if (materialoption->count() > 0 || distancematerialoption->count() > 0) {
+        const bool values = materialoption->count() > 0;
+        const std::string& text = values ? materialtext : distancematerial;
         dbgen::material m;
-        if (!dbgen::parsematerial(materialtext, m)) {
+        if (!dbgen::parsematerial(text, m)) {
             std::fprintf(stderr,
                          "vorn dbgen: \"%s\" is not a material: four digits BM BK WM WK, one to four pieces a "
                          "side, black at least as strong as white\n",
-                         materialtext.c_str());
+                         text.c_str());
             return 2;
         }
-        good = dbgen::generatematerial(m, options, problem);
+        good = values ? dbgen::generatematerial(m, options, problem)
+                      : dbgen::generatematerialdistances(m, options, problem);
     } else {
         options.perside = perside != 0 ? perside : dbgen::persidefor(assemble);
         dbgen::databasefigures figures;

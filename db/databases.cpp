@@ -15,6 +15,7 @@
 
 #include "db/blockcode.h"
 #include "db/databasestate.h"
+#include "db/distancefiles.h"
 #include "db/indexfile.h"
 #include "log/console.h"
 #include "platform/platform.h"
@@ -104,6 +105,7 @@ void releaseregions(databasestate& db) {
 void resetrecord(databasestate& db) {
     for (dbfile& f : db.files) f = dbfile{};
     clearslices(db.table);
+    cleardistances(db.distances);
     db.maxpieces = db.maxperside = db.largest = 0;
     db.maxidx = 0;
     db.maxblocks = db.cachesize = 0;
@@ -395,6 +397,10 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
         for (int slot = 6; slot < DBFILECOUNT; ++slot) parsefile(db, slot, ctx);
     }
     ctx.write("index files parsed");
+    if (const std::string note = opendistancefiles(db, ctx.blockbound); !note.empty()) {
+        ctx.write(note);
+        ctx.console("\n" + note);
+    }
     if (db.totalblocks > db.maxblocks) {
         // The block pointer array is sized to hold them all.
         ctx.write("the files hold " + std::to_string(db.totalblocks) + " blocks, more than the " +
@@ -404,10 +410,15 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
     }
     if (options.slots > 0) {
         db.cachesize = options.slots;
-    } else if (db.largest <= 6 && db.totalblocks > db.cachesize) {
-        // Up to six pieces every block is kept in memory.
-        ctx.write("the cache grows to the " + std::to_string(db.totalblocks) + " blocks of the files");
-        db.cachesize = db.totalblocks;
+    } else if (db.largest <= 6) {
+        // Up to six pieces every value block is kept in memory, and the
+        // distance blocks up to their share.
+        const int64_t distanceblocks = db.distances.blocks;
+        const int64_t wanted = db.totalblocks - distanceblocks + std::min(distanceblocks, DISTANCECACHESLOTS);
+        if (wanted > db.cachesize) {
+            ctx.write("the cache grows to the " + std::to_string(wanted) + " blocks of the files");
+            db.cachesize = wanted;
+        }
     }
     char line[96];
     std::snprintf(line, sizeof line, "allocated %" PRId64 " KB for indexing", db.indexingbytes / 1024);
@@ -431,8 +442,13 @@ void dbfree() {
     databasestate& db = database;
     {
         const platform::criticalscope held(db.lock);
+        ++db.generation;
         releaseregions(db);
-        for (dbfile& f : db.files) f.blocks.reset();
+        // A lookup may be reading a file with the cache's lock released.
+        for (size_t slot = 0; slot < db.files.size(); ++slot) {
+            const platform::criticalscope reading(db.readlocks[slot]);
+            db.files[slot] = dbfile{};
+        }
     }
     resetrecord(db);
 }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/indexfile.h"
 #include "platform/platform.h"
@@ -16,9 +18,12 @@
 namespace vorn {
 
 // Slots of the block files: db2..db7 are 0..5, the fifteen material splits
-// of eight pieces 6..20; the rest stay empty.
+// of eight pieces 6..20, the distance files db2.dtc..db7.dtc 21..26; the
+// rest stay empty.
 constexpr int DBFILESLOTS = 50;
 constexpr int DBFILECOUNT = 21;
+constexpr int DISTANCESLOT = 21;  // the slot of db2.dtc
+constexpr int DISTANCEFILES = 6;
 
 struct dbfile {
     std::string indexpath;
@@ -27,6 +32,33 @@ struct dbfile {
     int64_t filebase = 0;                   // global number of its block 0
     int64_t indexblocks = 0;                // blocks its slices occupy
     int64_t filebytes = 0;                  // size of the block file
+    int64_t firstblock = 0;                 // the file block of its block 0 (a distance file's head comes first)
+    std::vector<uint32_t> blocksums;        // a distance file's checksum of each block, checked on reading
+};
+
+// One slice of the distance files as the lookup finds it (distancefile.h):
+// one distance for the whole slice (single >= 0), or its code from block
+// startblock (of its file), byte startoffset, with nstarts block starts in
+// the pool from firststart.
+struct distanceentry {
+    int32_t inuse = 0;
+    int32_t single = -1;
+    int32_t slot = 0;
+    uint32_t startblock = 0;
+    uint32_t startoffset = 0;
+    uint32_t nstarts = 0;
+    uint32_t firststart = 0;
+};
+
+// The distance files found by the set-up: the slices, the block-start pool,
+// and what became of each file.
+struct distancetable {
+    bool present = false;  // at least one distance file is in use
+    std::vector<distanceentry> slices = std::vector<distanceentry>(SLICECOUNT);
+    std::vector<uint32_t> starts;
+    int64_t blocks = 0;      // blocks of the distance files in use
+    std::string notes;       // one line for each file missing or left out
+    std::atomic<bool> blockwarned{false};  // a damaged block was reported
 };
 
 // One cache slot's place in the least-recently-used list: the global block
@@ -71,6 +103,7 @@ struct databasestate {
     int64_t preloaded = 0;
     slicetable table;
     std::array<dbfile, DBFILESLOTS> files;
+    distancetable distances;
 
     uint8_t* cache = nullptr;      // cachesize slots
     int32_t* blockslot = nullptr;  // maxblocks entries: 1 + the slot holding the block, 0 for none
@@ -80,6 +113,10 @@ struct databasestate {
     size_t cachebytes = 0, blockslotbytes = 0, lrubytes = 0;
     dbcachecounts counts;          // what lookups found in the cache since the set-up
     platform::criticalsection lock;
+    // One per file slot: a file is read, and released, under its own lock
+    // (a lookup reads with the cache's lock released). Never reset.
+    std::array<platform::criticalsection, DBFILESLOTS> readlocks;
+    uint64_t generation = 0;  // counts set-ups and releases, under the cache's lock
     dbsystemcalls system;
 };
 extern databasestate database;

@@ -45,18 +45,8 @@ int dbprobe(const position& p, int cacheonly, const piececount& counts, dbprobei
     if (block >= db.maxblocks) return DB_UNKNOWN;
     const blockspan span{starts[lo], lo == 0 ? s.startoffset : 0, lo + 1 < s.nblockstarts ? int64_t{starts[lo + 1]} : -1};
 
-    databasestate& cache = database;
-    const platform::criticalscope held(cache.lock);
-    const uint8_t* bytes = nullptr;
-    switch (fetchblock(cache, block, s.filenumber, int64_t{s.startblock} + lo, cacheonly != 0, bytes)) {
-        case fetchresult::notcached:
-            return DB_NOTCACHED;
-        case fetchresult::failed:
-            return DB_UNKNOWN;
-        case fetchresult::cached:
-            break;
-    }
-    return decodeblockvalue(bytes, span, index);
+    return withblock(database, block, s.filenumber, int64_t{s.startblock} + lo, cacheonly != 0, DB_NOTCACHED,
+                     DB_UNKNOWN, [&](const uint8_t* bytes) { return decodeblockvalue(bytes, span, index); });
 }
 
 int dblookup(const position& p, int cacheonly, const piececount& counts) {

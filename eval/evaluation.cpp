@@ -2,6 +2,7 @@
 // kings and the back rank; and the value of a won database position.
 #include "eval/evaluation.h"
 
+#include "db/distancelookup.h"
 #include "db/lookup.h"
 #include "eval/bits.h"
 #include "eval/learned/learnedeval.h"
@@ -189,12 +190,12 @@ namespace {
             score = 0;
             return true;
         case DB_WIN:
-            score = dbwinvalue(p, c);
+            score = dbwinvalue(p, c) - dbdistancecost(p, 1);
             return true;
         case DB_LOSS: {
             position q = p;
             q.color ^= 3;
-            score = -dbwinvalue(q, c);
+            score = dbdistancecost(p, 1) - dbwinvalue(q, c);
             return true;
         }
         default:

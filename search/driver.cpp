@@ -13,6 +13,7 @@
 #include "log/console.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "search/databaseroot.h"
 #include "search/deepen.h"
 #include "search/helpers.h"
 #include "search/search.h"
@@ -291,7 +292,8 @@ int searchdriver(searchinfo* si, position& p, double maxtime, char* statustext, 
     movelist root;
     const int rootmoves = orderedmoves(p, root);
     startclock(si);
-    const int v = usebook ? 0 : deepenmove(si, p, root, rootmoves, log, best);
+    int v = 0;
+    if (!usebook && !databaserootmove(p, best, v, statustext)) v = deepenmove(si, p, root, rootmoves, log, best);
 
     const uint32_t key = playmove(p, best);
     closelog(log);

@@ -7,6 +7,7 @@
 #include "board/directions.h"
 #include "board/hashkeys.h"
 #include "board/moves.h"
+#include "db/distancelookup.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "search/hashtable.h"
@@ -133,14 +134,14 @@ struct nodestate {
     if (r == DB_DRAW) return 0;
     if (r == DB_WIN) {
         if (beta < 300) return 400;
-        const int v = dbwinvalue(p, c);
+        const int v = dbwinvalue(p, c) - dbdistancecost(p, depth < 20 && !s.pv);
         if (v > beta) return v;
         s.value = v;
     } else if (r == DB_LOSS) {
         if (beta > -300) return -400;
         position flipped = p;
         flipped.color ^= 3;
-        const int v = -dbwinvalue(flipped, c);
+        const int v = dbdistancecost(p, depth < 20 && !s.pv) - dbwinvalue(flipped, c);
         if (v <= beta) return v;
         s.value = v;
     }

@@ -98,9 +98,10 @@ TEST_F(Paging, EveryPositionInSliceOrderAnswersAsItsValueFile) {
     }
     const dbcachefigures f = dbcachestate();
     expectconsistent(f);
-    // Each block is read about once: neighbours share their block.
-    EXPECT_GE(f.blockreads, static_cast<uint64_t>(database.totalblocks) / 2);
-    EXPECT_LE(f.blockreads, 2 * static_cast<uint64_t>(database.totalblocks));
+    // Each value block is read about once: neighbours share their block.
+    const auto valueblocks = static_cast<uint64_t>(database.totalblocks - database.distances.blocks);
+    EXPECT_GE(f.blockreads, valueblocks / 2);
+    EXPECT_LE(f.blockreads, 2 * valueblocks);
     EXPECT_GT(f.evictions, 0u);
     EXPECT_GT(dbhitrate(f), 0.99);
     EXPECT_GT(asked, 4000000u);

@@ -255,12 +255,14 @@ void planmatchesdirectrun(int n) {
         }
     }
     EXPECT_TRUE(assembles);
-    EXPECT_EQ(lines, static_cast<int>(materialsupto(n, 3).size()) + n - 1);
+    // A value job and a distance job per material, and two per size.
+    EXPECT_EQ(lines, 2 * (static_cast<int>(materialsupto(n, 3).size()) + n - 1));
     ASSERT_EQ(std::system(("make -s -j4 -f " + (planned / "plan.mk").string() + " >/dev/null 2>&1").c_str()), 0);
     for (int k = 2; k <= n; ++k) {
         const std::string name = "db" + std::to_string(k);
         EXPECT_EQ(readfile(planned / (name + ".idx")), readfile(direct / (name + ".idx"))) << name;
         EXPECT_EQ(readfile(planned / (name + ".cpr")), readfile(direct / (name + ".cpr"))) << name;
+        EXPECT_EQ(readfile(planned / (name + ".dtc")), readfile(direct / (name + ".dtc"))) << name;
     }
     // Run again, every job is done already and nothing changes.
     ASSERT_EQ(std::system(("make -s -j4 -f " + (planned / "plan.mk").string() + " >/dev/null 2>&1").c_str()), 0);

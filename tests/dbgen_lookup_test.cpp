@@ -39,9 +39,10 @@ TEST(DbgenLookup, EveryPositionAnswersThroughTheLookupAndVerifies) {
     char progress[1024] = "";
     ASSERT_EQ(dbinit(0, folder.string(), progress, sizeof progress, quiet, quiet), 4);
     // Indices that name no position are free like capture positions, so the
-    // set fits the block limit of the databases of up to four pieces.
-    EXPECT_LE(database.totalblocks, 250);
-    EXPECT_EQ(database.maxblocks, 250);
+    // value files fit the block limit of the databases of up to four pieces
+    // (the distance files beside them take blocks of their own).
+    EXPECT_LE(database.totalblocks - database.distances.blocks, 250);
+    EXPECT_EQ(database.maxblocks, std::max<int64_t>(250, database.totalblocks));
     const valuestore& store = generator.store;
     for (int n = 2; n <= 4; ++n) {
         int64_t answered = 0;

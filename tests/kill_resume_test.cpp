@@ -258,6 +258,37 @@ TEST(KillResume, DbgenKilledAtRandomMomentsEndsWithTheFilesOfAnUninterruptedRun)
 
 TEST(KillResumeSlow, DbgenOfFivePiecesKilledAtRandomMomentsEndsWithTheSameFiles) { dbgenkilledandresumed("5"); }
 
+TEST(KillResume, TheDistancePassKilledAtRandomMomentsEndsWithTheSameFiles) {
+    const fs::path reference = freshfolder("vorn-kill-distance-reference");
+    const fs::path work = freshfolder("vorn-kill-distance");
+    ASSERT_EQ(runtoend(dbgenarguments(reference, "4"), reference.parent_path() / "distance-reference.log").status, 0);
+    const std::map<std::string, std::string> files = finalfiles(reference);
+    // The values as a finished run left them; the distance pass runs alone.
+    for (const auto& [name, bytes] : files) {
+        if (name.find(".dst") != std::string::npos || name.find(".dtc") != std::string::npos) continue;
+        fs::create_directories((work / name).parent_path());
+        std::ofstream(work / name, std::ios::binary) << bytes;
+    }
+    const std::vector<std::string> pass = {VORN_CLI_PATH, "dbgen", "--distances", "4", "--threads", "2",
+                                           "--no-progress", "--out", work.string()};
+    const fs::path scratch = freshfolder("vorn-kill-distance-timing");
+    for (const auto& [name, bytes] : files) {
+        if (name.find(".dst") != std::string::npos || name.find(".dtc") != std::string::npos) continue;
+        fs::create_directories((scratch / name).parent_path());
+        std::ofstream(scratch / name, std::ios::binary) << bytes;
+    }
+    const std::vector<std::string> timed = {VORN_CLI_PATH, "dbgen", "--distances", "4", "--threads", "2",
+                                            "--no-progress", "--out", scratch.string()};
+    const runresult whole = runtoend(timed, scratch.parent_path() / "distance-timing.log");
+    ASSERT_EQ(whole.status, 0);
+    std::mt19937 rng(20270104);
+    const killrecord r = killuntilcomplete(pass, work.parent_path() / "distance-kill.log", whole.seconds, rng,
+                                           [&](int kill) { expectwholefiles(work, files, {}, kill); });
+    ASSERT_EQ(r.status, 0) << "the run after " << r.kills << " kills did not complete";
+    EXPECT_GE(r.kills, 1);
+    expectsamefiles(work, files, {});
+}
+
 TEST(KillResume, TheJobGraphKilledAtRandomMomentsEndsWithTheSameFiles) {
     if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "no make";
     const fs::path reference = freshfolder("vorn-kill-plan-reference");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "db/generate/distancepass.h"
 #include "db/generate/solver.h"
 #include "log/progress.h"
 #include "platform/platform.h"
@@ -15,7 +16,10 @@ namespace vorn::dbgen {
 
 generatorstate generator;
 
-void resetgenerator() { resetstore(generator.store); }
+void resetgenerator() {
+    resetstore(generator.store);
+    resetdistances(generator.distances);
+}
 
 bool preparefolder(const std::string& folder, std::string& problem) {
     std::error_code error;
@@ -143,7 +147,7 @@ bool generatedatabases(int n, const generatoroptions& options, std::string& prob
         if (!assembledatabase(size, options, figures, problem)) return false;
         if (!options.quiet) printfigures(size, figures, options, (platform::milliseconds() - start) / 1000);
     }
-    return true;
+    return generatedistances(n, options, problem);
 }
 
 }  // namespace vorn::dbgen

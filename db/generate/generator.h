@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/generate/dbwriter.h"
+#include "db/generate/distancestore.h"
 #include "db/generate/materials.h"
 #include "db/generate/valuestore.h"
 
@@ -21,10 +22,11 @@ struct generatoroptions {
     bool quiet = false;     // no per-size lines on standard output
 };
 
-// The generator's working state: the values of the materials solved or
-// loaded in this process.
+// The generator's working state: the values and the distances of the
+// materials solved or loaded in this process.
 struct generatorstate {
     valuestore store;
+    distancestore distances;
 };
 extern generatorstate generator;
 
@@ -46,7 +48,8 @@ bool generatematerial(const material& m, const generatoroptions& options, std::s
 bool assembledatabase(int n, const generatoroptions& options, databasefigures& figures, std::string& problem);
 
 // Everything for 2 to n pieces: every material not yet solved, then every
-// database file that is missing. Prints a line per size with its figures.
+// database file that is missing, then the distance pass (distancepass.h).
+// Prints a line per size with its figures.
 bool generatedatabases(int n, const generatoroptions& options, std::string& problem);
 
 // One line of figures of a database on standard output.

@@ -1,9 +1,12 @@
 // The job graph of a database set.
 #include "db/generate/plan.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "db/generate/dbwriter.h"
+#include "db/generate/distancepass.h"
+#include "db/generate/distancestore.h"
 #include "db/generate/materials.h"
 #include "db/generate/valuestore.h"
 #include "platform/platform.h"
@@ -11,9 +14,9 @@
 namespace vorn::dbgen {
 namespace {
 
-std::string jobname(const material& m) {
+std::string jobname(const material& m, char kind = 'm') {
     std::string name = materialname(m);
-    name.insert(name.begin(), 'm');
+    name.insert(name.begin(), kind);
     return name;
 }
 
@@ -64,6 +67,25 @@ std::vector<planjob> planjobs(int n, const std::string& program, const std::stri
         job.output = platform::joinpath(folder, databasefiles(size, perside).back().name + ".idx");
         jobs.push_back(job);
     }
+    // The distance pass: a material needs its own values and the distances
+    // of the materials its moves lead to.
+    for (const material& m : materialsupto(n, perside)) {
+        planjob job;
+        job.name = jobname(m, 'd');
+        job.dependencies.push_back(jobname(m));
+        for (const material& d : dependencies(m)) job.dependencies.push_back(jobname(d, 'd'));
+        job.command = program + " dbgen --distance-material " + materialname(m) + common;
+        job.output = distancefilename(folder, m);
+        jobs.push_back(job);
+    }
+    for (int size = MINPIECES; size <= std::min(n, 7); ++size) {
+        planjob job;
+        job.name = "dtc" + std::to_string(size);
+        for (const material& m : materialsofsize(size, perside)) job.dependencies.push_back(jobname(m, 'd'));
+        job.command = program + " dbgen --assemble-distances " + std::to_string(size) + common;
+        job.output = distancefilepath(folder, size);
+        jobs.push_back(job);
+    }
     return jobs;
 }
 
@@ -79,7 +101,7 @@ bool writeplan(int n, const std::string& program, const std::string& folder, int
     std::string list;
     make += "all:";
     for (const planjob& job : jobs) {
-        if (job.name.rfind("db", 0) == 0) make += " " + job.output;
+        if (job.name.rfind("db", 0) == 0 || job.name.rfind("dtc", 0) == 0) make += " " + job.output;
     }
     make += "\n.PHONY: all\n\n";
     for (const planjob& job : jobs) {

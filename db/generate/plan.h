@@ -1,7 +1,10 @@
 // The job graph of a database set, for make on one machine or a cluster
 // scheduler: one job per material, needing the jobs of the materials its
 // captures and crownings lead to, then one job per database size that
-// assembles its index and block files. Every job writes its files under
+// assembles its index and block files; then the distance pass the same way
+// (a job per material, "d2111", needing its values and the distances of the
+// materials it leads to, and a job per size up to seven, "dtc5", writing
+// its distance file). Every job writes its files under
 // temporary names and renames them when complete, and does nothing when its
 // value file is already there, so that any job can be run again.
 #pragma once
@@ -12,7 +15,7 @@
 namespace vorn::dbgen {
 
 struct planjob {
-    std::string name;                      // "m2111" or "db5"
+    std::string name;                      // "m2111", "db5", "d2111" or "dtc5"
     std::vector<std::string> dependencies; // names of jobs
     std::string command;                   // one shell line
     std::string output;                    // the file the job finishes with

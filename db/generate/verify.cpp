@@ -10,11 +10,46 @@
 #include "board/moves.h"
 #include "db/generate/materials.h"
 #include "db/generate/parallel.h"
+#include "db/distance.h"
+#include "db/distancelookup.h"
 #include "db/lookup.h"
 #include "db/resolve.h"
 #include "db/positionindex.h"
 
 namespace vorn::dbgen {
+namespace {
+
+// The distance a won or lost position must have by its moves, or -1 when a
+// successor's cannot be read.
+int distancebymoves(const position& p, int value) {
+    movelist list;
+    const int n = legalmoves(p, list);
+    int best = value == DB_WIN ? MAXDISTANCE + 1 : 0;
+    for (int i = 0; i < n; ++i) {
+        const position c = aftermove(p, list.moves[i]);
+        const int v = dbresolvedvalue(c);
+        if (value == DB_WIN) {
+            if (v != DB_LOSS) continue;
+            if (isconversionmove(list.moves[i], p.color)) return 0;
+            const int d = dbresolveddistance(c, DB_LOSS);
+            if (d < 0) return -1;
+            best = std::min(best, d + 1);
+        } else {
+            const int d = dbresolveddistance(c, DB_WIN);
+            if (d < 0) return -1;
+            best = std::max(best, d);
+        }
+    }
+    return best;
+}
+
+// Whether the stored distance of a won or lost position is right.
+bool distanceright(const position& p, int value) {
+    const int stored = dbdistance(p, 0);
+    return stored >= 0 && stored == distancebymoves(p, value);
+}
+
+}  // namespace
 
 verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed) {
     std::vector<slicekey> slices;
@@ -56,7 +91,13 @@ verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed) {
             const bool unknown = stored == DB_UNKNOWN || best == DB_UNKNOWN;
             if (unknown) ++local.unknown;
             if (!unknown && stored != best) ++local.wrong;
-            if ((unknown || stored != best) && !local.anywrong) {
+            bool distancewrong = false;
+            if (dbhasdistances() && !unknown && (stored == DB_WIN || stored == DB_LOSS)) {
+                ++local.distancechecked;
+                distancewrong = !distanceright(p, stored);
+                if (distancewrong) ++local.distancewrong;
+            }
+            if ((unknown || stored != best || distancewrong) && !local.anywrong) {
                 local.anywrong = true;
                 local.firstwrong = p;
             }
@@ -68,6 +109,8 @@ verifyfigures verifysize(int n, uint64_t sample, int threads, uint32_t seed) {
         figures.draws += local.draws;
         figures.wrong += local.wrong;
         figures.unknown += local.unknown;
+        figures.distancechecked += local.distancechecked;
+        figures.distancewrong += local.distancewrong;
         if (!figures.anywrong && local.anywrong) {
             figures.anywrong = true;
             figures.firstwrong = local.firstwrong;
