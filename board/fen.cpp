@@ -95,11 +95,27 @@ bool parselist(const std::string& list, char colour, uint32_t& men, uint32_t& ki
     return true;
 }
 
+// Whether the text is a PDN tag pasted whole ([FEN "B:W21-32:B1-12"]):
+// it begins with '['. Its quoted value, when it has one, goes to value.
+bool ispdntag(const std::string& text, std::string& value) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] != '[') return false;
+    const size_t open = text.find('"', first);
+    const size_t close = open == std::string::npos ? std::string::npos : text.find('"', open + 1);
+    value = close == std::string::npos ? "" : text.substr(open + 1, close - open - 1);
+    return true;
+}
+
 }  // namespace
 
 bool parsepositiontext(const std::string& text, position& p, std::string& error) {
     if (text.size() > POSITIONTEXTMAX) {
         error = "the position text is longer than 255 characters";
+        return false;
+    }
+    if (std::string value; ispdntag(text, value)) {
+        error = "a PDN tag, not a position text: give the position text alone";
+        if (!value.empty()) error += ", the one between the quotes (" + value + ")";
         return false;
     }
     std::string t;

@@ -40,6 +40,24 @@ bool walkjumps(uint32_t at, uint32_t end, uint32_t totake, uint32_t empty, const
     return false;
 }
 
+// Every way of walkjumps, each complete path appended to paths.
+template <size_t N>
+void walkalljumps(uint32_t at, uint32_t end, uint32_t totake, uint32_t empty, const step (&ways)[N],
+                  std::vector<int>& path, std::vector<std::vector<int>>& paths) {
+    if (totake == 0) {
+        if (at == end) paths.push_back(path);
+        return;
+    }
+    for (const step way : ways) {
+        const uint32_t over = way(at);
+        const uint32_t land = way(over);
+        if ((over & totake) == 0 || (land & empty) == 0) continue;
+        path.push_back(bitindex(land));
+        walkalljumps(land, end, totake & ~over, empty, ways, path, paths);
+        path.pop_back();
+    }
+}
+
 // The start and end squares of a move. A king capture that comes back to its
 // start square has an empty own mask; its start is the king that can jump
 // all around through the captured pieces.
@@ -86,6 +104,32 @@ bool capturepath(const position& p, const move& m, std::vector<int>& path) {
     }
     path.clear();
     return false;
+}
+
+std::vector<std::vector<int>> capturepaths(const position& p, const move& m) {
+    std::vector<std::vector<int>> paths;
+    const bool black = p.color == BLACK;
+    const uint32_t taken = black ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+    if (taken == 0) return paths;
+    const uint32_t own = black ? blackpieces(p) : whitepieces(p);
+    const uint32_t ownmen = black ? p.blackmen : p.whitemen;
+    const uint32_t mask = signature(m, p.color);
+    uint32_t starts = mask & own;
+    if (starts == 0) starts = black ? p.blackkings : p.whitekings;
+    for (; starts; starts &= starts - 1) {
+        const uint32_t start = lowestbit(starts);
+        const uint32_t end = (mask & ~own) ? (mask & ~own) : start;
+        const uint32_t empty = emptysquares(p) | start;
+        std::vector<int> path(1, bitindex(start));
+        if ((start & ownmen) == 0) {
+            walkalljumps(start, end, taken, empty, ALLWAYS, path, paths);
+        } else if (black) {
+            walkalljumps(start, end, taken, empty, FORWARDBLACK, path, paths);
+        } else {
+            walkalljumps(start, end, taken, empty, FORWARDWHITE, path, paths);
+        }
+    }
+    return paths;
 }
 
 void movetext(const move& m, const position& p, char* text) {

@@ -22,6 +22,11 @@ void movetext(const move& m, const position& p, char* text);
 // path) for a move that is not a capture of p.
 bool capturepath(const position& p, const move& m, std::vector<int>& path);
 
+// Every way the capture can be taken, each as capturepath gives one: a king
+// that goes round a loop of pieces can go either way round, and both ways
+// take the same pieces. Empty for a move that is not a capture of p.
+std::vector<std::vector<int>> capturepaths(const position& p, const move& m);
+
 // The same text without the padding ("9-14", "22x15"), for the command line.
 std::string movestring(const move& m, const position& p);
 

@@ -8,6 +8,7 @@
 
 #include "board/hashkeys.h"
 #include "book/bookentry.h"
+#include "platform/platform.h"
 
 namespace vorn {
 namespace {
@@ -110,9 +111,8 @@ bool writebookfile(const std::string& path, const std::vector<bookposition>& pos
         problem = "cannot write " + temporary;
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!platform::renamedurably(temporary, path, problem)) {
         std::remove(temporary.c_str());
-        problem = "cannot rename " + temporary + " to " + path;
         return false;
     }
     return true;

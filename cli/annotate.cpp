@@ -3,6 +3,7 @@
 // own line where the move played lost against its choice.
 
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "cli/cli.h"
+#include "cli/annotaterun.h"
 #include "cli/commandline.h"
 #include "cli/runsettings.h"
 #include "log/progress.h"
@@ -27,11 +29,6 @@
 namespace vorn::cli {
 namespace {
 
-// A move that loses more than this against the engine's choice is marked
-// '?' and gets the engine's line; one that turns a position that is not
-// lost into a decided loss (beyond DECIDEDVALUE) is marked '??'.
-constexpr int MISTAKEVALUE = 60;
-constexpr int DECIDEDVALUE = 1900;
 // The value of a position whose side to move has no move.
 constexpr int NOMOVEVALUE = -2000;
 
@@ -41,46 +38,12 @@ constexpr char STATEFORMAT[] = "vorn annotate state 1";
 // The deepest fixed depth of --depth.
 constexpr int MAXANNOTATEDEPTH = 40;
 
-struct annotateoptions {
-    std::string input;
-    std::string output;  // empty: the input's name with -annotated before its extension
-    double seconds = 1;
-    int depth = 0;    // plies a position is searched to instead of the time (0: by the time)
-    int threads = 0;  // 0: the stored setting
-    int evaluation = -1;  // -1: the stored setting; 0 hand-tuned, 1 learned
-};
-
-// The engine's verdict on one position: its value for the side to move and
-// its line from there.
-struct verdict {
-    bool known = false;
-    int value = 0;
-    std::vector<move> line;
-};
-
-// The games to annotate, their positions and the verdicts found so far.
-struct annotaterun {
-    annotateoptions options;
-    std::vector<pdnrecord> games;            // the games that read without error
-    std::vector<std::vector<position>> positions;  // per game: the first, then the one after every move
-    std::vector<std::vector<verdict>> verdicts;    // per game and position
-    std::string statefile;
-    std::string stateheader;
-    int searched = 0;  // positions searched by this run
-};
-
-// The mistakes of one side in a game.
-struct sidemistakes {
-    int mistakes = 0;  // '?'
-    int blunders = 0;  // '??'
-    std::string moves;  // "4. 4-8? (-176), 12. 9-14?? (-1950)"
-};
-
 // The options: PARSED, or the exit status after a message.
 int readoptions(const arguments& args, annotateoptions& o) {
     CLI::App app{"Goes through every game of a PDN file and writes it back with the engine's value after\n"
                  "every move, and with a mark and its own line where a move lost against its choice.\n"
-                 "Resumable: a run stopped part-way goes on where it stopped.",
+                 "The player's marks, comments and annotators stay; a game that cannot be read is copied\n"
+                 "through as it stands. Resumable: a run stopped part-way goes on where it stopped.",
                  "vorn annotate"};
     setupcommand(app, "vorn annotate games.pdn --time 2 --out games-annotated.pdn");
     std::string timetext, threadstext;
@@ -110,27 +73,6 @@ uint64_t texthash(const std::string& text) {
     uint64_t h = 1469598103934665603ull;
     for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return h;
-}
-
-// The games that read without error, with their positions; the others are
-// named on the standard error and left out.
-int selectgames(annotaterun& run, const std::string& text) {
-    int leftout = 0;
-    for (pdnrecord& g : readpdn(text)) {
-        if (!g.sound) {
-            for (const pdnproblem& p : g.problems) {
-                if (p.error) std::fprintf(stderr, "vorn: %s; the game is left out\n", problemmessage(g, p).c_str());
-            }
-            ++leftout;
-            continue;
-        }
-        std::vector<position> line{g.first};
-        for (const move& m : g.moves) line.push_back(aftermove(line.back(), m));
-        run.verdicts.emplace_back(line.size());
-        run.positions.push_back(std::move(line));
-        run.games.push_back(std::move(g));
-    }
-    return leftout;
 }
 
 // The moves of a status line's "pv " part: five characters a move, squares
@@ -260,100 +202,36 @@ bool searchpositions(annotaterun& run) {
     return std::fclose(state) == 0;
 }
 
-std::string valuetext(int value) {
-    std::string text = value > 0 ? "+" : "";
-    text += std::to_string(value);
-    if (value > DECIDEDVALUE) text += " (won)";
-    if (value < -DECIDEDVALUE) text += " (lost)";
-    return text;
-}
-
-// The engine's line as a side line, its value after its first move.
-pdnline engineline(const verdict& v) {
-    pdnline side;
-    for (const move& m : v.line) {
-        pdnmove em;
-        em.m = m;
-        side.moves.push_back(em);
-    }
-    if (!side.moves.empty()) side.moves.front().comments.push_back(valuetext(v.value));
-    return side;
-}
-
-std::string moveref(const pdnrecord& g, size_t ply, const position& p, const pdnmove& m) {
-    const int half = static_cast<int>(ply) + (g.first.color == WHITE ? 1 : 0);
-    return std::to_string(half / 2 + 1) + (p.color == BLACK ? ". " : "... ") + recordtext(p, m.m) + m.mark;
-}
-
-// One move's value in a comment, and where it lost against the engine's
-// choice, its mark and the engine's line. Returns whether it was a mistake.
-bool annotatemove(pdnmove& m, const verdict& before, const verdict& after) {
-    const int best = before.value;
-    const int played = -after.value;
-    m.comments.insert(m.comments.begin(), valuetext(played));
-    const bool enginechoice = !before.line.empty() && before.line.front() == m.m;
-    if (enginechoice || before.line.empty() || best - played <= MISTAKEVALUE) return false;
-    m.mark = played < -DECIDEDVALUE && best >= -DECIDEDVALUE ? "??" : "?";
-    m.variations.insert(m.variations.begin(), engineline(before));
-    return true;
-}
-
-std::string sidesummary(const char* side, const sidemistakes& s) {
-    if (s.mistakes + s.blunders == 0) return std::string(side) + " no mistakes";
-    const int n = s.mistakes + s.blunders;
-    return std::string(side) + " " + std::to_string(n) + (n == 1 ? " mistake (" : " mistakes (") + s.moves + ")";
-}
-
-// The game with the engine's values, marks and lines, and its summary in a
-// comment before the first move and on the standard output.
-pdnrecord annotategame(const annotaterun& run, size_t g) {
-    pdnrecord out = run.games[g];
-    const std::vector<position>& positions = run.positions[g];
-    const std::vector<verdict>& verdicts = run.verdicts[g];
-    sidemistakes black, white;
-    for (size_t i = 0; i < out.line.moves.size(); ++i) {
-        pdnmove& m = out.line.moves[i];
-        if (!annotatemove(m, verdicts[i], verdicts[i + 1])) continue;
-        sidemistakes& side = positions[i].color == BLACK ? black : white;
-        ++(m.mark == "??" ? side.blunders : side.mistakes);
-        if (!side.moves.empty()) side.moves += ", ";
-        side.moves += moveref(out, i, positions[i], m) + " " + valuetext(-verdicts[i + 1].value) + ", " +
-                      recordtext(positions[i], verdicts[i].line.front()) + " " + valuetext(verdicts[i].value);
-    }
-    char how[48];
-    if (run.options.depth > 0) {
-        std::snprintf(how, sizeof how, "depth %d", run.options.depth);
-    } else {
-        std::snprintf(how, sizeof how, "%g s a position", run.options.seconds);
-    }
-    const std::string summary = sidesummary("Black", black) + "; " + sidesummary("White", white);
-    out.line.comments.push_back("Vorn, " + std::string(how) + ": " + summary);
-    settag(out, "Annotator", "Vorn");
-    std::printf("%s: %d plies; %s\n", gamename(out).c_str(), static_cast<int>(out.moves.size()), summary.c_str());
-    return out;
-}
-
-// The annotated games go to a temporary file first, which takes the
-// output's name only when it is complete.
-bool writeoutput(const annotaterun& run) {
-    const std::string partial = run.options.output + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        for (size_t g = 0; g < run.games.size(); ++g) out << writepdn(annotategame(run, g));
-        if (!out) {
-            std::fprintf(stderr, "vorn: cannot write %s\n", partial.c_str());
-            return false;
-        }
-    }
+// The output's folder must be there before the searching starts: the state
+// file goes beside the output, and a missing folder is the output's fault.
+bool outputfolderexists(const std::string& output) {
+    const std::filesystem::path folder = std::filesystem::path(output).parent_path();
     std::error_code error;
-    std::filesystem::rename(partial, run.options.output, error);
-    if (error) {
-        std::fprintf(stderr, "vorn: cannot rename %s to %s: %s\n", partial.c_str(), run.options.output.c_str(),
-                     error.message().c_str());
-        return false;
-    }
-    std::filesystem::remove(run.statefile, error);
-    return true;
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
+    std::fprintf(stderr, "vorn: cannot write %s: the folder %s does not exist\n", output.c_str(), folder.string().c_str());
+    return false;
+}
+
+// An interrupted run loses no verdict (each one is in the state file as soon
+// as it is found): it says so and where, and ends.
+std::string interruptmessage;
+
+void oninterrupt(int signal) {
+    const ssize_t ignored = write(2, interruptmessage.data(), interruptmessage.size());
+    (void)ignored;
+    _exit(128 + signal);
+}
+
+void sayprogresssavedoninterrupt(const std::string& statefile) {
+    interruptmessage = "\nvorn: interrupted; the positions searched so far are saved in " + statefile +
+                       ", and the same command goes on from there\n";
+    std::signal(SIGINT, oninterrupt);
+    std::signal(SIGTERM, oninterrupt);
+}
+
+void restoreinterrupt() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 }  // namespace
@@ -361,11 +239,13 @@ bool writeoutput(const annotaterun& run) {
 int annotatecommand(const arguments& args) {
     annotaterun run;
     if (const int status = readoptions(args, run.options); status != PARSED) return status;
-    std::string text, error;
-    if (!loadpdnfile(run.options.input, text, error)) {
+    std::string error;
+    if (!loadpdnfile(run.options.input, run.text, error)) {
         std::fprintf(stderr, "vorn: %s\n", error.c_str());
         return 2;
     }
+    const std::string& text = run.text;
+    if (!outputfolderexists(run.options.output)) return 2;
     const int leftout = selectgames(run, text);
     if (run.games.empty()) {
         std::fprintf(stderr, "vorn: %s holds no game that can be annotated\n", run.options.input.c_str());
@@ -381,11 +261,15 @@ int annotatecommand(const arguments& args) {
     run.stateheader = header;
     run.statefile = run.options.output + ".state";
     const double start = platform::milliseconds();
-    if (!searchpositions(run) || !writeoutput(run)) return 1;
+    sayprogresssavedoninterrupt(run.statefile);
+    const bool searched = searchpositions(run);
+    restoreinterrupt();
+    if (!searched || !writeoutput(run)) return 1;
     const double seconds = (platform::milliseconds() - start) / 1000;
-    std::printf("%d games annotated in %s, %d positions searched in %.1f s: %.2f positions/s\n",
-                static_cast<int>(run.games.size()), run.options.output.c_str(), run.searched, seconds,
-                seconds > 0 ? run.searched / seconds : 0.0);
+    const std::string copied = leftout > 0 ? " (" + std::to_string(leftout) + " copied unannotated)" : "";
+    std::printf("%d game%s annotated in %s%s, %d positions searched in %.1f s: %.2f positions/s\n",
+                static_cast<int>(run.games.size()), run.games.size() == 1 ? "" : "s", run.options.output.c_str(),
+                copied.c_str(), run.searched, seconds, seconds > 0 ? run.searched / seconds : 0.0);
     return leftout == 0 ? 0 : 1;
 }
 

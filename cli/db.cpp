@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "db/resolve.h"
 #include "interface/settings.h"
 #include "interface/state.h"
+#include "platform/platform.h"
 
 namespace vorn::cli {
 namespace {
@@ -52,35 +54,90 @@ std::string keytext(const slicekey& k) {
 // larger set, which lookups page in from the block files.
 void printcache() {
     const databasestate& db = database;
-    const double share = db.totalblocks > 0 ? 100.0 * static_cast<double>(std::min(db.cachesize, db.totalblocks)) /
-                                                  static_cast<double>(db.totalblocks)
-                                            : 100.0;
+    if (db.totalblocks == 0) {
+        std::printf("cache: %" PRId64 " blocks, %d MB: empty, there are no blocks to hold\n", db.cachesize, dbcachemb());
+        return;
+    }
+    const double share = 100.0 * static_cast<double>(std::min(db.cachesize, db.totalblocks)) /
+                         static_cast<double>(db.totalblocks);
     std::printf("cache: %" PRId64 " blocks, %d MB: %s (%.1f%% of the blocks)\n", db.cachesize, dbcachemb(),
                 db.cachesize >= db.totalblocks ? "holds every block" : "holds a part, the rest paged from disk",
                 share);
 }
 
-void printinfo() {
+// The folders the set-up looked in, in turn: the one asked for; else the
+// working directory, and when that holds none the default folder (beside
+// the program, or the user's data folder of an installed one).
+std::vector<std::string> foldersread(const std::string& asked) {
+    if (!asked.empty()) return {asked};
+    const std::string here = platform::currentdirectory() + " (the working directory)";
+    if (!database.folder.empty()) return {here, database.folder};
+    const std::string fallback = platform::defaultdatabasefolder();
+    if (database.maxpieces > 0 || fallback.empty()) return {here};
+    return {here, fallback};
+}
+
+// "/a (no such folder) or /b".
+std::string folderlist(const std::vector<std::string>& folders, const std::string& asked) {
+    std::string text;
+    for (const std::string& f : folders) {
+        if (!text.empty()) text += " or ";
+        text += f;
+    }
+    std::error_code error;
+    if (!asked.empty() && !std::filesystem::is_directory(asked, error)) text += " (no such folder)";
+    return text;
+}
+
+// The folder the files were read from, as the set-up found it.
+std::string folderread() {
+    return database.folder.empty() ? platform::currentdirectory() + " (the working directory)" : database.folder;
+}
+
+// The log of the set-up, without the lines of files that are not there:
+// the list of files says those in words.
+void printlog() {
+    std::printf("log:\n");
+    for (const std::string& line : loglines) {
+        const size_t start = line.find_first_not_of('\n');
+        if (start == std::string::npos || line.find("is null!") != std::string::npos) continue;
+        std::printf("  %s\n", line.c_str() + start);
+    }
+}
+
+void printfiles() {
     const databasestate& db = database;
-    std::printf("folder: %s\n", db.folder.empty() ? "(the working directory)" : db.folder.c_str());
     std::printf("largest database: %d pieces (maxpieces %d, at most %d a side)\n", db.largest, db.maxpieces,
                 db.maxperside);
     for (int slot = 0; slot < DBFILECOUNT; ++slot) {
         const dbfile& f = db.files[slot];
-        if (f.indexpath.empty()) continue;
+        if (f.indexpath.empty()) {
+            if (slot < 6) {
+                std::printf("  no %d-piece files (%s, %s)\n", slot + 2, dbfilename(slot, "idx").c_str(),
+                            dbfilename(slot, "cpr").c_str());
+            }
+            continue;
+        }
         std::printf("  %-12s %s, %" PRId64 " blocks from global block %" PRId64 ", block file %" PRId64 " bytes\n",
                     dbfilename(slot, "idx").c_str(), f.blocks ? "in use" : "left out", f.indexblocks, f.filebase,
                     f.filebytes);
+    }
+}
+
+void printinfo(const std::string& asked) {
+    const databasestate& db = database;
+    if (db.largest == 0) {
+        std::printf("folder: none found\n");
+        std::printf("databases: none: no database files in %s\n", folderlist(foldersread(asked), asked).c_str());
+    } else {
+        std::printf("folder: %s\n", folderread().c_str());
+        printfiles();
     }
     std::printf("blocks: %" PRId64 " (at most %" PRId64 "), %" PRId64 " preloaded\n", db.totalblocks, db.maxblocks,
                 db.preloaded);
     printcache();
     std::printf("block starts: %" PRId64 " KB\n", db.indexingbytes / 1024);
-    std::printf("log:\n");
-    for (const std::string& line : loglines) {
-        const size_t start = line.find_first_not_of('\n');
-        if (start != std::string::npos) std::printf("  %s\n", line.c_str() + start);
-    }
+    printlog();
 }
 
 bool readcachemb(const std::string& text, int64_t& mb) {
@@ -164,6 +221,23 @@ void printmoves(const position& p) {
     }
 }
 
+// A position whose game is over needs no database: the side to move has
+// no move (or no piece) and has lost, or its opponent has no piece left.
+bool printgameover(const position& p) {
+    const char* mover = p.color == BLACK ? "Black" : "White";
+    const char* other = p.color == BLACK ? "White" : "Black";
+    movelist list;
+    if (legalmoves(p, list) == 0) {
+        std::printf("loss: %s has no move, the game is over\n", mover);
+        return true;
+    }
+    if ((p.color == BLACK ? whitepieces(p) : blackpieces(p)) == 0) {
+        std::printf("win: %s has no piece left, the game is over\n", other);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int dbcommand(const arguments& args) {
@@ -201,7 +275,11 @@ int dbcommand(const arguments& args) {
     options.preload = false;
     dbinit(cachemb, folder, progress, sizeof progress, keeplog, nullptr, options);
     if (info) {
-        printinfo();
+        printinfo(folder);
+        dbfree();
+        return 0;
+    }
+    if (printgameover(p)) {
         dbfree();
         return 0;
     }
@@ -223,7 +301,7 @@ int dbcommand(const arguments& args) {
         }
         if (where.mirrored) std::printf(" mirrored");
     } else if (database.maxpieces == 0) {
-        std::printf(" (no databases)");
+        std::printf(": no databases in %s", folderlist(foldersread(folder), folder).c_str());
     } else {
         std::printf(" (beyond the databases)");
     }

@@ -5,6 +5,7 @@
 #include "board/fen.h"
 #include "cli/cli.h"
 #include "cli/commandline.h"
+#include "cli/valuetext.h"
 #include "game/pdn.h"
 #include "game/pdnfile.h"
 #include "game/record.h"
@@ -24,6 +25,7 @@ struct pdnsummary {
     int noscore = 0;
     int errors = 0;
     int warnings = 0;
+    int notes = 0;
 };
 
 void count(pdnsummary& s, const pdnrecord& g) {
@@ -37,7 +39,7 @@ void count(pdnsummary& s, const pdnrecord& g) {
         case pdnoutcome::noscore: ++s.noscore; break;
         default: ++s.unfinished; break;
     }
-    for (const pdnproblem& p : g.problems) ++(p.error ? s.errors : s.warnings);
+    for (const pdnproblem& p : g.problems) ++(p.error ? s.errors : p.note ? s.notes : s.warnings);
 }
 
 // "  3  2. 22-18  B:W...": the position after every move of the main line.
@@ -57,7 +59,7 @@ void printpositions(const pdnrecord& g) {
 void printgame(const pdnrecord& g, bool positions) {
     const std::string result = recordresult(g);
     const int sidelines = recordplies(g.line) - static_cast<int>(g.moves.size());
-    std::printf("%s: %d plies%s, result %s%s%s\n", gamename(g).c_str(), static_cast<int>(g.moves.size()),
+    std::printf("%s: %s%s, result %s%s%s\n", gamename(g).c_str(), pliestext(static_cast<int>(g.moves.size())).c_str(),
                 sidelines > 0 ? (" (and " + std::to_string(sidelines) + " in side lines)").c_str() : "",
                 result.c_str(), result == "*" ? " (unfinished)" : "", g.sound ? "" : "  BAD");
     for (const pdnproblem& p : g.problems) std::printf("  %s\n", problemmessage(g, p).c_str());
@@ -65,11 +67,13 @@ void printgame(const pdnrecord& g, bool positions) {
 }
 
 void printsummary(const pdnsummary& s) {
-    std::printf("%d games, %d bad, %d plies; results: %d won by Black, %d won by White, %d drawn, %d unfinished",
-                s.games, s.bad, s.plies, s.blackwins, s.whitewins, s.draws, s.unfinished);
+    std::printf("%d game%s, %d bad, %s; results: %d won by Black, %d won by White, %d drawn, %d unfinished",
+                s.games, s.games == 1 ? "" : "s", s.bad, pliestext(s.plies).c_str(), s.blackwins, s.whitewins, s.draws, s.unfinished);
     if (s.noscore > 0) std::printf(", %d without a score (0-0)", s.noscore);
-    std::printf("; %d error%s, %d warning%s\n", s.errors, s.errors == 1 ? "" : "s", s.warnings,
+    std::printf("; %d error%s, %d warning%s", s.errors, s.errors == 1 ? "" : "s", s.warnings,
                 s.warnings == 1 ? "" : "s");
+    if (s.notes > 0) std::printf(", %d note%s", s.notes, s.notes == 1 ? "" : "s");
+    std::printf("\n");
 }
 
 }  // namespace

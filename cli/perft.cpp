@@ -1,4 +1,5 @@
 // vorn perft and vorn moves.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "cli/cli.h"
 #include "cli/commandline.h"
 #include "eval/evaluation.h"
+#include "game/record.h"
 #include "interface/hostboard.h"
 
 namespace vorn::cli {
@@ -54,10 +56,15 @@ int movescommand(const arguments& args) {
     movelist list;
     int count = generatecaptures(p, list, NOHASHMOVE);
     if (count == 0) count = generatemoves(&history, p, list, NOHASHMOVE, 0);
+    // The same capture twice (a king round a loop, one way and the other) is
+    // told apart by its landing squares.
+    const std::vector<std::string> texts = recordtexts(p, list, count);
     for (int i = 0; i < count; ++i) {
         char text[MOVETEXTSIZE];
         movetext(list.moves[i], p, text);
-        std::printf("%2d %s %6d %s\n", i, text, list.values[i], positiontext(aftermove(p, list.moves[i])).c_str());
+        const bool twice = std::count(list.moves, list.moves + count, list.moves[i]) > 1;
+        std::printf("%2d %s %6d %s\n", i, twice ? texts[static_cast<size_t>(i)].c_str() : text, list.values[i],
+                    positiontext(aftermove(p, list.moves[i])).c_str());
     }
     if (count == 0) std::printf("no legal moves\n");
     return 0;

@@ -1,5 +1,6 @@
 // vorn play: a game of the engine against itself, written as a PDN record.
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "cli/runsettings.h"
 #include "game/legalmoves.h"
 #include "game/pdn.h"
+#include "game/pdnfile.h"
 #include "game/positionreader.h"
 #include "game/record.h"
 #include "game/rules.h"
@@ -66,6 +68,11 @@ int playcommand(const arguments& args) {
         std::fprintf(stderr, "vorn: --from and --opening exclude each other\n");
         return 2;
     }
+    // A file the game cannot go to is said before the game, not after it.
+    if (std::string error; !pdnfile.empty() && !canappendto(pdnfile, error)) {
+        std::fprintf(stderr, "vorn: %s\n", error.c_str());
+        return 1;
+    }
     const position first = p;
     std::vector<std::string> record;
     int plies = 0;
@@ -105,7 +112,11 @@ int playcommand(const arguments& args) {
         record.push_back(recordtext(before, played));
         playmove(state, played);
         ++plies;
-        std::printf("%3d %s %-8s %s\n", plies, before.color == BLACK ? "black" : "white", record.back().c_str(), status);
+        // A book move is told as the opening's moves are, whatever the book's
+        // status text says of its candidates.
+        const bool frombook = std::strncmp(status, "book", 4) == 0;
+        std::printf("%3d %s %-8s %s\n", plies, before.color == BLACK ? "black" : "white", record.back().c_str(),
+                    frombook ? "(book)" : status);
         std::fflush(stdout);
         const bool blackmoved = before.color == BLACK;
         if (claim == CLAIM_DRAW) {

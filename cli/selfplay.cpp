@@ -170,7 +170,8 @@ int playpart(const selfplayoptions& o, const std::vector<opening>& openings) {
         if (bar) bar->finish();
     }
     const std::string temporary = o.out + ".tmp";
-    if (!learned::writetrainingfile(temporary, records) || std::rename(temporary.c_str(), o.out.c_str()) != 0) {
+    std::string renaming;
+    if (!learned::writetrainingfile(temporary, records) || !platform::renamedurably(temporary, o.out, renaming)) {
         std::fprintf(stderr, "vorn selfplay: cannot write %s\n", o.out.c_str());
         return 1;
     }

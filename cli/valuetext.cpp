@@ -19,12 +19,13 @@ constexpr int DATABASEWIN = 1150;
 
 }  // namespace
 
+std::string pliestext(int plies) { return std::to_string(plies) + (plies == 1 ? " ply" : " plies"); }
+
 std::string valuetext(int value) {
     const int size = std::abs(value);
     if (decided(value)) {
         const int plies = WINSCORE - size;
-        return std::string(value > 0 ? "win" : "loss") + " in " + std::to_string(plies) +
-               (plies == 1 ? " ply" : " plies");
+        return std::string(value > 0 ? "win" : "loss") + " in " + pliestext(plies);
     }
     if (size >= DATABASEWIN) return value > 0 ? "database win" : "database loss";
     char text[32];

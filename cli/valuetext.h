@@ -9,6 +9,9 @@ namespace vorn::cli {
 // The engine's value for the side to move, in words.
 std::string valuetext(int value);
 
+// "1 ply", "13 plies".
+std::string pliestext(int plies);
+
 // The value after "value=" or "value<"/"value>" in a status line; false
 // when the line has none.
 bool statusvalue(const std::string& status, int& value);

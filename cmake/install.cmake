@@ -14,6 +14,7 @@ set(VORN_INSTALL_LIBDIR lib)
 set(VORN_INSTALL_INCLUDEDIR include)
 set(VORN_INSTALL_DATADIR share/vorn)
 set(VORN_INSTALL_MANDIR share/man/man1)
+set(VORN_INSTALL_DOCDIR share/doc/vorn)
 
 set(VORN_PACKAGE_CONTACT "Quellwright <vorn@quellwright.invalid>" CACHE STRING
     "The maintainer the Debian package names")
@@ -39,7 +40,8 @@ set(VORN_LEARNED ${CMAKE_SOURCE_DIR}/data/learned.bin)
 
 # The man page, made from the program's own help at build time with
 # Debian's help2man when it is there (what the help writes to standard
-# error is read too).
+# error is read too): the top-level help and every subcommand's
+# (cmake/manpage.cmake).
 function(vorn_manpage)
   # A sanitized program is for the tests, not to be installed.
   if(VORN_SANITIZE OR VORN_TSAN)
@@ -52,14 +54,37 @@ function(vorn_manpage)
   endif()
   set(page ${CMAKE_BINARY_DIR}/vorn.1)
   add_custom_command(OUTPUT ${page}
-    COMMAND ${VORN_HELP2MAN} --no-discard-stderr --no-info --section=1
-            --name=${CPACK_PACKAGE_DESCRIPTION_SUMMARY} --version-string=${PROJECT_VERSION}
-            --output=${page} $<TARGET_FILE:vorn>
-    DEPENDS vorn
-    COMMENT "Writing the man page vorn.1 from vorn --help"
+    COMMAND ${CMAKE_COMMAND} -DVORN=$<TARGET_FILE:vorn> -DHELP2MAN=${VORN_HELP2MAN} -DOUTPUT=${page}
+            -DVERSION=${PROJECT_VERSION} -DSUMMARY=${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+            -P ${CMAKE_SOURCE_DIR}/cmake/manpage.cmake
+    DEPENDS vorn ${CMAKE_SOURCE_DIR}/cmake/manpage.cmake
+    COMMENT "Writing the man page vorn.1 from the help of vorn and of each of its commands"
     VERBATIM)
-  add_custom_target(vorn_manpage ALL DEPENDS ${page})
-  install(FILES ${page} DESTINATION ${VORN_INSTALL_MANDIR})
+  # Installed compressed, as Debian has its man pages (gzip -9n).
+  find_program(VORN_GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${VORN_GZIP} -9nf -k ${page}
+    DEPENDS ${page}
+    VERBATIM)
+  add_custom_target(vorn_manpage ALL DEPENDS ${page} ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${VORN_INSTALL_MANDIR})
+endfunction()
+
+# What Debian expects of every package in /usr/share/doc/vorn: the copyright
+# and the changelog, compressed (gzip -9n, so that the same text gives the
+# same bytes).
+function(vorn_install_docs)
+  set(VORN_VERSION ${PROJECT_VERSION})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/changelog @ONLY)
+  find_program(VORN_GZIP gzip REQUIRED)
+  set(compressed ${CMAKE_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${VORN_GZIP} -9nf -k ${CMAKE_BINARY_DIR}/changelog
+    DEPENDS ${CMAKE_BINARY_DIR}/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(vorn_changelog ALL DEPENDS ${compressed})
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${compressed} DESTINATION ${VORN_INSTALL_DOCDIR})
 endfunction()
 
 # The prefix: the program, the library with its header, the data and the
@@ -76,6 +101,7 @@ function(vorn_install_prefix)
     install(FILES ${VORN_LEARNED} DESTINATION ${VORN_INSTALL_DATADIR})
   endif()
   vorn_manpage()
+  vorn_install_docs()
 endfunction()
 
 # The zip of a Windows host: the DLL with its book below it in engines\, as

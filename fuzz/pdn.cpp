@@ -70,6 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         accepted += writepdn(g);
         sound.push_back(&g);
     }
+    // Each game's text is where the reader says: the spans follow one
+    // another, the tags first (vorn annotate copies an unreadable game
+    // through by its span, its comment put where the moves begin).
+    for (size_t i = 0; i < games.size(); ++i) {
+        const pdnrecord& g = games[i];
+        FUZZCHECK(g.textbegin <= g.movesbegin && g.movesbegin <= g.textend && g.textend <= text.size(),
+                  "game %zu spans %zu, %zu, %zu of %zu bytes", i + 1, g.textbegin, g.movesbegin, g.textend, text.size());
+        FUZZCHECK(i + 1 == games.size() || g.textend == games[i + 1].textbegin, "game %zu's text ends before the next's",
+                  i + 1);
+    }
     // The accepted games together read back one by one.
     const std::vector<pdnrecord> back = readpdn(accepted);
     FUZZCHECK(back.size() == sound.size(), "%zu accepted games written together read back as %zu:\n%s", sound.size(),

@@ -52,21 +52,28 @@ struct legalpath {
     std::vector<int> squares;
 };
 
+// Every way of every legal move: a capture that can go either way round a
+// loop is there with both its paths.
 std::vector<legalpath> legalpaths(const position& p) {
     movelist list;
     const int count = legalmoves(p, list);
     std::vector<legalpath> paths;
     for (int i = 0; i < count; ++i) {
-        legalpath l{list.moves[i], {}};
-        std::vector<int> bits;
-        if (capturepath(p, l.m, bits)) {
+        const move& m = list.moves[i];
+        bool seen = false;
+        for (int k = 0; k < i; ++k) seen = seen || list.moves[k] == m;
+        if (seen) continue;
+        const std::vector<std::vector<int>> ways = capturepaths(p, m);
+        for (const std::vector<int>& bits : ways) {
+            legalpath l{m, {}};
             for (const int b : bits) l.squares.push_back(squarenumber(b));
-        } else {
-            const uint32_t mask = signature(l.m, p.color);
-            const uint32_t own = p.color == BLACK ? blackpieces(p) : whitepieces(p);
-            l.squares = {squarenumber(bitindex(mask & own)), squarenumber(bitindex(mask & ~own))};
+            paths.push_back(l);
         }
-        paths.push_back(l);
+        if (ways.empty()) {
+            const uint32_t mask = signature(m, p.color);
+            const uint32_t own = p.color == BLACK ? blackpieces(p) : whitepieces(p);
+            paths.push_back({m, {squarenumber(bitindex(mask & own)), squarenumber(bitindex(mask & ~own))}});
+        }
     }
     return paths;
 }
@@ -96,13 +103,50 @@ std::string unfinishedcapture(const std::vector<legalpath>& paths, const std::ve
     return "";
 }
 
-std::string capturelist(const position& p, const std::vector<legalpath>& paths) {
+// The legal captures, each once and each by a text of its own.
+std::string capturelist(const position& p) {
+    movelist list;
+    const int count = legalmoves(p, list);
     std::string text;
-    for (const legalpath& l : paths) {
+    for (const std::string& t : recordtexts(p, list, count)) {
         if (!text.empty()) text += ", ";
-        text += recordtext(p, l.m);
+        text += t;
     }
     return text;
+}
+
+// A text that follows a legal capture to its end and names more landing
+// squares after it: "7x16 ends on 16: there is no jump from 16 to 23".
+std::string capturepastitsend(const std::vector<legalpath>& paths, const std::vector<int>& named) {
+    for (const legalpath& l : paths) {
+        const size_t n = l.squares.size();
+        if (n < 2 || n >= named.size()) continue;
+        bool prefix = true;
+        for (size_t i = 0; i < n && prefix; ++i) prefix = l.squares[i] == named[i];
+        if (!prefix) continue;
+        return pathtext(l.squares) + " ends on " + std::to_string(l.squares.back()) + ": there is no jump from " +
+               std::to_string(named[n - 1]) + " to " + std::to_string(named[n]);
+    }
+    return "";
+}
+
+// A text that follows a legal capture for a jump or more and then names a
+// landing square it cannot reach: "there is no jump from 15 to 22 (after 6x15)".
+std::string capturegoneastray(const std::vector<legalpath>& paths, const std::vector<int>& named) {
+    size_t best = 1;
+    std::string after;
+    for (const legalpath& l : paths) {
+        size_t k = 0;
+        while (k < l.squares.size() && k < named.size() && l.squares[k] == named[k]) ++k;
+        if (k <= best || k >= named.size()) continue;
+        best = k;
+        after = pathtext(std::vector<int>(named.begin(), named.begin() + static_cast<long>(k)));
+    }
+    if (after.empty()) return "";
+    std::string ways;
+    for (const legalpath& l : paths) ways += (ways.empty() ? "" : ", ") + pathtext(l.squares);
+    return "there is no jump from " + std::to_string(named[best - 1]) + " to " + std::to_string(named[best]) +
+           " (after " + after + "); the captures are " + ways;
 }
 
 // The reasons of a piece of the side to move whose move is not legal.
@@ -128,7 +172,11 @@ std::string ownpiecereason(const position& p, const std::vector<int>& named, boo
     if (captures) {
         const std::string longer = unfinishedcapture(paths, named);
         if (!longer.empty()) return "the capture must be taken to its end: " + longer;
-        return "a capture is compulsory: " + capturelist(p, paths);
+        const std::string past = capturepastitsend(paths, named);
+        if (!past.empty()) return past;
+        const std::string astray = capturegoneastray(paths, named);
+        if (!astray.empty()) return astray;
+        return "a capture is compulsory: " + capturelist(p);
     }
     const uint32_t target = 1u << squarebit(to);
     if (occupied(p) & target) return "square " + std::to_string(to) + " is not empty";

@@ -93,7 +93,8 @@ std::string gamename(const pdnrecord& game) {
 }
 
 std::string problemmessage(const pdnrecord& game, const pdnproblem& problem) {
-    std::string text = gamename(game) + ": " + (problem.error ? "" : "warning: ") + problem.text;
+    const char* kind = problem.error ? "" : problem.note ? "note: " : "warning: ";
+    std::string text = gamename(game) + ": " + kind + problem.text;
     if (problem.line > 0) text += " (line " + std::to_string(problem.line) + ")";
     return text;
 }

@@ -34,12 +34,14 @@ struct pdnmove {
     std::vector<pdnline> variations;    // side lines played instead of it, from the position before it
 };
 
-// What is wrong with a game (an error: the game is bad) or doubtful about it
-// (a warning).
+// What is wrong with a game (an error: the game is bad), doubtful about it
+// (a warning), or read other than as written (a note: a step written with
+// 'x', say).
 struct pdnproblem {
     bool error = true;
     int line = 0;      // the line of the text it was found on
     std::string text;  // "12... 18x11: no piece on 18"
+    bool note = false;  // not an error: what the reader made of an odd but clear text
 };
 
 // One game of a PDN text, as read and as written.
@@ -57,6 +59,12 @@ struct pdnrecord {
     std::string endresult;             // the result that ends the moves, as written; empty when none
     std::vector<pdnproblem> problems;
     bool sound = false;                // no error: the game reads and replays as written
+    // Where the game stands in the text read: its first byte, the first byte
+    // of its movetext (past the tags) and the first byte past it (the next
+    // game's first, or the text's end).
+    size_t textbegin = 0;
+    size_t movesbegin = 0;
+    size_t textend = 0;
 };
 
 // Reads every game of a PDN text: tag pairs (with \" and \\ escapes), then
@@ -67,8 +75,9 @@ struct pdnrecord {
 // by every landing square), marks, NAGs, comments in braces and to the end of
 // the line after ';', escape lines that begin with '%', and side lines in
 // parentheses, nested, each checked from the position it starts from. A
-// game's errors name the move by number and side, its text and why; the
-// reading goes on with the next game.
+// step written with 'x' or a capture written with '-' is read as the move
+// its squares name, with one note a game. A game's errors name the move by
+// number and side, its text and why; the reading goes on with the next game.
 std::vector<pdnrecord> readpdn(const std::string& text);
 
 // The game as a PDN record: its tags (a FEN and a SetUp tag added when it
@@ -101,7 +110,7 @@ void settag(pdnrecord& game, const std::string& name, const std::string& value);
 std::string gamename(const pdnrecord& game);
 
 // "game 3 (Club final: Smith - Jones): 12... 18x11: no piece on 18 (line 44)";
-// a warning says so after the game's name.
+// a warning or a note says so after the game's name.
 std::string problemmessage(const pdnrecord& game, const pdnproblem& problem);
 
 // Whether two records hold the same game: tags, first position, result and

@@ -63,4 +63,28 @@ bool loadpdnfile(const std::string& path, std::string& text, std::string& error)
     return true;
 }
 
+bool canappendto(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const fs::path file(path);
+    const fs::path folder = file.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ignored)) {
+        error = "cannot write " + path + ": the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (fs::is_directory(file, ignored)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    const bool existed = fs::exists(file, ignored);
+    const bool opened = static_cast<bool>(std::ofstream(path, std::ios::app));
+    const int reason = errno;
+    if (!existed) fs::remove(file, ignored);
+    if (!opened) {
+        error = "cannot write " + path + ": " + std::strerror(reason);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace vorn

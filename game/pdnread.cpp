@@ -133,6 +133,22 @@ bool readmark(pdnrecord& g, linestate& s, const token& t) {
     return true;
 }
 
+// A step written with 'x' or ':', or a capture written with '-': read as
+// the move its squares name, and said once a game.
+void notesign(pdnrecord& g, const token& t, const std::string& where, const std::string& text, const move& m,
+              const position& p) {
+    const bool capture = iscapture(m, p.color);
+    const bool writtencapture = text.find_first_of("xX:") != std::string::npos;
+    const bool writtenstep = text.find('-') != std::string::npos;
+    if (capture ? !writtenstep : !writtencapture) return;
+    for (const pdnproblem& q : g.problems) {
+        if (q.note) return;
+    }
+    const std::string what = capture ? "a capture written with a dash, read as the capture"
+                                     : "a step written as a capture, read as the step";
+    g.problems.push_back({false, t.line, where + ": " + what + " (and so any other move of the game written so)", true});
+}
+
 // A move, with its mark when one is written on it, played in the line.
 bool readmove(pdnrecord& g, linestate& s, const token& t, std::string_view word) {
     size_t cut = word.size();
@@ -147,6 +163,7 @@ bool readmove(pdnrecord& g, linestate& s, const token& t, std::string_view word)
         if (s.depth == 0) g.illegal = text;
         return refuse(g, t.line, where + ": " + illegalreason(s.now, text));
     }
+    notesign(g, t, where, text, m, s.now);
     pdnmove played;
     played.m = m;
     played.mark = mark;
@@ -339,11 +356,13 @@ bool haserror(const pdnrecord& g) {
 }
 
 // One game: its tags, then its movetext.
-pdnrecord readgame(reader& r, int firstline) {
+pdnrecord readgame(reader& r, int firstline, size_t begin) {
     pdnrecord g;
     g.firstline = firstline;
+    g.textbegin = begin;
     int fenline = 0;
     readtags(r, g, fenline);
+    g.movesbegin = r.haspending ? r.pending.at : r.scan.at;
     if (!readgametype(g)) {
         skipgame(r);
         g.sound = false;
@@ -374,11 +393,15 @@ std::vector<pdnrecord> readpdn(const std::string& text) {
         token t = next(r);
         if (t.type == kind::end) break;
         const int firstline = t.line;
+        const size_t begin = t.at;
         putback(r, std::move(t));
-        pdnrecord g = readgame(r, firstline);
+        pdnrecord g = readgame(r, firstline, begin);
         if (!isgame(g)) continue;
         g.number = static_cast<int>(games.size()) + 1;
         games.push_back(std::move(g));
+    }
+    for (size_t i = 0; i < games.size(); ++i) {
+        games[i].textend = i + 1 < games.size() ? games[i + 1].textbegin : text.size();
     }
     return games;
 }

@@ -157,17 +157,8 @@ token single(scanner& s, kind type) {
     return t;
 }
 
-}  // namespace
-
-void startscan(scanner& s, const std::string& source) {
-    s.text = &source;
-    s.begin = source.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a byte-order mark
-    s.at = s.begin;
-    s.line = 1;
-}
-
-token nexttoken(scanner& s) {
-    skipspace(s);
+// The token that starts where the scanner is, past any space.
+token tokenhere(scanner& s) {
     if (atend(s)) {
         token t;
         t.line = s.line;
@@ -191,6 +182,23 @@ token nexttoken(scanner& s) {
         }
         default: return readword(s);
     }
+}
+
+}  // namespace
+
+void startscan(scanner& s, const std::string& source) {
+    s.text = &source;
+    s.begin = source.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a byte-order mark
+    s.at = s.begin;
+    s.line = 1;
+}
+
+token nexttoken(scanner& s) {
+    skipspace(s);
+    const size_t start = s.at;
+    token t = tokenhere(s);
+    t.at = start;
+    return t;
 }
 
 }  // namespace vorn::pdnscan

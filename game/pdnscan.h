@@ -23,6 +23,7 @@ struct token {
     std::string name;
     std::string value;
     int line = 0;
+    size_t at = 0;  // where it begins in the text
 };
 
 // The text, where the scanner is in it and the line there. Escape lines

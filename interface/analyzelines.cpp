@@ -6,6 +6,7 @@
 #include "board/moves.h"
 #include "board/notation.h"
 #include "interface/analyze.h"
+#include "search/score.h"
 #include "search/searchinfo.h"
 
 namespace vorn {
@@ -24,7 +25,7 @@ std::vector<analysedmove> analysemoves(const position& p, int mode, int maxdepth
         char status[STATUSTEXTSIZE] = "";
         int32_t ignored = 0;
         const int depth = mode == ANALYZE_DEPTH ? std::max(1, maxdepth - 1) : maxdepth;
-        const int value = -analyzebody(child, mode, depth, seconds / n, &ignored, status);
+        const int value = valueofmove(analyzebody(child, mode, depth, seconds / n, &ignored, status));
         found.push_back({movestring(list.moves[i], p), value, status});
     }
     std::stable_sort(found.begin(), found.end(),

@@ -235,3 +235,15 @@ bool processexiting();
 void setprocessexiting(bool exiting);
 
 }  // namespace vorn::platform
+
+namespace vorn::platform {
+
+// Puts a complete file in place of another: the temporary's data is flushed
+// to the disk, it takes the target's name (replacing any file of that name),
+// and the rename itself is made durable (the folder flushed on POSIX, a
+// write-through move on Windows), so that a power cut leaves the old file or
+// the new one, never an empty one. The temporary lies in the target's
+// folder. False with the system's reason in problem.
+bool renamedurably(const std::string& temporary, const std::string& target, std::string& problem);
+
+}  // namespace vorn::platform

@@ -52,7 +52,7 @@ TEST_F(Annotate, TheBlunderGetsItsMarkAndTheEnginesLine) {
     const testing::programoutput r =
         testing::runvorn("annotate " + input.string() + " --time 0.05 --threads 1 --out " + output.string());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("game 1 (a two for one: A - B): 10 plies; Black 1 mistake (4. 4-8? "), std::string::npos)
+    EXPECT_NE(r.out.find("game 1 (a two for one: A - B): 10 plies; Black 1 mistake: 4. 4-8? ("), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("White no mistakes"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("annotate [###"), std::string::npos) << r.out;  // the progress bar
@@ -70,7 +70,9 @@ TEST_F(Annotate, TheBlunderGetsItsMarkAndTheEnginesLine) {
     EXPECT_EQ(recordresult(g), "0-1");
     ASSERT_EQ(g.moves.size(), 10u);
     ASSERT_EQ(g.line.comments.size(), 1u) << text;
-    EXPECT_EQ(g.line.comments[0].rfind("Vorn, 0.05 s a position: Black 1 mistake (4. 4-8?", 0), 0u) << text;
+    EXPECT_EQ(g.line.comments[0].rfind("Vorn, 0.05 s a position: Black 1 mistake: 4. 4-8? (", 0), 0u) << text;
+    // The value of the move played in men, and the engine's choice, once.
+    EXPECT_NE(g.line.comments[0].find(" was better); White no mistakes"), std::string::npos) << text;
 
     position p = g.first;
     for (size_t i = 0; i < g.moves.size(); ++i) {
@@ -88,7 +90,7 @@ TEST_F(Annotate, TheBlunderGetsItsMarkAndTheEnginesLine) {
             // The better move keeps the game about level; 4-8 loses a man.
             ASSERT_FALSE(side.moves[0].comments.empty());
             EXPECT_GT(std::stoi(side.moves[0].comments[0]), std::stoi(m.comments[0]) + 100) << text;
-            EXPECT_NE(r.out.find(", " + recordtext(p, side.moves[0].m) + " "), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("; " + recordtext(p, side.moves[0].m) + " was better)"), std::string::npos) << r.out;
         } else if (p.color == WHITE) {
             EXPECT_EQ(m.mark, "") << i << "\n" << text;
         }
@@ -144,6 +146,74 @@ TEST_F(Annotate, AnInterruptedRunGoesOnFromItsState) {
     ASSERT_EQ(chosen.status, 0) << chosen.out;
     EXPECT_NE(chosen.out.find("is of another file or time"), std::string::npos) << chosen.out;
     EXPECT_EQ(readfile(output).find("{-555}"), std::string::npos);
+}
+
+// What the player wrote stays: a mark of their own with its NAG and
+// comment, the annotators the game names, and a game that cannot be read,
+// copied through as it stands with the reason it was not annotated.
+TEST_F(Annotate, ThePlayersTextStays) {
+    const std::string marked =
+        "[Event \"club\"]\n[Annotator \"club notes\"]\n\n"
+        "1. 11-16 24-20 2. 9-13 20x11 3. 8x15 27-24 4. 4-8! $1 {my idea} 22-17 5. 13x22 25x4 0-1\n\n";
+    const std::string unreadable = "[Event \"bad\"]\n1. 11-15 23-19 2. 7x16x23 *\n\n";
+    const std::string plain = "1. 11-15 *\n";
+    std::ofstream(input) << marked << unreadable << plain;
+    const std::filesystem::path output = folder / "out.pdn";
+    const testing::programoutput r =
+        testing::runvorn("annotate " + input.string() + " --depth 5 --threads 1 --out " + output.string());
+    EXPECT_EQ(r.status, 1) << r.out;  // a game could not be annotated
+    EXPECT_NE(r.out.find("Black 1 mistake: 4. 4-8? ("), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("game 2 (bad): 2. 7x16x23: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 games annotated in " + output.string() + " (1 copied unannotated)"), std::string::npos)
+        << r.out;
+
+    const std::string text = readfile(output);
+    const std::vector<pdnrecord> games = readpdn(text);
+    ASSERT_EQ(games.size(), 3u) << text;
+    EXPECT_EQ(tagvalue(games[0], "Annotator"), "club notes, Vorn");
+    EXPECT_EQ(tagvalue(games[2], "Annotator"), "Vorn");
+    ASSERT_TRUE(games[0].sound) << text;
+    ASSERT_EQ(games[0].line.moves.size(), 10u);
+    const pdnmove& m = games[0].line.moves[BLUNDERPLY];
+    EXPECT_EQ(m.mark, "!") << text;
+    EXPECT_EQ(m.nags, std::vector<int>{1});
+    ASSERT_EQ(m.comments.size(), 3u) << text;
+    EXPECT_EQ(m.comments[1].rfind("Vorn: ?, ", 0), 0u) << m.comments[1];
+    EXPECT_NE(m.comments[1].find(" was better"), std::string::npos) << m.comments[1];
+    EXPECT_EQ(m.comments[2], "my idea");
+    EXPECT_EQ(m.variations.size(), 1u) << text;
+
+    // The unreadable game as it was, its reason in a comment before its moves.
+    EXPECT_FALSE(games[1].sound);
+    EXPECT_NE(text.find("[Event \"bad\"]\n{Vorn did not annotate this game: 2. 7x16x23: "), std::string::npos) << text;
+    EXPECT_NE(text.find("(line 7)}\n1. 11-15 23-19 2. 7x16x23 *\n\n"), std::string::npos) << text;
+}
+
+TEST_F(Annotate, AMissingOutputFolderNamesTheOutput) {
+    const std::string output = (folder / "missing" / "out.pdn").string();
+    const testing::programoutput r = testing::runvorn("annotate " + input.string() + " --depth 1 --out " + output);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("cannot write " + output + ": the folder "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(".state"), std::string::npos) << r.out;
+}
+
+// Ctrl-C while it searches: the run says its progress is saved and where,
+// and the state file keeps it.
+TEST_F(Annotate, AnInterruptedRunSaysItsProgressIsSaved) {
+    const std::string output = (folder / "out.pdn").string();
+    const std::string state = output + ".state";
+    // The interrupt comes once the state file is begun, so during the search.
+    const testing::programoutput r = testing::runcommandline(
+        std::string(VORN_CLI_PATH) + " annotate " + input.string() + " --time 2 --threads 1 --out " + output +
+        " </dev/null 2>&1 & pid=$!; i=0; while [ ! -s " + state + " ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done;"
+        " kill -INT $pid; wait $pid; echo \"status $?\"");
+    EXPECT_NE(r.out.find("interrupted; the positions searched so far are saved in " + state +
+                         ", and the same command goes on from there"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("status 130"), std::string::npos) << r.out;
+    EXPECT_EQ(readfile(state).rfind("vorn annotate state 1 ", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST_F(Annotate, WhatIsNoFileIsRefused) {

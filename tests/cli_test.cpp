@@ -54,6 +54,15 @@ TEST(Cli, MovesListsTheMovesInOrder) {
                                                " 8-11    126", " 7-10    126", " 6- 9    127"};
     ASSERT_EQ(rows.size(), expected.size()) << back.out;
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_NE(rows[i].find(expected[i]), std::string::npos) << rows[i];
+
+    // A king that can go round a loop either way has the same capture twice:
+    // each is written with its landing squares, one way and the other.
+    const result loop = runvorn("moves 'B:W15,16,23,24:BK11'");
+    ASSERT_EQ(loop.status, 0) << loop.out;
+    const std::vector<std::string> ways = lines(loop.out);
+    ASSERT_EQ(ways.size(), 2u) << loop.out;
+    EXPECT_NE(ways[0].find(" 11x18x27x20x11 "), std::string::npos) << ways[0];
+    EXPECT_NE(ways[1].find(" 11x20x27x18x11 "), std::string::npos) << ways[1];
 }
 
 TEST(Cli, MalformedInputIsRefusedWithAReason) {
@@ -66,8 +75,10 @@ TEST(Cli, MalformedInputIsRefusedWithAReason) {
         {"perft 'B:W21,x:B1' 3", "\"x\""},
         {"perft 'B:W1-13:B20' 3", "more than 12"},
         {"perft start x", "depth"},
-        {"perft start", "DEPTH is required"},
+        {"perft start", "DEPTH is missing"},
         {"moves 'B:W21:B1:B2'", "three fields"},
+        // The text as given, with its tag, and what to give instead.
+        {"moves '[FEN \"B:W21-32:B1-12\"]'", "bad position \"[FEN \"B:W21-32:B1-12\"]\": a PDN tag"},
         {"nosuchcommand", "unknown command"},
     };
     for (const badCase& c : cases) {
@@ -75,6 +86,63 @@ TEST(Cli, MalformedInputIsRefusedWithAReason) {
         EXPECT_NE(r.status, 0) << c.arguments;
         EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.arguments << ": " << r.out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A win is counted in plies from the position asked about, the same in
+// analyze's value and in the values of its --lines: a move that wins at once
+// wins in 1 ply.
+TEST(Cli, AWinIsCountedTheSameWithAndWithoutLines) {
+    struct wincase {
+        const char* fen;
+        const char* value;  // the best move's value in words
+    };
+    const wincase cases[] = {
+        {"B:W14:B10", "win in 1 ply"},
+        {"B:W18,22:B10,K5", "win in 5 plies"},
+    };
+    for (const wincase& c : cases) {
+        const std::string fen = std::string("'") + c.fen + "'";
+        const result whole = runvorn("analyze " + fen + " --depth 9", true);
+        ASSERT_EQ(whole.status, 0) << whole.out;
+        EXPECT_NE(whole.out.find(std::string("(") + c.value + ")\n"), std::string::npos) << whole.out;
+        const result best = runvorn("analyze " + fen + " --depth 9 --lines 1", true);
+        ASSERT_EQ(best.status, 0) << best.out;
+        const std::vector<std::string> out = lines(best.out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_NE(out.back().find(std::string(" ") + c.value + " "), std::string::npos) << best.out;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every move of vorn play is told one way: the opening's and the book's
+// by where they come from, the searched ones by their status line.
+TEST(Cli, PlayTellsEveryBookMoveTheSameWay) {
+    const result r = runvorn("play --time 0.01 --opening \"11-15\"", true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    int book = 0;
+    for (const std::string& line : lines(r.out)) {
+        if (line.rfind("result ", 0) == 0) continue;
+        // "%3d %s %-8s %s": the ply, the side, the move, what it was.
+        std::istringstream words(line);
+        int ply = 0;
+        std::string side, played;
+        ASSERT_TRUE(words >> ply >> side >> played) << line;
+        ASSERT_TRUE(side == "black" || side == "white") << line;
+        std::string told;
+        std::getline(words >> std::ws, told);
+        const bool known = told.rfind("(opening)", 0) == 0 || told == "(book)" || told.rfind("depth ", 0) == 0;
+        EXPECT_TRUE(known) << line;
+        EXPECT_EQ(line.find("book move:"), std::string::npos) << line;
+        book += told == "(book)" ? 1 : 0;
+    }
+    EXPECT_GT(book, 0) << r.out;  // the build's book answers the first moves
 }
 
 }  // namespace

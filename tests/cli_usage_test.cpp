@@ -76,6 +76,63 @@ TEST(CliUsage, AValueOutOfRangeSaysWhy) {
     }
 }
 
+// CLI11's own refusals in the words of the others: what was given, then
+// what is wrong with it; none of its own sentences.
+TEST(CliUsage, TheParsersOwnRefusalsSpeakAsTheOthersDo) {
+    struct refusal {
+        const char* arguments;
+        const char* message;
+    };
+    const refusal refusals[] = {
+        {"perft start 3 extra", "vorn perft: extra: not an argument of this command\n"},
+        {"move start --threads 99", "vorn move: --threads 99: not a number from 1 to "},
+        {"analyze start --lines 99", "vorn analyze: --lines 99: not a number from 1 to 50\n"},
+        {"analyze start --depth x", "vorn analyze: --depth x: not a number from 1 to 97\n"},
+        {"analyze", "vorn analyze: FEN is missing (the position: "},
+        {"db --info --cache", "vorn db: --cache: its value (MB) is missing\n"},
+        {"analyze start --depth 3 --solve", "vorn analyze: --depth excludes --solve: give one or the other\n"},
+    };
+    for (const refusal& c : refusals) {
+        SCOPED_TRACE(c.arguments);
+        const programoutput r = runvornerrors(c.arguments);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        for (const char* own : {"The following argument", "not in range", "is required", "required", "Value "}) {
+            EXPECT_EQ(r.out.find(own), std::string::npos) << own << "\n" << r.out;
+        }
+    }
+}
+
+// The help names what an option wants and shows its range and default, in
+// place of CLI11's type text.
+TEST(CliUsage, TheHelpSaysWhatEachOptionWants) {
+    struct helpline {
+        const char* command;
+        const char* line;  // the start of the option's line, spaces included
+    };
+    const helpline lines[] = {
+        {"serve", "  --port N                  the port to listen on (0: any free port), 0 to 65535 (default 8123)\n"},
+        {"serve", "  --dbpath DIR "},
+        {"serve", "  --bind ADDRESS "},
+        {"analyze", "  --lines N                 the N best moves with their values and lines, 1 to 50\n"},
+        {"analyze", "  --time S                  search this many seconds, at most 3600 (default 1)"},
+        {"annotate", "  --out FILE "},
+        {"annotate", "  FILE                      the PDN file\n"},
+        {"db", "  --cache MB                the cache of a 7- or 8-piece set in MB (default 1536)\n"},
+        {"selfplay", "  --out FILE "},
+    };
+    for (const helpline& h : lines) {
+        const programoutput r = runvorn(std::string(h.command) + " --help", true);
+        EXPECT_NE(r.out.find(h.line), std::string::npos) << h.line << "\n" << r.out;
+    }
+    for (const char* name : SUBCOMMANDS) {
+        const programoutput r = runvorn(std::string(name) + " --help", true);
+        for (const char* own : {":INT in [", " REQUIRED", "TEXT:", " Excludes:", "INT:"}) {
+            EXPECT_EQ(r.out.find(own), std::string::npos) << name << ": " << own << "\n" << r.out;
+        }
+    }
+}
+
 TEST(CliUsage, TheCommandTableAndTheVersion) {
     for (const char* asked : {"help", "--help", "-h"}) {
         const programoutput r = runvorn(asked, true);

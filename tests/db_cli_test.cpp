@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dbtestset.h"
 #include "tests/runprogram.h"
@@ -71,7 +72,8 @@ TEST_F(DbCommand, InfoAndRefusals) {
     EXPECT_EQ(runvorn("db").status, 2);
     EXPECT_EQ(runvorn("db start --info").status, 2);
     EXPECT_EQ(runvorn("db B:W99:B1").status, 2);
-    EXPECT_EQ(runvorn("db B:WK4:B11 --dbpath " + (folder / "none").string(), true).out, "unknown (no databases)\n");
+    EXPECT_EQ(runvorn("db B:WK4:B11 --dbpath " + (folder / "none").string(), true).out,
+              "unknown: no databases in " + (folder / "none").string() + " (no such folder)\n");
     EXPECT_EQ(runvorn("db start --dbpath " + (folder / "set").string(), true).out, "unknown (beyond the databases)\n");
 }
 
@@ -90,7 +92,65 @@ TEST_F(DbCommand, AnEmptyFolderSettingReadsTheWorkingDirectoryThenTheFolderBesid
     // Databases in the working directory come first.
     testing::writetestset(folder / "work");
     const testing::programoutput here = runprogram(run, "db --info", true);
-    EXPECT_NE(here.out.find("folder: (the working directory)"), std::string::npos) << here.out;
+    EXPECT_NE(here.out.find("folder: " + (folder / "work").string() + " (the working directory)\n"), std::string::npos)
+        << here.out;
+
+    // Neither holds any: both are named.
+    fs::remove_all(folder / "bin" / "db");
+    for (const char* name : {"db2", "db3", "db4"}) {
+        fs::remove(folder / "work" / (std::string(name) + ".idx"));
+        fs::remove(folder / "work" / (std::string(name) + ".cpr"));
+    }
+    const testing::programoutput none = runprogram(run, "db start", true);
+    EXPECT_EQ(none.out, "unknown: no databases in " + (folder / "work").string() + " (the working directory) or " +
+                            (folder / "bin" / "db").string() + "\n");
+}
+
+// What --info says of a set of 2 to 4 pieces, of an empty folder and of a
+// missing one: the files there and not there in words, an empty set as empty.
+TEST_F(DbCommand, InfoSaysWhatIsThereAndWhatIsNot) {
+    fs::create_directories(folder / "empty");
+    struct infocase {
+        std::string folder;
+        std::vector<std::string> said;
+        std::vector<std::string> unsaid;
+    };
+    const std::string set = (folder / "set").string(), empty = (folder / "empty").string(),
+                      missing = (folder / "missing").string();
+    const infocase cases[] = {
+        {set,
+         {"folder: " + set + "\n", "  no 5-piece files (db5.idx, db5.cpr)\n", "  no 7-piece files (db7.idx, db7.cpr)\n",
+          "holds every block (100.0% of the blocks)"},
+         {"is null!", "no 4-piece files"}},
+        {empty,
+         {"folder: none found\n", "databases: none: no database files in " + empty + "\n",
+          "cache: 2000 blocks, 1 MB: empty, there are no blocks to hold\n"},
+         {"is null!", "holds every block", "largest database"}},
+        {missing, {"databases: none: no database files in " + missing + " (no such folder)\n"}, {"is null!"}},
+    };
+    for (const infocase& c : cases) {
+        const testing::programoutput info = runvorn("db --info --dbpath " + c.folder, true);
+        EXPECT_EQ(info.status, 0) << c.folder;
+        for (const std::string& text : c.said) EXPECT_NE(info.out.find(text), std::string::npos) << text << "\n" << info.out;
+        for (const std::string& text : c.unsaid) EXPECT_EQ(info.out.find(text), std::string::npos) << text << "\n" << info.out;
+    }
+}
+
+// A position whose game is over is said to be so, without a slice.
+TEST_F(DbCommand, AGameThatIsOverIsSaidPlainly) {
+    struct overcase {
+        const char* fen;
+        const char* said;
+    };
+    const overcase cases[] = {
+        {"B:W8,11:B4", "loss: Black has no move, the game is over\n"},
+        {"W:W29:B22,25", "loss: White has no move, the game is over\n"},
+        {"B:W:BK1", "win: White has no piece left, the game is over\n"},
+    };
+    for (const overcase& c : cases) {
+        EXPECT_EQ(runvorn(std::string("db ") + c.fen + " --dbpath " + (folder / "set").string(), true).out, c.said)
+            << c.fen;
+    }
 }
 
 // With a 7-piece set the cache has the size asked for, and vorn db reads

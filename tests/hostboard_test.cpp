@@ -129,6 +129,10 @@ TEST(HostBoard, StrictTextReaderNamesTheFault) {
         {"B:W1-13:B20", "more than 12"},
         {"B:W21:B30", "would have been crowned"},
         {"B:W3:B10", "would have been crowned"},
+        {"[FEN \"B:W21-32:B1-12\"]", "a PDN tag, not a position text: give the position text alone, the one between "
+                                      "the quotes (B:W21-32:B1-12)"},
+        {"  [FEN \"W:W21:B1\"]", "(W:W21:B1)"},
+        {"[FEN", "a PDN tag, not a position text"},
     };
     for (const badCase& c : bad) {
         position p{};

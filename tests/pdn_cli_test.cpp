@@ -65,6 +65,26 @@ TEST_F(PdnCli, AnUnfinishedGameAndAWarningAreFine) {
     EXPECT_NE(r.out.find("2 games, 0 bad"), std::string::npos) << r.out;
 }
 
+// Moves written with the other sign are read, and said once a game as a
+// note; a note makes no game bad. One game, one ply: in the singular.
+TEST_F(PdnCli, MovesWrittenWithTheOtherSignAreNotedOnce) {
+    const std::string file = write("signs.pdn", "1. 11x15 22-18 2. 15-22 25x18 *\n\n1. 9-13 *\n");
+    const testing::programoutput r = testing::runvorn("pdn " + file);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("  game 1: note: 1. 11x15: a step written as a capture, read as the step (and so any other "
+                         "move of the game written so) (line 1)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("15-22: a capture written"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("game 2: 1 ply, result *"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 games, 0 bad, 5 plies; results: 0 won by Black, 0 won by White, 0 drawn, 2 unfinished; "
+                         "0 errors, 0 warnings, 1 note\n"),
+              std::string::npos)
+        << r.out;
+    const std::string single = write("single.pdn", "1. 9-13 *\n");
+    EXPECT_NE(testing::runvorn("pdn " + single).out.find("1 game, 0 bad, 1 ply; "), std::string::npos);
+}
+
 TEST_F(PdnCli, PositionsAfterEveryMove) {
     const std::string file = write("p.pdn", "[FEN \"W:W18,K30:B1-3,K9\"]\n1... 18-14 2. 9x18 *\n");
     const testing::programoutput r = testing::runvorn("pdn " + file + " --positions");

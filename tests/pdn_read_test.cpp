@@ -94,7 +94,9 @@ TEST(PdnRead, EachFeatureGivesItsGame) {
         const std::vector<pdnrecord> games = readpdn(c.text);
         ASSERT_EQ(games.size(), c.games);
         const pdnrecord& g = games[c.game];
-        for (const pdnproblem& p : g.problems) ADD_FAILURE() << problemmessage(g, p);
+        for (const pdnproblem& p : g.problems) {
+            if (!p.note) ADD_FAILURE() << problemmessage(g, p);
+        }
         EXPECT_TRUE(g.sound);
         EXPECT_EQ(g.number, static_cast<int>(c.game) + 1);
         EXPECT_EQ(tagstext(g), c.tags);
@@ -102,6 +104,41 @@ TEST(PdnRead, EachFeatureGivesItsGame) {
         EXPECT_EQ(linetext(g.line, g.first), c.line);
         EXPECT_EQ(recordresult(g), c.result);
         EXPECT_EQ(g.moves.size(), g.line.moves.size());
+    }
+}
+
+// A step written with 'x' and a capture written with '-' are read as the
+// moves they name, and the game says so in one note however many there are.
+TEST(PdnRead, MovesWrittenWithTheOtherSignGetOneNote) {
+    struct signcase {
+        const char* text;
+        const char* note;  // the note's text, empty for none
+    };
+    const signcase cases[] = {
+        {"1. 11-15 23-19 2. 8-11 22-17 *", ""},
+        {"1. 11x15 23-19 *", "1. 11x15: a step written as a capture, read as the step"},
+        {"1. 11-15 23x19 2. 8x11 *", "1... 23x19: a step written as a capture, read as the step"},
+        {"1. 11-15 22-18 2. 15-22 *", "2. 15-22: a capture written with a dash, read as the capture"},
+        {"1. 11x15 22-18 2. 15-22 25x18 *", "1. 11x15: a step written as a capture"},
+        {"[FEN \"B:W14,23,30,31,32:B9,1,2\"]\n1. 9-18-27 *", "1. 9-18-27: a capture written with a dash"},
+        {"[FEN \"B:W14,23,30,31,32:B9,1,2\"]\n1. 9x18x27 *", ""},
+        {"1. 11-15 (11x16 24-20) 23-19 *", "1. 11x16 in a side line: a step written as a capture"},
+    };
+    for (const signcase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<pdnrecord> games = readpdn(c.text);
+        ASSERT_EQ(games.size(), 1u);
+        const pdnrecord& g = games[0];
+        EXPECT_TRUE(g.sound);
+        int notes = 0;
+        for (const pdnproblem& p : g.problems) {
+            EXPECT_FALSE(p.error) << p.text;
+            if (!p.note) continue;
+            ++notes;
+            EXPECT_EQ(p.text.rfind(c.note, 0), 0u) << p.text;
+            EXPECT_NE(problemmessage(g, p).find(": note: "), std::string::npos);
+        }
+        EXPECT_EQ(notes, *c.note ? 1 : 0);
     }
 }
 

@@ -77,6 +77,21 @@ TEST(Platform, PhysicalMemoryIsTold) {
     EXPECT_LT(physicalmemory(), uint64_t{1} << 50);
 }
 
+// A file renamed into place is the whole new file, or the call fails and
+// says why, leaving the old one.
+TEST(Platform, FilesAreRenamedIntoPlaceWhole) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vorn_rename_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const testing::renamecheck r = testing::exerciserename(folder);
+    EXPECT_TRUE(r.replaced);
+    EXPECT_TRUE(r.created);
+    EXPECT_TRUE(r.missingrefused);
+    EXPECT_TRUE(r.foldermissingrefused);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(Platform, CriticalSectionExcludesOtherThreads) {
     EXPECT_EQ(testing::countunderlock(4, 200000), int64_t{4} * 200000);
 }

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,6 +59,42 @@ regioncheck exerciseregion(size_t bytes, inspector inspect) {
     platform::releasememory(region, bytes);
     inspect(region, true);
     return result;
+}
+
+// What renamedurably did in a scratch folder, one case at a time.
+struct renamecheck {
+    bool replaced = false;     // over an old file: the target holds the new text, the temporary is gone
+    bool created = false;      // without one: the same
+    bool missingrefused = false;  // a temporary that is not there: false, the target kept, a reason given
+    bool foldermissingrefused = false;  // a target in a missing folder: false, the temporary kept
+};
+
+inline std::string filetext(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline renamecheck exerciserename(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    renamecheck r;
+    const fs::path target = folder / "target.txt", temporary = folder / "target.txt.part";
+    std::ofstream(target, std::ios::binary) << "old";
+    std::ofstream(temporary, std::ios::binary) << "new";
+    std::string problem;
+    r.replaced = platform::renamedurably(temporary.string(), target.string(), problem) && problem.empty() &&
+                 filetext(target) == "new" && !fs::exists(temporary);
+    const fs::path fresh = folder / "fresh.txt";
+    std::ofstream(temporary, std::ios::binary) << "first";
+    r.created = platform::renamedurably(temporary.string(), fresh.string(), problem) && filetext(fresh) == "first" &&
+                !fs::exists(temporary);
+    r.missingrefused = !platform::renamedurably((folder / "none.part").string(), target.string(), problem) &&
+                       problem.find("none.part") != std::string::npos && filetext(target) == "new";
+    std::ofstream(temporary, std::ios::binary) << "kept";
+    problem.clear();
+    r.foldermissingrefused =
+        !platform::renamedurably(temporary.string(), (folder / "no folder" / "x.txt").string(), problem) &&
+        !problem.empty() && filetext(temporary) == "kept";
+    return r;
 }
 
 }  // namespace vorn::testing

@@ -265,7 +265,7 @@ TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {
         const char* message;
     };
     const refusal refusals[] = {
-        {library + " " + library, "--openings is required"},
+        {library + " " + library, "--openings is missing"},
         {library + " /nonexistent/lib.so --openings " + openings.string(), "/nonexistent/lib.so"},
         {library + " " + library + " --openings " + (folder / "bad.txt").string(), "line 1: \"14-18\" is not a legal"},
         {library + " " + library + " --openings " + (folder / "empty.txt").string(), "holds no openings"},

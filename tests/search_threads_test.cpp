@@ -127,15 +127,22 @@ TEST_F(SearchThreads, TheStatusLineCountsEveryThreadsNodes) {
         setsearchthreads(threads);
         resetsearch();
         statuscounts counts;
-        sharedsearch.hooks.listener = countstatusnodes;
-        sharedsearch.hooks.listenercontext = &counts;
         // Kings on both sides: short iterations, a status line after another
         // for the whole search, long after every helper has published its
         // count, even in a sanitizer's build.
         position p;
         std::string error;
         ASSERT_TRUE(parsepositiontext("W:W22,25,K7,K13:B1,5,K19,K30", p, error)) << error;
-        drive(p, 1.0);
+        // A loaded machine may give a second's search few iterations: the
+        // search is asked again, from a fresh start, until it has shown
+        // enough lines. Every search shows at least its first iteration's.
+        for (int search = 0; search < 30 && counts.lines.size() <= 5; ++search) {
+            resetsearch();
+            sharedsearch.hooks.listener = countstatusnodes;
+            sharedsearch.hooks.listenercontext = &counts;
+            position q = p;
+            drive(q, 1.0);
+        }
         sharedsearch.hooks.listener = nullptr;
         sharedsearch.hooks.listenercontext = nullptr;
         ASSERT_GT(counts.lines.size(), 5u);

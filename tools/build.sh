@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 ensurepackages g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
     libcpp-httplib-dev nlohmann-json3-dev libcli11-dev help2man
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, is the number of jobs (a shared
+# machine's share); otherwise every processor.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 cmake --build build/release -j"$jobs"
 

@@ -69,11 +69,25 @@ mkdir -p "$work/elsewhere" "$work/home"
 echo "== cmake --install into a temporary prefix"
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-files=(bin/vorn lib/libvorn_new.so include/vorn.h share/vorn/book.bin share/vorn/openings.txt)
-command -v help2man >/dev/null && files+=(share/man/man1/vorn.1)
+files=(bin/vorn lib/libvorn_new.so include/vorn.h share/vorn/book.bin share/vorn/openings.txt
+       share/doc/vorn/copyright share/doc/vorn/changelog.gz)
+command -v help2man >/dev/null && files+=(share/man/man1/vorn.1.gz)
 for f in "${files[@]}"; do
     check "installed $f" "$([ -f "$prefix/$f" ] && echo 1 || echo 0)" "$(cd "$prefix" && find . -type f)"
 done
+out=$(gzip -dc "$prefix/share/doc/vorn/changelog.gz" 2>&1) || true
+check "the changelog names this version" "$(grep -q "^vorn ($("$prefix/bin/vorn" --version | cut -d' ' -f2)) " <<<"$out" \
+    && echo 1 || echo 0)" "$out"
+# The man page has a section of each command of 'vorn help', and of the
+# actions of book.
+if [ -f "$prefix/share/man/man1/vorn.1.gz" ]; then
+    missing=
+    page=$(gzip -dc "$prefix/share/man/man1/vorn.1.gz")
+    for c in $("$prefix/bin/vorn" help | sed -n '/^Commands:/,/^$/s/^  \([a-z]*\) .*/\1/p') "book build" "book show"; do
+        grep -q "^\.SS \"vorn $c\"" <<<"$page" || missing="$missing $c"
+    done
+    check "the man page documents every command" "$([ -z "$missing" ] && echo 1 || echo 0)" "missing:$missing"
+fi
 out=$(playsfrombook "$prefix/bin/vorn") && ok=1 || ok=0
 check "the installed vorn plays from the book of the prefix" "$ok" "$out"
 if [ -x "$testhost" ]; then
@@ -107,6 +121,10 @@ if [ "$(id -u)" = 0 ] && [ "${VORN_DEB:-1}" != 0 ] && command -v dpkg-shlibdeps 
         deb=$(ls "$build"/packages/vorn_*_amd64.deb 2>/dev/null | head -1)
         check "cpack made vorn_VERSION_amd64.deb" "$([ -n "$deb" ] && echo 1 || echo 0)" "$out"
         if [ -n "$deb" ]; then
+            contents=$(dpkg-deb -c "$deb")
+            check "the package carries its copyright and changelog" \
+                "$(grep -q ' ./usr/share/doc/vorn/copyright$' <<<"$contents" &&
+                   grep -q ' ./usr/share/doc/vorn/changelog.gz$' <<<"$contents" && echo 1 || echo 0)" "$contents"
             depends=$(dpkg-deb -f "$deb" Depends)
             check "the package declares its libraries" "$(grep -q 'libc6' <<<"$depends" && echo 1 || echo 0)" \
                 "Depends: $depends"

@@ -2,6 +2,7 @@
 // whitekings color budget seconds depth moves values..." a line, the four
 // sets in hexadecimal, the positions in a fixed order.
 #include "book/build/statefile.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -93,7 +94,8 @@ bool savestate(const booktree& tree, const std::string& file, std::string& probl
     }
     writestate(f, tree);
     const bool written = std::ferror(f) == 0;
-    if (std::fclose(f) != 0 || !written || std::rename(temporary.c_str(), file.c_str()) != 0) {
+    std::string renaming;
+    if (std::fclose(f) != 0 || !written || !platform::renamedurably(temporary, file, renaming)) {
         std::remove(temporary.c_str());
         problem = "cannot write " + file;
         return false;

@@ -233,10 +233,10 @@ bool writeonefile(valuestore& store, const databasefile& file, const std::string
         failed = &cpr;
     } else if (!writefile(idxtemporary, out.text, {}, error)) {
         failed = &idx;
-    } else if (std::rename(cprtemporary.c_str(), cpr.c_str()) != 0) {
+    } else if (std::string renaming; !platform::renamedurably(cprtemporary, cpr, renaming)) {
         error = errno;
         failed = &cpr;
-    } else if (std::rename(idxtemporary.c_str(), idx.c_str()) != 0) {
+    } else if (!platform::renamedurably(idxtemporary, idx, renaming)) {
         error = errno;
         failed = &idx;
     }

@@ -88,7 +88,7 @@ bool savedistances(const materialdistances& d, const std::string& folder, std::s
         good = false;
         error = errno;
     }
-    if (good && std::rename(temporary.c_str(), name.c_str()) != 0) {
+    if (std::string renaming; good && !platform::renamedurably(temporary, name, renaming)) {
         good = false;
         error = errno;
     }

@@ -187,7 +187,7 @@ bool writeall(const std::string& name, const std::vector<uint8_t>& head, const s
         good = false;
         error = errno;
     }
-    if (good && std::rename(temporary.c_str(), name.c_str()) != 0) {
+    if (std::string renaming; good && !platform::renamedurably(temporary, name, renaming)) {
         good = false;
         error = errno;
     }

@@ -37,7 +37,7 @@ bool writetext(const std::string& name, const std::string& text) {
     if (f == nullptr) return false;
     bool good = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     good = std::fclose(f) == 0 && good;
-    if (!good || std::rename(temporary.c_str(), name.c_str()) != 0) {
+    if (std::string renaming; !good || !platform::renamedurably(temporary, name, renaming)) {
         std::remove(temporary.c_str());
         return false;
     }

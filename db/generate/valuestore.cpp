@@ -129,7 +129,7 @@ bool savematerial(const materialvalues& values, const std::string& folder, std::
         good = false;
         error = errno;
     }
-    if (good && std::rename(temporary.c_str(), name.c_str()) != 0) {
+    if (std::string renaming; good && !platform::renamedurably(temporary, name, renaming)) {
         good = false;
         error = errno;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/platform.h"
@@ -88,6 +89,21 @@ void memory() {
           "the physical memory is told");
 }
 
+void renaming() {
+    char temporary[MAX_PATH];
+    const DWORD length = GetTempPathA(sizeof temporary, temporary);
+    check(length > 0 && length < sizeof temporary, "a temporary folder for the renames");
+    const std::filesystem::path folder = std::filesystem::path(temporary) / "vorn-rename-check";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const vorn::testing::renamecheck r = vorn::testing::exerciserename(folder);
+    check(r.replaced, "a file renamed over an old one, flushed and written through");
+    check(r.created, "a file renamed to a new name");
+    check(r.missingrefused, "a missing temporary is refused with its name");
+    check(r.foldermissingrefused, "a missing target folder is refused, the temporary kept");
+    std::filesystem::remove_all(folder);
+}
+
 void lock() {
     check(vorn::testing::countunderlock(4, 100000) == 400000, "the critical section keeps a shared counter exact");
 }
@@ -113,6 +129,7 @@ int main() {
     directories();
     memory();
     lock();
+    renaming();
     instances();
     check(!documentsfolder().empty(), "a documents folder: " + documentsfolder());
     std::printf("%s\n", failures ? "platformcheck: FAILED" : "platformcheck: all passed");
