@@ -32,6 +32,7 @@ int dbgencommand(const arguments& args);
 int bookcommand(const arguments& args);
 int settingscommand(const arguments& args);
 int selfplaycommand(const arguments& args);
+int labelcommand(const arguments& args);
 int traincommand(const arguments& args);
 
 // Reads a whole decimal number within low..high; false for anything else.

@@ -60,6 +60,7 @@ constexpr subcommand SUBCOMMANDS[] = {
     {"book", bookcommand, "grow the opening book (book build) or show what it holds (book show)"},
     {"dbgen", dbgencommand, "generate the endgame databases"},
     {"selfplay", selfplaycommand, "games of the engine against itself for the learned evaluation's trainer"},
+    {"label", labelcommand, "self-play positions labelled by a deeper search for the learned evaluation's trainer"},
     {"train", traincommand, "the learned evaluation's weights from self-play positions"},
     {"serve", servecommand, "a board in the browser: play against the engine or watch it analyse"},
     {"settings", settingscommand, "the stored settings and where they are stored"},

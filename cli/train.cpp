@@ -3,14 +3,18 @@
 // weights.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli.h"
 #include "cli/commandline.h"
-#include "eval/learned/trainer.h"
+#include "eval/learned/train/trainer.h"
 #include "eval/learned/trainingdata.h"
 #include "eval/learned/weightsfile.h"
 #include "log/progress.h"
@@ -30,8 +34,22 @@ bool readall(const std::vector<std::string>& files, std::vector<learned::trainin
     return true;
 }
 
-void printepoch(const learned::epochreport& e) {
-    std::printf("epoch %d: training loss %.5f, held-out loss %.5f\n", e.epoch, e.trainloss, e.heldloss);
+bool readstart(const std::string& file, learned::weighttable& table) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    if (!in || !learned::readweights(bytes.data(), bytes.size(), table, why)) {
+        std::fprintf(stderr, "vorn train: the weights file %s is %s\n", file.c_str(),
+                     why.empty() ? "unreadable" : why.c_str());
+        return false;
+    }
+    return true;
+}
+
+void printepoch(const learned::epochreport& e, size_t trained) {
+    std::printf("epoch %d: training loss %.5f, held-out loss %.5f (against the targets %.5f), %.0f positions/s\n",
+                e.epoch, e.trainloss, e.heldloss, e.heldlabelloss,
+                e.seconds > 0 ? static_cast<double>(trained) / e.seconds : 0.0);
     std::fflush(stdout);
 }
 
@@ -44,7 +62,9 @@ int traincommand(const arguments& args) {
     std::string out;
     learned::trainsettings settings;
     bool noprogress = false;
-    app.add_option("data", files, "files of positions written by vorn selfplay")->required();
+    std::string from;
+    settings.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    app.add_option("data", files, "files of positions written by vorn selfplay or vorn label")->required();
     app.add_option("--out", out, "the weights file to write")->required();
     app.add_option("--seed", settings.seed, "the seed of the held-out tenth and of the order");
     app.add_option("--epochs", settings.epochs, "passes over the training part")->check(CLI::Range(1, 1000));
@@ -56,8 +76,17 @@ int traincommand(const arguments& args) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--min-count", settings.mincount, "positions a weight must be active in to be trained")
         ->check(CLI::Range(1, 1000000));
+    app.add_option("--threads", settings.threads, "threads of the work (default: every core); the table is the same")
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--batch", settings.batch, "positions per step (1: each position in turn, on one thread)")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--label-share", settings.labelshare,
+                   "the deep label's share of the target where a position has one (0: the result alone)")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--from", from, "start from the weights of this file instead of zeros");
     app.add_flag("--no-progress", noprogress, "no progress bar");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
+    if (!from.empty() && !readstart(from, settings.start)) return 1;
     const double start = platform::milliseconds();
     std::vector<learned::trainingrecord> records;
     if (!readall(files, records)) return 1;
@@ -77,14 +106,14 @@ int traincommand(const arguments& args) {
         records, settings, report,
         [&](const learned::epochreport& e) {
             if (bar) bar->setnote("held-out loss " + std::to_string(e.heldloss));
-            if (noprogress) printepoch(e);
+            if (noprogress) printepoch(e, report.trained);
         },
         [&](uint64_t n) {
             if (bar) bar->add(n);
         });
     if (bar) bar->finish();
     if (!noprogress) {
-        for (const learned::epochreport& e : report.epochs) printepoch(e);
+        for (const learned::epochreport& e : report.epochs) printepoch(e, report.trained);
     }
     std::printf("%zu trained, %zu held out; scale %.1f; the hand-tuned values' held-out loss %.5f\n",
                 report.trained, report.heldout, report.scale, report.handloss);

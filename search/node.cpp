@@ -13,6 +13,7 @@
 #include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/search.h"
+#include "search/searchlists.h"
 #include "search/timeman.h"
 
 namespace vorn {
@@ -107,7 +108,7 @@ struct nodestate {
                                                                 nodestate& s) {
     s.capture = hascapture(p) != 0;
     if (s.capture) {
-        s.n = generatecaptures(p, list, s.bestindex);
+        s.n = searchcaptures(p, list, s.bestindex);
     } else {
         position flipped = p;
         flipped.color ^= 3;
@@ -397,7 +398,7 @@ struct nodestate {
     adjustdepth(p, c, depth, beta, s);
     if (const int v = prune(si, p, c, depth, beta, iid, s); v != UNDECIDED) return v;
 
-    if (s.n == 0) s.n = generatemoves(&si->history, p, list, s.bestindex, *parentkiller);
+    if (s.n == 0) s.n = searchsteps(&si->history, p, list, s.bestindex, *parentkiller);
     if (s.n == 0) return s.ply - WINSCORE;
     extendlonemove(si, s);
 

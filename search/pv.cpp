@@ -13,6 +13,7 @@
 #include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/search.h"
+#include "search/searchlists.h"
 
 namespace vorn {
 
@@ -36,8 +37,8 @@ void pvtext(searchinfo* si, const position& p, char* text) {
         std::atomic_ref<hashentry>(*slot).compare_exchange_strong(e, marked, std::memory_order_relaxed);
         const int i = entrybest(marked.data);
         movelist list;
-        int n = generatecaptures(q, list, i);
-        if (n == 0) n = generatemoves(&si->history, q, list, i, 0);
+        int n = searchcaptures(q, list, i);
+        if (n == 0) n = searchsteps(&si->history, q, list, i, 0);
         if (n == 0 || i >= n) break;
         if (written < 8) {
             movetext(list.moves[i], q, text + used);

@@ -6,6 +6,7 @@
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "search/search.h"
+#include "search/searchlists.h"
 #include "search/searchstate.h"
 
 namespace vorn {
@@ -63,10 +64,16 @@ move kingstep(int color, int s, int t) {
     return color == BLACK ? move{0, both, 0, 0} : move{0, 0, 0, both};
 }
 
-// Start squares from which the side patterns are never proposed.
-bool sidefarexcluded(int color, int h, int s) { return color == WHITE && h == -1 && (s == 30 || s == 31); }
+// Start squares from which the side patterns are never proposed. In the
+// mirrored order each colour's squares are the other's mirrored too, so that
+// a position and its colour mirror are searched alike.
+bool sidefarexcluded(int color, int h, int s) {
+    if (moveorder.mirrored && color == BLACK && h == 1 && (s == 0 || s == 1)) return true;
+    return color == WHITE && h == -1 && (s == 30 || s == 31);
+}
 
 bool sidenearexcluded(int color, int h, int s) {
+    if (moveorder.mirrored && color == BLACK && h == 1 && s == 1) return true;
     if (color == BLACK) return h == 1 ? (s == 0 || s == 8) : (s == 7 || s == 15);
     return h == 1 ? (s == 16 || s == 24) : (s == 23 || s == 30 || s == 31);
 }
@@ -146,8 +153,10 @@ stepcandidates acrosscandidates(const position& p, uint32_t ahead) {
 int shotmoves(const position& p, movelist& list) {
     const sides q = sidesof(p);
     // Every shot steps next to an enemy piece on the line of the step.
-    return mansteps(p, list, straightcandidates(p, q.opponent),
-                    [&](const frame& fr, int s) { return isshot(q, fr, p.color, s); });
+    const int n = mansteps(p, list, straightcandidates(p, q.opponent),
+                           [&](const frame& fr, int s) { return isshot(q, fr, p.color, s); });
+    mirrorordersides(list, n, p.color);
+    return n;
 }
 
 int threatmoves(const position& p, movelist& list) {
@@ -170,6 +179,7 @@ int threatmoves(const position& p, movelist& list) {
             }
         }
     }
+    mirrorordersides(list, n, p.color);
     return n;
 }
 
@@ -217,7 +227,7 @@ int capturesearch(searchinfo* si, const position& p, int alpha, int beta) {
     if (!hascapture(p)) return evaluation(p, si->counts, alpha, 0, database.maxpieces);
 
     movelist list;
-    const int n = generatecaptures(p, list, NOHASHMOVE);
+    const int n = searchcaptures(p, list, NOHASHMOVE);
     const nodecontext node = savecontext(si);
     int best = -WINSCORE;
     // Captures are searched in generation order; the first one above alpha

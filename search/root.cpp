@@ -12,6 +12,7 @@
 #include "search/deepen.h"
 #include "search/helpers.h"
 #include "search/search.h"
+#include "search/searchlists.h"
 #include "search/searchstate.h"
 #include "search/timeman.h"
 
@@ -113,9 +114,9 @@ int firstlevel(searchinfo* si, const position& root, movelist& list, int depth, 
 
     // The table keeps the best move as its index in the generated list.
     movelist generated;
-    int count = generatecaptures(root, generated, 0);
+    int count = searchcaptures(root, generated, 0);
     if (ply < MAXPLY) si->plycaptures[ply] = count;
-    if (count == 0) count = generatemoves(&si->history, root, generated, 0, 0);
+    if (count == 0) count = searchsteps(&si->history, root, generated, 0, 0);
     int index = 0;
     while (index < count && !(generated.moves[index] == best)) ++index;
     if (hashtableallocated()) hashstore(si, root, bestvalue, alpha, depth, best, index);
@@ -185,8 +186,8 @@ int allscoressearch(searchinfo* si, const position& p, movelist& list, int depth
 }
 
 int orderedmoves(const position& p, movelist& list) {
-    int n = generatecaptures(p, list, NOHASHMOVE);
-    if (n == 0) n = generatemoves(nullptr, p, list, NOHASHMOVE, 0);
+    int n = searchcaptures(p, list, NOHASHMOVE);
+    if (n == 0) n = searchsteps(nullptr, p, list, NOHASHMOVE, 0);
     // An empty list still gets its terminator: the root searches read a list
     // up to the first all-zero record.
     if (n == 0) {

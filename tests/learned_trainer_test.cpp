@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "eval/learned/learnedeval.h"
-#include "eval/learned/trainer.h"
+#include "eval/learned/train/trainer.h"
 #include "randompositions.h"
 
 namespace vorn {
@@ -102,6 +102,98 @@ TEST(LearnedTrainer, TheSameSeedGivesTheSameTable) {
         ASSERT_EQ(first[i].ending, second[i].ending) << i;
     }
     EXPECT_EQ(a.epochs.back().heldloss, b.epochs.back().heldloss);
+}
+
+// The mean distance of trained values from known ones on fresh positions,
+// as a share of the known values' mean size.
+double errorshare(const learned::weighttable& trained, const learned::weighttable& known) {
+    double error = 0, spread = 0;
+    for (const position& p : testing::randomplacements(3000, 99)) {
+        const int want = learnedvalue(known.data(), p, countpieces(p));
+        error += std::abs(want - learnedvalue(trained.data(), p, countpieces(p)));
+        spread += std::abs(want);
+    }
+    return error / spread;
+}
+
+// Batches step each weight once by the sum of its positions' gradients;
+// they learn the known weights as the single steps do, on any number of
+// threads.
+TEST(LearnedTrainer, BatchesRecoverKnownWeights) {
+    const learned::weighttable known = knowntable();
+    const std::vector<learned::trainingrecord> data =
+        drawnresults(testing::randomplacements(60000, 23), known, 29);
+    struct batchcase {
+        int batch, threads;
+        double rate;
+    };
+    for (const batchcase c : {batchcase{16, 1, 2.0}, batchcase{64, 4, 4.0}}) {
+        learned::trainsettings s = settings();
+        s.batch = c.batch;
+        s.threads = c.threads;
+        s.rate = c.rate;
+        learned::trainreport report;
+        const learned::weighttable trained = learned::train(data, s, report);
+        EXPECT_LT(errorshare(trained, known), 0.3) << "batch " << c.batch;
+        EXPECT_LT(report.epochs.back().heldloss, report.epochs.front().heldloss + 0.01) << "batch " << c.batch;
+    }
+}
+
+TEST(LearnedTrainer, TheTableDoesNotDependOnTheThreads) {
+    const std::vector<learned::trainingrecord> data =
+        drawnresults(testing::randomgamepositions(20, 5), knowntable(), 31);
+    learned::trainsettings s = settings();
+    s.epochs = 2;
+    s.batch = 32;
+    std::vector<learned::weighttable> tables;
+    for (const int threads : {1, 3, 8}) {
+        s.threads = threads;
+        learned::trainreport report;
+        tables.push_back(learned::train(data, s, report));
+    }
+    for (size_t t = 1; t < tables.size(); ++t) {
+        for (size_t i = 0; i < tables[0].size(); ++i) {
+            ASSERT_EQ(tables[0][i].opening, tables[t][i].opening) << i;
+            ASSERT_EQ(tables[0][i].ending, tables[t][i].ending) << i;
+        }
+    }
+}
+
+// Deep labels that carry the known values teach them from fewer positions
+// than the results alone; positions without a label keep their result.
+TEST(LearnedTrainer, LabelsTeachTheirValues) {
+    const learned::weighttable known = knowntable();
+    std::vector<learned::trainingrecord> data = drawnresults(testing::randomplacements(12000, 41), known, 43);
+    for (size_t k = 0; k < data.size(); k += 2) {
+        data[k].label = static_cast<int16_t>(learnedvalue(known.data(), data[k].p, countpieces(data[k].p)));
+    }
+    EXPECT_EQ(learned::blendedtarget(data[1], SCALE, 0.7), 0.5 * (data[1].result + 1));
+    learned::trainsettings s = settings();
+    learned::trainreport resultsonly, labelled;
+    const double alone = errorshare(learned::train(data, s, resultsonly), known);
+    s.labelshare = 1;
+    const double blended = errorshare(learned::train(data, s, labelled), known);
+    EXPECT_LT(blended, 0.8 * alone) << "results alone " << alone;
+}
+
+// Learning from a table begins at its values: no epoch on positions it
+// values exactly moves it far.
+TEST(LearnedTrainer, StartsFromTheGivenWeights) {
+    const learned::weighttable known = knowntable();
+    std::vector<learned::trainingrecord> data = drawnresults(testing::randomplacements(6000, 47), known, 53);
+    for (learned::trainingrecord& r : data) {
+        r.label = static_cast<int16_t>(learnedvalue(known.data(), r.p, countpieces(r.p)));
+    }
+    learned::trainsettings s = settings();
+    s.epochs = 1;
+    s.rate = 0.2;
+    s.labelshare = 1;
+    learned::trainreport fromzero, fromknown;
+    const double cold = errorshare(learned::train(data, s, fromzero), known);
+    s.start = known;
+    const double warm = errorshare(learned::train(data, s, fromknown), known);
+    EXPECT_LT(warm, 0.1);
+    EXPECT_LT(warm, cold);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "board/mirrororder.h"
+
 namespace vorn {
 
 evaluationchoice evalchoice;
@@ -11,6 +13,7 @@ evaluationchoice evalchoice;
 void installlearnedweights(learned::weighttable&& table) {
     evalchoice.learned = 0;
     evalchoice.weights = nullptr;
+    choosemirroredorder(false);
     evalchoice.table = std::move(table);
     if (evalchoice.table.size() != learned::WEIGHTCOUNT) evalchoice.table.clear();
 }
@@ -33,6 +36,7 @@ int chooseevaluation(int setting) {
     const bool learned = setting == 1 && learnedweightsloaded();
     evalchoice.weights = learned ? evalchoice.table.data() : nullptr;
     evalchoice.learned = learned ? 1 : 0;
+    choosemirroredorder(learned);
     return evalchoice.learned;
 }
 

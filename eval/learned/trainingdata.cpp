@@ -2,6 +2,7 @@
 #include "eval/learned/trainingdata.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +11,16 @@ namespace {
 
 void putu32(std::vector<uint8_t>& out, uint32_t v) {
     for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
+void putu16(std::vector<uint8_t>& out, int16_t value) {
+    const auto v = static_cast<uint16_t>(value);
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+int16_t readi16(const uint8_t* at) {
+    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | static_cast<uint16_t>(at[1]) << 8));
 }
 
 uint32_t readu32(const uint8_t* at) {
@@ -35,8 +46,21 @@ trainingrecord readrecord(const uint8_t* at) {
     r.p.whitekings = readu32(at + 12);
     r.p.color = at[16];
     r.result = static_cast<int8_t>(at[17]);
-    r.handvalue = static_cast<int16_t>(static_cast<uint16_t>(at[18] | static_cast<uint16_t>(at[19]) << 8));
+    r.handvalue = readi16(at + 18);
     return r;
+}
+
+bool haslabelledheader(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= LABELLEDHEADER && std::memcmp(bytes.data(), LABELLEDMAGIC, LABELLEDHEADER) == 0;
+}
+
+void putheader(std::vector<uint8_t>& out) { out.insert(out.end(), LABELLEDMAGIC, LABELLEDMAGIC + LABELLEDHEADER); }
+
+bool writebytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
 }
 
 }  // namespace
@@ -48,9 +72,33 @@ void appendrecord(std::vector<uint8_t>& out, const trainingrecord& r) {
     putu32(out, r.p.whitekings);
     out.push_back(static_cast<uint8_t>(r.p.color));
     out.push_back(static_cast<uint8_t>(r.result));
-    const auto v = static_cast<uint16_t>(r.handvalue);
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    putu16(out, r.handvalue);
+}
+
+void appendlabelledrecord(std::vector<uint8_t>& out, const trainingrecord& r) {
+    appendrecord(out, r);
+    putu16(out, r.label);
+}
+
+bool readtrainingbytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                       std::vector<trainingrecord>& records, std::string& why) {
+    const bool labelled = haslabelledheader(bytes);
+    const size_t first = labelled ? LABELLEDHEADER : 0, size = labelled ? LABELLEDSIZE : RECORDSIZE;
+    if ((bytes.size() - first) % size != 0) {
+        why = name + ": " + std::to_string(bytes.size()) + " bytes is no whole number of records";
+        return false;
+    }
+    records.reserve(records.size() + (bytes.size() - first) / size);
+    for (size_t at = first; at < bytes.size(); at += size) {
+        trainingrecord r = readrecord(bytes.data() + at);
+        if (labelled) r.label = readi16(bytes.data() + at + RECORDSIZE);
+        if (!plausible(r)) {
+            why = name + ": record " + std::to_string((at - first) / size) + " holds no position";
+            return false;
+        }
+        records.push_back(r);
+    }
+    return true;
 }
 
 bool readtrainingfile(const std::string& path, std::vector<trainingrecord>& records, std::string& why) {
@@ -60,30 +108,22 @@ bool readtrainingfile(const std::string& path, std::vector<trainingrecord>& reco
         return false;
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() % RECORDSIZE != 0) {
-        why = path + ": " + std::to_string(bytes.size()) + " bytes is no whole number of records";
-        return false;
-    }
-    records.reserve(records.size() + bytes.size() / RECORDSIZE);
-    for (size_t at = 0; at < bytes.size(); at += RECORDSIZE) {
-        const trainingrecord r = readrecord(bytes.data() + at);
-        if (!plausible(r)) {
-            why = path + ": record " + std::to_string(at / RECORDSIZE) + " holds no position";
-            return false;
-        }
-        records.push_back(r);
-    }
-    return true;
+    return readtrainingbytes(bytes, path, records, why);
 }
 
 bool writetrainingfile(const std::string& path, const std::vector<trainingrecord>& records) {
     std::vector<uint8_t> bytes;
     bytes.reserve(records.size() * RECORDSIZE);
     for (const trainingrecord& r : records) appendrecord(bytes, r);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+    return writebytes(path, bytes);
+}
+
+bool writelabelledfile(const std::string& path, const std::vector<trainingrecord>& records) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(LABELLEDHEADER + records.size() * LABELLEDSIZE);
+    putheader(bytes);
+    for (const trainingrecord& r : records) appendlabelledrecord(bytes, r);
+    return writebytes(path, bytes);
 }
 
 }  // namespace vorn::learned
