@@ -8,6 +8,7 @@
 #include "board/notation.h"
 #include "cli/cli.h"
 #include "cli/commandline.h"
+#include "cli/shotrun.h"
 #include "cli/threadlist.h"
 #include "db/databases.h"
 #include "eval/learned/learnedeval.h"
@@ -15,6 +16,7 @@
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/helpers.h"
+#include "search/searchoptions.h"
 #include "search/searchstate.h"
 
 namespace vorn::cli {
@@ -64,6 +66,9 @@ int benchcommand(const arguments& args) {
     int counts[MAXBENCHCOUNTS] = {1};
     int ncounts = 1;
     int rounds = 1;
+    int search = FULLWIDTHSEARCH;
+    bool shots = false;
+    double seconds = 0;
     app.add_option("DEPTH", depth, "the depth in plies")->default_val(BENCHDEPTH)->check(CLI::Range(1, 60));
     app.add_option("--dbpath", dbpath, "use the endgame databases of this folder (default: none)")->type_name("DIR");
     app.add_option("--threads", threadstext, "thread counts to compare, N[,M...] (default: 1)")->type_name("N[,M...]");
@@ -71,6 +76,15 @@ int benchcommand(const arguments& args) {
     app.add_option("--weights", weights, "search with the learned evaluation of this weights file (default: the "
                                          "hand-tuned evaluation)")
         ->type_name("FILE");
+    app.add_option("--search", search, "0: the full-width search (default), 1: the selective one; each has its own "
+                                       "signature")
+        ->default_val(FULLWIDTHSEARCH)
+        ->check(CLI::Range(FULLWIDTHSEARCH, MAXSEARCHSETTING));
+    app.add_flag("--shots", shots, "search the shot suite instead: positions with one winning move, each to DEPTH "
+                                   "or for --time; the number solved");
+    app.add_option("--time", seconds, "with --shots: seconds a move, as a game gives them, instead of a depth")
+        ->type_name("S")
+        ->check(CLI::Range(0.001, 3600.0));
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     if (!threadstext.empty() && !readthreadlist(threadstext, MAXBENCHCOUNTS, counts, ncounts)) return EXITUSAGE;
     if (!dbpath.empty()) {
@@ -87,6 +101,17 @@ int benchcommand(const arguments& args) {
     if (!weights.empty()) {
         if (!loadlearnedweights({weights}, [](const char* line) { std::printf("%s\n", line); })) return 1;
         chooseevaluation(1);
+    }
+    choosesearch(search);
+    if (shots) {
+        setsearchthreads(counts[0]);
+        runshotsuite(shotrun{.depth = seconds > 0 ? 0 : depth, .seconds = seconds});
+        setsearchthreads(1);
+        resetsearchoptions();
+        endhelpers(true);
+        freesearch();
+        dbfree();
+        return 0;
     }
     // With several counts every position is searched on each in turn, back
     // to back, round after round: a machine whose speed drifts then blurs
@@ -138,6 +163,7 @@ int benchcommand(const arguments& args) {
         std::printf("\n");
     }
     setsearchthreads(1);
+    resetsearchoptions();
     endhelpers(true);
     freesearch();
     dbfree();

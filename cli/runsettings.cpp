@@ -29,6 +29,7 @@ std::string valuenote(const settingrow& row, const settings& s) {
     if (name == "book" && s.usebook == 0) return " (no book)";
     if (name == "dbpath" && s.dbpath.empty()) return "(none: the working directory, then beside the engine)";
     if (name == "evaluation") return s.evaluation == 1 ? " (learned)" : " (hand-tuned)";
+    if (name == "search") return s.search == 1 ? " (selective)" : " (full-width)";
     return "";
 }
 
@@ -58,6 +59,10 @@ void addsettingoptions(CLI::App& app, runsettings& run) {
                    "evaluation for this run, 0: hand-tuned, 1: learned (default: the stored Evaluation)")
         ->check(rowrange("evaluation"))
         ->type_name("N");
+    app.add_option("--search", run.search,
+                   "search for this run, 0: full-width, 1: selective (default: the stored Search)")
+        ->check(rowrange("search"))
+        ->type_name("N");
 }
 
 int applysettings(const runsettings& run) {
@@ -68,6 +73,7 @@ int applysettings(const runsettings& run) {
                       (run.hashmb <= 0 || override("hashsize", std::to_string(run.hashmb))) &&
                       (run.usebook < 0 || override("book", std::to_string(run.usebook))) &&
                       (run.evaluation < 0 || override("evaluation", std::to_string(run.evaluation))) &&
+                      (run.search < 0 || override("search", std::to_string(run.search))) &&
                       (run.dbpath.empty() || override("dbpath", run.dbpath));
     if (!good) return EXITUSAGE;
     char reply[REPLYSIZE] = "";

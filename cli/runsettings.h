@@ -15,9 +15,10 @@ struct runsettings {
     int usebook = -1;     // -1: stored
     std::string dbpath;   // empty: stored
     int evaluation = -1;  // -1: stored; 0 hand-tuned, 1 learned
+    int search = -1;      // -1: stored; 0 full-width, 1 selective
 };
 
-// Adds --threads, --hash, --book, --dbpath and --eval.
+// Adds --threads, --hash, --book, --dbpath, --eval and --search.
 void addsettingoptions(CLI::App& app, runsettings& run);
 
 // Loads the store, then puts the run's overrides over it, before the

@@ -12,6 +12,7 @@
 #include "log/console.h"
 #include "search/deepen.h"
 #include "search/helpers.h"
+#include "search/searchoptions.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 #include "search/timeman.h"
@@ -93,6 +94,7 @@ int analyzebody(const position& root, int mode, int maxdepth, double maxtime, in
     move best{0, 0, 0, 0};
     analysisdeepening rules{mode, maxdepth, &playnow, 0};
     setsearchthreads(usablethreads(interfaceglobals.values.threads));
+    choosesearch(interfaceglobals.values.search);
     starthelpers(&si, p);
     const int g = deepen(&si, p, list, 1, false, best, nextanalysisiteration, &rules);
     stophelpers();

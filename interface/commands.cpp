@@ -117,7 +117,9 @@ void abouttext(char* reply) {
                       hooks.dbcachemb != nullptr ? hooks.dbcachemb() : 0, st.values.hashsize, st.values.threads,
                       st.values.threads == 1 ? "" : "s");
         text += part;
-        text += evaluationline(st.values.evaluation) + "\n\nCompile options:";
+        text += evaluationline(st.values.evaluation);
+        if (st.values.search == 1) text += "\nSearching selectively: late quiet moves searched shallower";
+        text += "\n\nCompile options:";
         text += "\n    - ETC\n    - MTD\n    - IID\n    - XPV\n    - QS\n\noptimized with 5570k 4248p";
         std::snprintf(part, sizeof part, "\n\n%i moves in opening book\n\nUsing %i-piece databases\nDatabase Details:\n",
                       hooks.bookentries != nullptr ? hooks.bookentries() : 0, database.maxpieces);

@@ -10,6 +10,7 @@
 #include "interface/state.h"
 #include "search/driver.h"
 #include "search/helpers.h"
+#include "search/searchoptions.h"
 #include "search/searchstate.h"
 
 namespace vorn {
@@ -47,6 +48,7 @@ int getmovebody(int32_t board[8][8], int color, double maxtime, char* statustext
     if (st.values.allscores == 1) info |= INFO_ALLSCORES;
 
     setsearchthreads(usablethreads(st.values.threads));
+    choosesearch(st.values.search);
 
     searchinfo* si = &sharedsearch.info;
     makesearchinfo(si, p);

@@ -21,6 +21,7 @@ inline constexpr char SETTING_ALLSCORES[] = "All Scores";
 inline constexpr char SETTING_DBPATH[] = "DBpath";
 inline constexpr char SETTING_THREADS[] = "Threads";
 inline constexpr char SETTING_EVALUATION[] = "Evaluation";
+inline constexpr char SETTING_SEARCH[] = "Search";
 inline constexpr char SETTING_VERSION[] = "Version";
 
 // The values of the settings; their ranges and defaults are the rows of
@@ -33,6 +34,7 @@ struct settings {
     std::string dbpath;       // folder of the endgame databases, at most DBPATHMAX characters
     int32_t threads = 0;      // search threads, 1..usablethreads()
     int32_t evaluation = 0;   // 0: the hand-tuned evaluation; 1: the learned one
+    int32_t search = 0;       // 0: the full-width search; 1: the selective one
 };
 
 // The most search threads a setting may ask for: one per processor, at most

@@ -66,6 +66,8 @@ const std::array ROWS = {
     settingrow{"evaluation", SETTING_EVALUATION, settingkind::number, 0, 1, outofrange::refuse, 0, "",
                &settings::evaluation, nullptr, "Evaluation", "", "0 hand-tuned; 1 learned, when its weights load",
                chooseeval},
+    settingrow{"search", SETTING_SEARCH, settingkind::number, 0, 1, outofrange::refuse, 0, "", &settings::search,
+               nullptr, "Search", "", "0 full-width; 1 selective: late quiet moves searched shallower", nullptr},
 };
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "eval/evaluation.h"
 #include "search/hashtable.h"
 #include "search/helpers.h"
+#include "search/lateness.h"
 #include "search/search.h"
 #include "search/searchlists.h"
+#include "search/searchoptions.h"
 #include "search/timeman.h"
 
 namespace vorn {
@@ -50,6 +52,7 @@ struct nodestate {
     int adjusted;                // the depth after extensions and reductions
     int fardebt;                 // quarter plies taken away by reductions far from the bound
     int neardebt;                // and by reductions near it
+    bool selective;              // late quiet moves are reduced (search/searchoptions.h)
 };
 
 // The clock is read, and the node count published, only every
@@ -276,17 +279,31 @@ struct nodestate {
     return pick;
 }
 
-// The child that move pick leads to, searched with the node's depth and
-// debts; its value from this node's side.
+// The child that move pick leads to, searched with the node's depth less
+// the reduction and with its debts; its value from this node's side.
 [[gnu::always_inline]] static inline int searchchild(searchinfo* si, const position& p, int beta, const movelist& list,
                                                      int pick, const nodecontext& node, const nodestate& s,
-                                                     uint32_t* killer, int* scratch) {
+                                                     uint32_t* killer, int* scratch, int reduction = 0) {
     const move& m = list.moves[pick];
     enterchild(si, node, m, p.color);
-    const int v =
-        -searchnode(si, aftermove(p, m), s.adjusted - 4, -beta - 1, killer, scratch, s.fardebt, s.neardebt, 0);
+    const int v = -searchnode(si, aftermove(p, m), s.adjusted - 4 - reduction, -beta - 1, killer, scratch, s.fardebt,
+                              s.neardebt, 0);
     leavechild(si, node);
     return v;
+}
+
+// The selective search's child: a late quiet move is first searched
+// shallower, and again at the full depth when it beats the bound all the same.
+[[gnu::always_inline]] static inline int searchlatechild(searchinfo* si, const position& p, int beta,
+                                                         const movelist& list, int pick, int order,
+                                                         const nodecontext& node, const nodestate& s,
+                                                         uint32_t* killer, int* scratch) {
+    const int reduction = s.selective ? latemovereduction(p, list.moves[pick], order, s.adjusted, s.capture, s.threat) : 0;
+    if (reduction > 0) {
+        const int v = searchchild(si, p, beta, list, pick, node, s, killer, scratch, reduction);
+        if (v <= beta) return v;
+    }
+    return searchchild(si, p, beta, list, pick, node, s, killer, scratch);
 }
 
 // The moves, best ordering value first, until one fails high. Returns the
@@ -304,6 +321,7 @@ struct nodestate {
     // another.
     const bool sharing = si->sharing && s.adjusted >= SHAREDEPTH;
     int deferred[MAXMOVES];
+    int deferredorder[MAXMOVES];
     int ndeferred = 0;
     bool cut = false;
     // The move after the one being searched is chosen ahead, so that its
@@ -331,10 +349,11 @@ struct nodestate {
         }
 
         if (sharing && i > 0 && childbusy(pickkey, picklock)) {
-            deferred[ndeferred++] = pick;
+            deferred[ndeferred] = pick;
+            deferredorder[ndeferred++] = i;
             continue;
         }
-        const int v = searchchild(si, p, beta, list, pick, node, s, &killer, &scratch);
+        const int v = searchlatechild(si, p, beta, list, pick, i, node, s, &killer, &scratch);
         if (v > max) max = v;
         if (max > beta) {
             bestpick = pick;
@@ -346,7 +365,7 @@ struct nodestate {
     }
     for (int k = 0; k < ndeferred && !cut; ++k) {
         const int pick = deferred[k];
-        const int v = searchchild(si, p, beta, list, pick, node, s, &killer, &scratch);
+        const int v = searchlatechild(si, p, beta, list, pick, deferredorder[k], node, s, &killer, &scratch);
         if (v > max) max = v;
         if (max > beta) {
             bestpick = pick;
@@ -380,6 +399,7 @@ struct nodestate {
     s.maxpieces = database.maxpieces;
     s.fardebt = fardebt;
     s.neardebt = neardebt;
+    s.selective = searchsetting() == SELECTIVESEARCH;
     if (s.ply >= MAXPLY) {
         si->leaves++;
         si->leafplies += static_cast<uint32_t>(s.ply);

@@ -94,7 +94,7 @@ TEST_F(Commands, UnrecognisedCommandsLeaveTheReply) {
 // A setting that does not exist is named in the refusal, and nothing is
 // stored.
 TEST_F(Commands, UnknownSettingsAreRefusedByName) {
-    const std::string names = "hashsize, dbmbytes, book, allscores, dbpath, threads, evaluation";
+    const std::string names = "hashsize, dbmbytes, book, allscores, dbpath, threads, evaluation, search";
     const std::string none = "Message There is no setting ";
     expectall({
         {"get", 0, ("Message get needs the name of a setting: " + names).c_str()},
@@ -468,6 +468,24 @@ TEST_F(Commands, AboutText) {
     EXPECT_NE(o.reply.find("Using 1536 MB for database cache"), std::string::npos);
     EXPECT_NE(o.reply.find("39 moves in opening book\n\nUsing 8-piece databases\nDatabase Details:\nddd"),
               std::string::npos);
+}
+
+// Search: 0, the full-width search, by default; 1 the selective one, which
+// is stored, answered by get, chosen for the next search and named by about.
+TEST_F(Commands, SearchIsStoredGotAndNamedByAbout) {
+    expectall({
+        {"get search", 1, "0"},
+        {"set search 1", 1, "Search set to 1"},
+        {"get search", 1, "1"},
+        {"set search 2", 0, "Message search takes a number from 0 to 1; 2 is refused, and search stays 1"},
+        {"set search x", 0, "Message search takes a whole number from 0 to 1; \"x\" is not one, and search stays 1"},
+    });
+    EXPECT_NE(readfile(env.settingsfile()).find("\nSearch=1\n"), std::string::npos);
+    interfaceglobals.getmovehasrun = true;
+    EXPECT_NE(run("about").reply.find("\nSearching selectively: "), std::string::npos);
+    expectall({{"set search 0", 1, "Search set to 0"}});
+    EXPECT_EQ(run("about").reply.find("Searching selectively"), std::string::npos);
+    EXPECT_NE(readfile(env.settingsfile()).find("\nSearch=0\n"), std::string::npos);
 }
 
 TEST_F(Commands, Perft) {

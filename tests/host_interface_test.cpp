@@ -203,7 +203,7 @@ TEST_F(HostInterface, CommandsThroughTheExport) {
         commandline(1, "Vorn 1.88d"),
         commandline(0, "(untouched)"),
         commandline(0, "Message There is no setting \"nothing\"; the settings are hashsize, dbmbytes, book, allscores, "
-                       "dbpath, threads, evaluation"),
+                       "dbpath, threads, evaluation, search"),
         commandline(0, "Allscores set to 0"),
         commandline(1, "hash size set to 1 (-5 is outside 1..16384; 1 MB allocated)"),
         commandline(0, "(untouched)"),
@@ -349,7 +349,7 @@ TEST_F(HostInterface, StoredEvaluationHoldsForAFirstAnalyze) {
 
 TEST_F(HostInterface, SettingsLiveFromProcessToProcess) {
     const std::string defaults =
-        "# Vorn settings\nHashsize=128\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nEvaluation=0\n"
+        "# Vorn settings\nHashsize=128\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nEvaluation=0\nSearch=0\n"
         "Version=1.88d\n";
     // The first command of all creates the file with the defaults.
     host first({"command", "name"}, false);

@@ -53,6 +53,49 @@ TEST(SearchCli, BenchSignature) {
     EXPECT_NE(r.out.find("depth 13: 2853578 nodes in "), std::string::npos) << r.out;
 }
 
+// The selective search has a signature of its own; the bench knows no
+// third search.
+TEST(SearchCli, BenchSignatureOfTheSelectiveSearch) {
+    const runresult r = run("bench 13 --search 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("depth 13: 1098613 nodes in "), std::string::npos) << r.out;
+    const runresult fullwidth = run("bench 13 --search 0");
+    EXPECT_NE(fullwidth.out.find("depth 13: 2853578 nodes in "), std::string::npos) << fullwidth.out;
+    for (const char* bad : {"bench 5 --search 2", "bench 5 --search -1", "bench 5 --search x"}) {
+        EXPECT_EQ(run(bad).status, 2) << bad;
+    }
+}
+
+// --search chooses the search of one run: at a fixed depth the selective
+// search visits fewer nodes; the flag takes the setting's range only.
+TEST(SearchCli, AnalyzeSearchesWithTheSearchOfTheRun) {
+    const std::string middle = "analyze B:W17,20,21,22,26,29,30,31,32:B1,2,4,5,6,9,10,12,19 --depth 13 --book 0";
+    const auto nodes = [](const std::string& out) {
+        const size_t at = out.find("  nodes ");
+        return at == std::string::npos ? 0ull : std::stoull(out.substr(at + 8));
+    };
+    const runresult full = run(middle + " --search 0", true);
+    const runresult selective = run(middle + " --search 1", true);
+    ASSERT_EQ(full.status, 0) << full.out;
+    ASSERT_EQ(selective.status, 0) << selective.out;
+    EXPECT_GT(nodes(selective.out), 0u) << selective.out;
+    EXPECT_LT(nodes(selective.out), nodes(full.out)) << selective.out << full.out;
+    for (const char* bad : {" --search 2", " --search -1", " --search one"}) {
+        EXPECT_EQ(run(middle + bad).status, 2) << bad;
+    }
+}
+
+// The shot suite at a fixed depth: every position read, a line each and the
+// tally.
+TEST(SearchCli, BenchShotsSearchesTheSuite) {
+    const runresult r = run("bench 5 --shots --search 1", true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\nshots: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot be read"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" solved\n"), std::string::npos) << r.out;
+    EXPECT_EQ(run("bench --shots --time 0").status, 2);
+}
+
 // A comparison searches each position on every count in turn: the one-thread
 // searches, each after a search on two threads, still add up to the
 // signature (twice, over two rounds), and the later count is set against the

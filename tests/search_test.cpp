@@ -17,7 +17,10 @@
 #include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/search.h"
+#include "search/searchoptions.h"
 #include "search/searchstate.h"
+#include "search/lateness.h"
+#include "cli/shotsuite.h"
 #include "tests/randompositions.h"
 
 namespace vorn {
@@ -694,6 +697,113 @@ TEST_F(Search, AllScoresModeShowsEveryMoveAndClaimsNoWin) {
     const std::string line = status;
     EXPECT_EQ(line.rfind("d", 0), 0u) << line;
     for (const char* m : {"15x31: ", "16x23: ", "32x23: "}) EXPECT_NE(line.find(m), std::string::npos) << m;
+}
+
+// The search chosen for one test, and the default one again after it.
+struct searchchoiceguard {
+    explicit searchchoiceguard(int setting) { choosesearch(setting); }
+    ~searchchoiceguard() { resetsearchoptions(); }
+    searchchoiceguard(const searchchoiceguard&) = delete;
+    searchchoiceguard& operator=(const searchchoiceguard&) = delete;
+};
+
+TEST_F(Search, TheSearchChoiceKeepsToItsRange) {
+    searchchoiceguard guard(SELECTIVESEARCH);
+    EXPECT_EQ(searchsetting(), SELECTIVESEARCH);
+    for (int bad : {-1, 2, 99}) EXPECT_EQ(choosesearch(bad), SELECTIVESEARCH) << bad;
+    EXPECT_EQ(choosesearch(FULLWIDTHSEARCH), FULLWIDTHSEARCH);
+    choosesearch(SELECTIVESEARCH);
+    resetsearchoptions();
+    EXPECT_EQ(searchsetting(), FULLWIDTHSEARCH);
+}
+
+// A late quiet move loses depth; the moves that change the tactics lose none.
+TEST_F(Search, LateMoveReductionsSpareTheTacticalMoves) {
+    struct reductioncase {
+        const char* what;
+        const char* fen;
+        const char* step;
+        int order;     // the move's place in its node's order
+        int adjusted;  // the node's depth, quarter plies
+        bool capture, threat;
+        bool reduced;
+    };
+    const reductioncase cases[] = {
+        {"a quiet step late in a deep node", "B:W29,30,31,32:B1,2,3,4", "1-5", 6, 40, false, false, true},
+        {"the first moves", "B:W29,30,31,32:B1,2,3,4", "1-5", FULLDEPTHMOVES - 1, 40, false, false, false},
+        {"a shallow node", "B:W29,30,31,32:B1,2,3,4", "1-5", 6, REDUCTIONMINDEPTH - 1, false, false, false},
+        {"a node that must capture", "B:W29,30,31,32:B1,2,3,4", "1-5", 6, 40, true, false, false},
+        {"a node under threat", "B:W29,30,31,32:B1,2,3,4", "1-5", 6, 40, false, true, false},
+        {"a man's step onto the crowning row", "B:W5:B1,27", "27-31", 6, 40, false, false, false},
+        {"a step that leaves the opponent a capture", "B:W20,29:B1,11", "11-16", 6, 40, false, false, false},
+        {"a step that threatens a capture", "B:W18,29:B1,9,10", "10-14", 6, 40, false, false, false},
+        {"a white step late in a deep node", "W:W29,30,31,32:B1,2,3,4", "32-28", 6, 40, false, false, true},
+        {"a white step onto the crowning row", "W:W6,30:B28", "6-1", 6, 40, false, false, false},
+    };
+    for (const reductioncase& c : cases) {
+        const position p = at(c.fen);
+        move m{};
+        ASSERT_TRUE(parsemove(p, c.step, m)) << c.what;
+        const int r = latemovereduction(p, m, c.order, c.adjusted, c.capture, c.threat);
+        EXPECT_EQ(r > 0, c.reduced) << c.what << ": " << r;
+        EXPECT_GE(c.adjusted - 4 - r, r > 0 ? REDUCEDCHILDMINDEPTH : 0) << c.what;
+    }
+}
+
+// The later the move and the deeper the node, the more depth it loses; a
+// reduced child keeps some depth whatever the table says.
+TEST_F(Search, ReductionsGrowWithTheOrderAndTheDepth) {
+    const auto& q = lateness::REDUCTIONS.quarters;
+    for (int d = 0; d < REDUCTIONPLIES; ++d) {
+        for (int i = 0; i < MAXMOVES; ++i) {
+            if (i < FULLDEPTHMOVES) {
+                EXPECT_EQ(q[d][i], 0) << d << " " << i;
+            }
+            if (i + 1 < MAXMOVES) {
+                EXPECT_LE(q[d][i], q[d][i + 1]) << d << " " << i;
+            }
+            if (d + 1 < REDUCTIONPLIES) {
+                EXPECT_LE(q[d][i], q[d + 1][i]) << d << " " << i;
+            }
+        }
+    }
+    EXPECT_GT(q[REDUCTIONPLIES - 1][MAXMOVES - 1], q[REDUCTIONMINDEPTH / 4][FULLDEPTHMOVES]);
+    const position p = at("B:W29,30,31,32:B1,2,3,4");
+    move m{};
+    ASSERT_TRUE(parsemove(p, "1-5", m));
+    for (int adjusted = REDUCTIONMINDEPTH; adjusted < 60; ++adjusted) {
+        const int r = latemovereduction(p, m, MAXMOVES - 1, adjusted, false, false);
+        EXPECT_GE(adjusted - 4 - r, REDUCEDCHILDMINDEPTH) << adjusted;
+    }
+}
+
+// Both searches find the first shots of the suite at a fixed depth, for
+// either colour (the suite's position and its colour-exchanged mirror).
+TEST_F(Search, BothSearchesFindTheFirstShotsOfTheSuite) {
+    constexpr int FIXEDPLIES = 9;
+    constexpr size_t CASES = 8;
+    for (int setting : {FULLWIDTHSEARCH, SELECTIVESEARCH}) {
+        searchchoiceguard guard(setting);
+        for (size_t k = 0; k < CASES && k < std::size(cli::SHOTSUITE); ++k) {
+            const cli::shotcase& c = cli::SHOTSUITE[k];
+            for (int mirror = 0; mirror < 2; ++mirror) {
+                resetsearch();
+                position p = at(c.fen);
+                move want{};
+                ASSERT_TRUE(parsemove(p, c.move, want)) << c.fen;
+                if (mirror) {
+                    p = mirrored(p);
+                    want = move{reversebits(want.whitemen), reversebits(want.whitekings), reversebits(want.blackmen),
+                                reversebits(want.blackkings)};
+                }
+                searchinfo si = rootinfo(p);
+                move best{};
+                fixeddepthsearch(&si, p, FIXEDPLIES, best);
+                EXPECT_EQ(movestring(best, p), movestring(want, p))
+                    << "search " << setting << ": " << c.fen << (mirror ? " (mirrored)" : "");
+            }
+        }
+    }
 }
 
 }  // namespace

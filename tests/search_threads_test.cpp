@@ -31,6 +31,7 @@
 #include "search/driver.h"
 #include "search/helpers.h"
 #include "search/search.h"
+#include "search/searchoptions.h"
 #include "search/searchstate.h"
 #include "tests/hostenv.h"
 #include "tests/randompositions.h"
@@ -362,6 +363,32 @@ TEST_F(SearchThreads, BookgenValuesEveryMove) {
     int32_t n = 0, values[MAXMOVES] = {};
     EXPECT_GT(bookgenbody(won, &n, values, BOOKGEN_TIME, 0, 1, nullptr), 1900);
     resetinterfacestate();
+}
+
+// Both searches on four threads: each legal move within its hard limit,
+// and the fixed-depth search's helpers stopped and counted.
+TEST_F(SearchThreads, BothSearchesPlayLegalMovesOnEveryThread) {
+    const std::vector<position> positions = testing::randomgamepositions(3, 2027);
+    for (int setting : {FULLWIDTHSEARCH, SELECTIVESEARCH}) {
+        ASSERT_EQ(choosesearch(setting), setting);
+        for (size_t i = 0; i < positions.size() && i < 60; i += 4) {
+            position p = positions[i];
+            const position before = p;
+            const auto start = std::chrono::steady_clock::now();
+            drive(p, 0.02, INFO_HARDISMAXTIME);
+            EXPECT_LT(secondssince(start), 2.0);
+            EXPECT_TRUE(reachable(before, p)) << "search " << setting << ": " << positiontext(before);
+        }
+        const position p = startposition();
+        searchinfo si = makesearchinfo(p);
+        move best{};
+        const int value = fixeddepthsearch(&si, p, 13, best);
+        EXPECT_LT(std::abs(value), 100) << "search " << setting;
+        EXPECT_TRUE(reachable(p, aftermove(p, best))) << "search " << setting;
+        EXPECT_GT(helpernodes(), 0u) << "search " << setting;
+        EXPECT_EQ(stophelpers(), 0u) << "search " << setting;
+    }
+    resetsearchoptions();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using testing::readfile;
 using testing::writefile;
 
 const std::string DEFAULTFILE =
-    "# Vorn settings\nHashsize=128\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nEvaluation=0\n"
+    "# Vorn settings\nHashsize=128\nDBcachesize=1536\nUse Book=3\nAll Scores=0\nDBpath=\nThreads=1\nEvaluation=0\nSearch=0\n"
     "Version=1.88d\n";
 
 std::string command(const std::string& text, int* result = nullptr) {

@@ -143,7 +143,7 @@ TEST(ServeSettings, EveryRowOfTheTableWithinItsRange) {
         {R"({"allscores": 2})", 400, "\"allscores\" must be a whole number from 0 to 1"},
         {R"({"Search": 1})", 400, "unknown setting \"Search\""},
         {R"({"dbpath": "/x"})", 400, "\"dbpath\" names a folder"},
-        {R"({})", 400, "no setting given (hashsize, dbmbytes, book, allscores, dbpath, threads, evaluation)"},
+        {R"({})", 400, "no setting given (hashsize, dbmbytes, book, allscores, dbpath, threads, evaluation, search)"},
     };
     for (const testcase& c : cases) {
         SCOPED_TRACE(c.body);

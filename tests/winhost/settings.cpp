@@ -132,13 +132,14 @@ void freshstate(const engine& e) {
     DWORD values = 0;
     keyinfo(keyclass, values);
     check(keyclass == "TH_Key", "the key's class is TH_Key, not '" + keyclass + "'");
-    check(values == 8, "the key holds eight values, not " + std::to_string(values));
+    check(values == 9, "the key holds nine values, not " + std::to_string(values));
     numberis("Hashsize", 128);
     numberis("DBcachesize", 1536);
     numberis("Use Book", 3);
     numberis("All Scores", 0);
     numberis("Threads", 1);
     numberis("Evaluation", 0);
+    numberis("Search", 0);
     textis("DBpath", "");
     textis("Version", "1.88d");
 
@@ -158,7 +159,7 @@ void freshstate(const engine& e) {
     for (const getcase& c : defaults) expectreply(e, std::string("get ") + c.what, 1, c.reply);
     expectreply(e, "get nothing", 0,
                 "Message There is no setting \"nothing\"; the settings are hashsize, dbmbytes, book, allscores, "
-                "dbpath, threads, evaluation");
+                "dbpath, threads, evaluation, search");
 }
 
 void setandget(const engine& e) {
