@@ -27,8 +27,12 @@ int servecommand(const arguments& args) {
                  "vorn serve"};
     setupcommand(app, "vorn serve --port 8123");
     runsettings run;
-    app.add_option("--port", options.port, "the port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
-    app.add_option("--bind", options.bind, "the address to listen on (the loopback address by default)");
+    app.add_option("--port", options.port, "the port to listen on (0: any free port)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--bind", options.bind, "the address to listen on; only requests to its names are answered")
+        ->type_name("ADDRESS")
+        ->capture_default_str();
     addsettingoptions(app, run);
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     if (const int status = applysettings(run); status != 0) return status;

@@ -1,6 +1,7 @@
 // The JSON API of vorn serve.
 #include "serve/api.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "interface/settingtable.h"
 #include "serve/enginesession.h"
 #include "serve/gamerules.h"
+#include "serve/pdnjson.h"
 #include "serve/webfiles.h"
 
 namespace vorn::serve {
@@ -20,13 +22,10 @@ namespace {
 
 using nlohmann::json;
 
-// How long a stop waits for the engine to become idle.
-constexpr int STOPWAITMS = 5000;
-
 // The body as a JSON object, or the answer that says why it is not one.
-bool readobject(const std::string& body, json& j, answer& refused) {
-    if (body.size() > BODYLIMIT) {
-        refused = failure(400, "the request body is larger than " + std::to_string(BODYLIMIT) + " bytes");
+bool readobject(const std::string& body, json& j, answer& refused, size_t limit = BODYLIMIT) {
+    if (body.size() > limit) {
+        refused = failure(400, "the request body is larger than " + std::to_string(limit) + " bytes");
         return false;
     }
     j = json::parse(body, nullptr, false);
@@ -108,12 +107,6 @@ bool readgame(const json& j, std::vector<position>& game, answer& refused) {
     return true;
 }
 
-json pathjson(const std::vector<int>& path) {
-    json a = json::array();
-    for (int s : path) a.push_back(s);
-    return a;
-}
-
 void addresult(json& body, const gameend& end) {
     if (!end.over) return;
     body["result"] = end.result;
@@ -137,173 +130,9 @@ void readsettings(json& body) {
     body["learned"] = learnedevaluationloaded();
 }
 
-// PDN records as JSON and back.
-
-// Side lines nest at most as deep as the reader reads them; a record holds
-// at most this many moves in all its lines.
-constexpr int PDNDEPTHLIMIT = 64;
-constexpr size_t PDNMOVELIMIT = 20 * GAMELIMIT;
-
-json linejson(const pdnline& line, position p);
-
-json movejson(const pdnmove& m, const position& before) {
-    legalmove played;
-    findmove(before, aftermove(before, m.m), played);
-    json variations = json::array();
-    for (const pdnline& v : m.variations) variations.push_back(linejson(v, before));
-    return {{"text", played.text}, {"path", pathjson(played.path)}, {"fen", positiontext(played.after)},
-            {"mark", m.mark},      {"nags", m.nags},                {"comments", m.comments},
-            {"variations", variations}};
-}
-
-json linejson(const pdnline& line, position p) {
-    json moves = json::array();
-    for (const pdnmove& m : line.moves) {
-        moves.push_back(movejson(m, p));
-        makemove(p, m.m);
-    }
-    return {{"comments", line.comments}, {"moves", moves}};
-}
-
-json gamejson(const pdnrecord& g) {
-    json tags = json::array();
-    for (const pdntag& t : g.tags) tags.push_back(json::array({t.name, t.value}));
-    json problems = json::array();
-    for (const pdnproblem& p : g.problems) {
-        problems.push_back(
-            {{"error", p.error}, {"line", p.line}, {"text", p.text}, {"message", problemmessage(g, p)}});
-    }
-    const json line = linejson(g.line, g.first);
-    return {{"number", g.number},       {"name", gamename(g)},         {"tags", tags},
-            {"fen", positiontext(g.first)}, {"comments", line["comments"]}, {"moves", line["moves"]},
-            {"result", recordresult(g)}, {"sound", g.sound},             {"problems", problems}};
-}
-
-// The strings of an optional member that must be a list of them.
-bool readstrings(const json& j, const char* name, std::vector<std::string>& out, std::string& error) {
-    out.clear();
-    if (!j.contains(name)) return true;
-    if (!j[name].is_array()) {
-        error = std::string("\"") + name + "\" must be a list of texts";
-        return false;
-    }
-    for (const json& item : j[name]) {
-        if (!item.is_string()) {
-            error = std::string("\"") + name + "\" must be a list of texts";
-            return false;
-        }
-        out.push_back(item.get<std::string>());
-    }
-    return true;
-}
-
-// What the JSON of a line is read with: the moves read so far in all lines.
-struct pdnjsonreading {
-    size_t moves = 0;
-    std::string error;
-};
-
-bool readjsonline(const json& j, position p, int depth, pdnline& line, pdnjsonreading& r);
-
-bool readjsonmove(const json& j, position& p, int depth, pdnmove& m, pdnjsonreading& r) {
-    const std::string where = depth == 0 ? "the main line" : "a side line";
-    if (!j.is_object() || !j.contains("text") || !j["text"].is_string()) {
-        r.error = "a move of " + where + " is not an object with its \"text\"";
-        return false;
-    }
-    const std::string text = j["text"].get<std::string>();
-    if (text.size() > 64 || !parsemove(p, text, m.m)) {
-        const std::string shown = text.substr(0, 64);
-        r.error = "the move \"" + shown + "\" of " + where + " is not legal in " + positiontext(p);
-        return false;
-    }
-    if (j.contains("mark")) {
-        if (!j["mark"].is_string()) {
-            r.error = "the mark of " + text + " must be a text";
-            return false;
-        }
-        m.mark = j["mark"].get<std::string>();
-    }
-    if (j.contains("nags")) {
-        for (const json& n : j["nags"].is_array() ? j["nags"] : json::array({nullptr})) {
-            if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() > 999) {
-                r.error = "the NAGs of " + text + " must be a list of numbers from 0 to 999";
-                return false;
-            }
-            m.nags.push_back(static_cast<int>(n.get<long long>()));
-        }
-    }
-    if (!readstrings(j, "comments", m.comments, r.error)) return false;
-    for (std::string& c : m.comments) c = commentwords(c);
-    if (j.contains("variations")) {
-        if (!j["variations"].is_array()) {
-            r.error = "the side lines of " + text + " must be a list";
-            return false;
-        }
-        for (const json& v : j["variations"]) {
-            pdnline side;
-            if (!readjsonline(v, p, depth + 1, side, r)) return false;
-            m.variations.push_back(std::move(side));
-        }
-    }
-    makemove(p, m.m);
-    return true;
-}
-
-bool readjsonline(const json& j, position p, int depth, pdnline& line, pdnjsonreading& r) {
-    if (depth > PDNDEPTHLIMIT) {
-        r.error = "side lines nest more than " + std::to_string(PDNDEPTHLIMIT) + " deep";
-        return false;
-    }
-    if (!j.is_object()) {
-        r.error = "a side line must be an object with its \"moves\"";
-        return false;
-    }
-    if (!readstrings(j, "comments", line.comments, r.error)) return false;
-    for (std::string& c : line.comments) c = commentwords(c);
-    if (!j.contains("moves")) return true;
-    if (!j["moves"].is_array()) {
-        r.error = "\"moves\" must be a list of moves";
-        return false;
-    }
-    for (const json& item : j["moves"]) {
-        if (++r.moves > PDNMOVELIMIT) {
-            r.error = "the game holds more than " + std::to_string(PDNMOVELIMIT) + " moves";
-            return false;
-        }
-        pdnmove m;
-        if (!readjsonmove(item, p, depth, m, r)) return false;
-        line.moves.push_back(std::move(m));
-    }
-    return true;
-}
-
-// The tags of a write request, without FEN and SetUp: those come from the
-// first position.
-bool readjsontags(const json& j, pdnrecord& g, std::string& error) {
-    if (!j.contains("tags")) return true;
-    if (!j["tags"].is_array()) {
-        error = "\"tags\" must be a list of [name, value] pairs";
-        return false;
-    }
-    for (const json& t : j["tags"]) {
-        if (!t.is_array() || t.size() != 2 || !t[0].is_string() || !t[1].is_string()) {
-            error = "\"tags\" must be a list of [name, value] pairs";
-            return false;
-        }
-        const std::string name = t[0].get<std::string>();
-        if (name.empty() || name.find_first_of(" \t\r\n\"[]") != std::string::npos) {
-            const std::string shown = name.substr(0, 64);
-            error = "the tag name \"" + shown + "\" is not a word";
-            return false;
-        }
-        if (name == "FEN" || name == "SetUp") continue;
-        g.tags.push_back({name, t[1].get<std::string>()});
-    }
-    return true;
-}
-
 }  // namespace
+
+size_t bodylimit(const std::string& path) { return path == "/api/pdn/read" ? PDNBODYLIMIT : BODYLIMIT; }
 
 answer failure(int status, const std::string& message) {
     answer a;
@@ -394,7 +223,7 @@ answer moverequest(const std::string& body) {
     a.body["claim"] = claim ? json(claim) : json(nullptr);
     a.body["status"] = r.status;
     a.body["line"] = statusjson(s);
-    a.body["searchms"] = 1000 * r.searchseconds;
+    a.body["searchms"] = std::lround(1000 * r.searchseconds);
     game.push_back(r.after);
     addresult(a.body, gameresult(game));
     return a;
@@ -429,15 +258,50 @@ answer replayrequest(const std::string& body) {
     return a;
 }
 
+namespace {
+
+// Every game of a text in full.
+answer everygame(const std::string& text) {
+    answer a;
+    json games = json::array();
+    for (const pdnrecord& g : readpdn(text)) games.push_back(gamejson(g));
+    a.body["games"] = games;
+    return a;
+}
+
+// The list of a text's games and the one numbered in full; a text with no
+// game answers an empty list.
+answer onegame(const std::string& text, const json& number) {
+    const std::vector<pdnrecord> games = readpdn(text);
+    const long long count = static_cast<long long>(games.size());
+    if (!number.is_number_integer() || number.get<long long>() < 1 || (count > 0 && number.get<long long>() > count)) {
+        return failure(400, "\"game\" must be the number of a game of the text, from 1 to " +
+                                std::to_string(std::max(1LL, count)));
+    }
+    answer a;
+    json list = json::array();
+    for (const pdnrecord& g : games) list.push_back(gamesummaryjson(g));
+    a.body["list"] = list;
+    a.body["game"] = count == 0 ? json(nullptr) : gamejson(games[static_cast<size_t>(number.get<long long>() - 1)]);
+    return a;
+}
+
+}  // namespace
+
 answer pdnreadrequest(const std::string& body) {
     answer a;
     json j;
-    if (!readobject(body, j, a) || !knownmembers(j, {"text"}, a)) return a;
+    if (!readobject(body, j, a, PDNBODYLIMIT) || !knownmembers(j, {"text", "game"}, a)) return a;
     if (!j.contains("text") || !j["text"].is_string()) return failure(400, "\"text\" must be the PDN text");
-    json games = json::array();
-    for (const pdnrecord& g : readpdn(j["text"].get<std::string>())) games.push_back(gamejson(g));
-    a.body["games"] = games;
-    return a;
+    const std::string text = j["text"].get<std::string>();
+    if (j.contains("game")) return onegame(text, j["game"]);
+    // Every game in full runs to some fifty times the text: a text of more
+    // than one body's size names the game it wants.
+    if (body.size() > BODYLIMIT) {
+        return failure(400, "the request body is larger than " + std::to_string(BODYLIMIT) +
+                                " bytes: name the game to read (\"game\")");
+    }
+    return everygame(text);
 }
 
 answer pdnwriterequest(const std::string& body) {
@@ -449,13 +313,7 @@ answer pdnwriterequest(const std::string& body) {
         return a;
     }
     std::string error;
-    if (!readjsontags(j, g, error)) return failure(400, error);
-    if (!(g.first == startposition())) {
-        g.tags.push_back({"SetUp", "1"});
-        g.tags.push_back({"FEN", positiontext(g.first)});
-    }
-    pdnjsonreading r;
-    if (!readjsonline(j, g.first, 0, g.line, r)) return failure(400, r.error);
+    if (!readgamejson(j, g, error)) return failure(400, error);
     const json result = j.contains("result") ? j["result"] : json("*");
     if (!result.is_string() || resultoutcome(result.get<std::string>()) == pdnoutcome::notaresult) {
         return failure(400, "\"result\" must be a result: 1-0, 0-1, 1/2-1/2, *, 2-0, 0-2, 1-1 or 0-0");
@@ -569,7 +427,7 @@ answer stoprequest() {
     answer a;
     a.body["stopped"] = stopsearch(STOPWAITMS, waited, idle);
     a.body["idle"] = idle;
-    a.body["ms"] = waited;
+    a.body["ms"] = std::lround(waited);
     return a;
 }
 
@@ -602,7 +460,9 @@ answer linesrequest(const std::string& body) {
     endtask();
     json list = json::array();
     for (size_t i = 0; i < found.size() && static_cast<int>(i) < lines; ++i) {
-        list.push_back({{"move", found[i].move}, {"value", found[i].value}, {"line", linefromstatus(found[i].status)}});
+        // The moves that follow the move, as a status line's best line.
+        const std::vector<std::string> line = readstatus(found[i].status).pv;
+        list.push_back({{"move", found[i].move}, {"value", found[i].value}, {"line", line}});
     }
     a.body["lines"] = list;
     return a;
@@ -614,7 +474,7 @@ answer beginanalysisrequest(const std::string& fen) {
     if (!readfen(fen, p, error)) return failure(400, "\"fen\": " + error);
     if (legalmovelist(p).empty()) return failure(400, std::string("the side to move (") + sidename(p.color) + ") has no move");
     std::string holder;
-    if (!begintask("an analysis", holder)) return busy(holder);
+    if (!begintask(ANALYSISTASK, holder)) return busy(holder);
     startanalysis(p);
     answer a;
     a.body["fen"] = positiontext(p);

@@ -12,8 +12,21 @@
 
 namespace vorn::serve {
 
-// The largest request body read; larger ones are refused.
+// The largest request body read; larger ones are refused. A PDN text to be
+// read has a limit of its own: a club's file of thousands of games runs to
+// megabytes.
 constexpr size_t BODYLIMIT = 256 * 1024;
+constexpr size_t PDNBODYLIMIT = 16 * 1024 * 1024;
+constexpr size_t LARGESTBODYLIMIT = PDNBODYLIMIT;
+
+// The largest body the request of that path reads.
+size_t bodylimit(const std::string& path);
+
+// How long a stop waits for the engine to become idle.
+constexpr int STOPWAITMS = 5000;
+
+// The task that holds the engine while it analyses for a stream.
+constexpr const char* ANALYSISTASK = "an analysis";
 // The time a move may take, in seconds.
 constexpr double MOVETIMEMIN = 0.01;
 constexpr double MOVETIMEMAX = 60;
@@ -32,18 +45,18 @@ std::string jsontext(const nlohmann::json& value);
 // POST /api/moves {"fen": F, "history": [F0, ...]}: the legal moves, and the
 // result when the game is over.
 answer movesrequest(const std::string& body);
-// POST /api/move {"fen": F, "history": [F0, ...], "time": S}: the engine's move.
+// POST /api/move {"fen": F, "history": [F0, ...], "time": S}: the engine's
+// move; "searchms", the time it took, in whole milliseconds.
 answer moverequest(const std::string& body);
 // POST /api/replay {"fen": F, "moves": ["11-15", ...]}: the positions of a
 // game given by its moves, each checked.
 answer replayrequest(const std::string& body);
 // POST /api/pdn/read {"text": T}: the games of a PDN text as vorn pdn reads
-// them. Each game: "number", "name", "tags" ([name, value] pairs), "fen"
-// (its first position), "comments", "moves", "result", "sound" and
-// "problems" ({"error", "line", "text", "message"}). Each move: "text",
-// "path", "fen" (the position after it), "mark", "nags", "comments" and
-// "variations" (side lines: {"comments", "moves"}, from the position
-// before the move).
+// them, each in full as gamejson (serve/pdnjson.h) gives it, {"games": [...]};
+// for a body within BODYLIMIT. With "game": N (1 for the first), a body
+// within PDNBODYLIMIT: {"list": [...], "game": G}, every game as
+// gamesummaryjson gives it and game N in full (null, with an empty list,
+// for a text that holds no game).
 answer pdnreadrequest(const std::string& body);
 // POST /api/pdn/write {"tags": [[name, value], ...], "fen": F, "comments":
 // [...], "moves": [...], "result": R}: the game as a PDN record, {"text": T};
@@ -52,7 +65,8 @@ answer pdnreadrequest(const std::string& body);
 answer pdnwriterequest(const std::string& body);
 // POST /api/lines {"fen": F, "lines": N, "time": S}: the N best moves (1 to
 // 50) with their values and lines, every move searched for its share of S
-// seconds: {"lines": [{"move", "value", "line"}, ...]}.
+// seconds: {"lines": [{"move", "value", "line"}, ...]}, each line a list of
+// the moves that follow the move.
 answer linesrequest(const std::string& body);
 // GET /api/openings: the three-move openings with their moves and positions.
 answer openingsrequest();
@@ -64,7 +78,8 @@ answer openingsrequest();
 // the engine works it is refused (409).
 answer settingsrequest();
 answer changesettingsrequest(const std::string& body);
-// POST /api/stop: the engine moves (or ends its analysis) at once.
+// POST /api/stop: the engine moves (or ends its analysis) at once; "ms",
+// the time it waited for that, in whole milliseconds.
 answer stoprequest();
 // GET /api/status: what the engine does and its last status line.
 answer statusrequest();

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "serve/api.h"
 #include "serve/enginesession.h"
+#include "serve/hostcheck.h"
 #include "serve/statusline.h"
 #include "serve/webfiles.h"
 
@@ -20,10 +22,12 @@ namespace {
 using nlohmann::json;
 
 // How often an analysis stream looks at the engine's status text, and how
-// long it may be silent before it sends a comment (which tells it whether
-// the page is still there).
+// long it may be silent before it sends a comment. Only a write tells that
+// the page has gone (the first after it closed still succeeds, the next
+// fails), so the comments come often enough for the analysis to stop
+// within a second of it.
 constexpr auto POLLINTERVAL = std::chrono::milliseconds(5);
-constexpr auto KEEPALIVE = std::chrono::milliseconds(1000);
+constexpr auto KEEPALIVE = std::chrono::milliseconds(250);
 
 struct contenttype {
     const char* extension;
@@ -43,12 +47,55 @@ const char* mimetype(std::string_view name) {
     return "application/octet-stream";
 }
 
+// The API's requests and what answers them: a request without a body (GET)
+// or with one (POST). Any other method on one of them is answered 405 with
+// the methods it takes.
+struct apiroute {
+    const char* path;
+    answer (*get)();
+    answer (*post)(const std::string& body);
+};
+
+answer stopwithbody(const std::string&) { return stoprequest(); }
+
+constexpr apiroute APIROUTES[] = {
+    {"/api/moves", nullptr, movesrequest},
+    {"/api/move", nullptr, moverequest},
+    {"/api/replay", nullptr, replayrequest},
+    {"/api/lines", nullptr, linesrequest},
+    {"/api/pdn/read", nullptr, pdnreadrequest},
+    {"/api/pdn/write", nullptr, pdnwriterequest},
+    {"/api/stop", nullptr, stopwithbody},
+    {"/api/settings", settingsrequest, changesettingsrequest},
+    {"/api/status", statusrequest, nullptr},
+    {"/api/openings", openingsrequest, nullptr},
+};
+// The analysis streams its answer, and takes only GET.
+constexpr const char* ANALYZEPATH = "/api/analyze";
+
+// The methods a path of the API takes, as an Allow header lists them; empty
+// for a path that is none of the API's.
+std::string allowedmethods(const std::string& path) {
+    if (path == ANALYZEPATH) return "GET, HEAD";
+    for (const apiroute& r : APIROUTES) {
+        if (path != r.path) continue;
+        if (r.get && r.post) return "GET, HEAD, POST";
+        return r.get ? "GET, HEAD" : "POST";
+    }
+    return "";
+}
+
 struct serverstate {
     std::mutex lock;
     httplib::Server* server = nullptr;
-    bool stopping = false;
+    bool stopping = false;  // stopserver was called: new requests are refused
 };
 serverstate servers;
+
+bool serverstopping() {
+    std::lock_guard<std::mutex> hold(servers.lock);
+    return servers.stopping;
+}
 
 void sendanswer(httplib::Response& res, const answer& a) {
     res.status = a.status;
@@ -56,32 +103,29 @@ void sendanswer(httplib::Response& res, const answer& a) {
     res.set_content(jsontext(a.body), "application/json");
 }
 
-bool isloopback(const std::string& address) {
-    return address == "127.0.0.1" || address == "::1" || address == "localhost" || address.rfind("127.", 0) == 0;
-}
-
-// The host name of a Host header, without the port.
-std::string hostname(const std::string& host) {
-    if (!host.empty() && host[0] == '[') {
-        const size_t end = host.find(']');
-        return end == std::string::npos ? host : host.substr(1, end - 1);
-    }
-    return host.substr(0, host.find(':'));
-}
+// The Host header as a refusal shows it: short, whatever was sent.
+std::string shownhost(const std::string& host) { return host.size() > 80 ? host.substr(0, 80) + "..." : host; }
 
 // A request is refused before it is routed when a page of another site made
-// the browser send it: a loopback server answers only to loopback names (a
-// name that a foreign site points at this machine is refused), and the API's
+// the browser send it: the server answers only to its own names (a name
+// that a foreign site points at this machine is refused), and the API's
 // requests that change anything must come as JSON, which a foreign page
 // cannot send without the browser asking this server first.
-bool admitted(const serveroptions& options, const httplib::Request& req, std::string& why) {
-    if (isloopback(options.bind)) {
-        const std::string host = hostname(req.get_header_value("Host"));
-        if (!isloopback(host) && host != options.bind) {
-            why = "this server answers only to the names of this machine's loopback address, not \"" + host + "\"";
-            return false;
-        }
+bool admittedhost(const hostnames& names, const httplib::Request& req, std::string& why) {
+    if (req.get_header_value_count("Host") != 1) {
+        why = req.has_header("Host") ? "the request has more than one Host header" : "the request has no Host header";
+        return false;
     }
+    const std::string host = req.get_header_value("Host");
+    if (!acceptedhost(names, host)) {
+        why = "this server answers only to " + hostnamestext(names) + ", not \"" + shownhost(host) + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool admitted(const hostnames& names, const httplib::Request& req, std::string& why) {
+    if (!admittedhost(names, req, why)) return false;
     if (req.method == "POST" && req.path.rfind("/api/", 0) == 0) {
         const std::string type = req.get_header_value("Content-Type");
         if (type.rfind("application/json", 0) != 0) {
@@ -102,10 +146,10 @@ bool readsbody(const httplib::Request& req) {
 using routehandler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
 // A POST route that is admitted (once its body is read) before it is handled.
-void admittedpost(httplib::Server& svr, const serveroptions& options, const char* path, routehandler handler) {
-    svr.Post(path, [options, handler](const httplib::Request& req, httplib::Response& res) {
+void admittedpost(httplib::Server& svr, const hostnames& names, const char* path, routehandler handler) {
+    svr.Post(path, [&names, handler](const httplib::Request& req, httplib::Response& res) {
         std::string why;
-        if (!admitted(options, req, why)) {
+        if (!admitted(names, req, why)) {
             sendanswer(res, failure(400, why));
             return;
         }
@@ -113,12 +157,25 @@ void admittedpost(httplib::Server& svr, const serveroptions& options, const char
     });
 }
 
+// A request for a path of the API by a method it does not take, or for a
+// path that is none of the API's.
+void wrongrequest(const httplib::Request& req, httplib::Response& res) {
+    const std::string allow = allowedmethods(req.path);
+    if (allow.empty()) {
+        sendanswer(res, failure(404, "no such request: " + req.method + " " + req.path));
+        return;
+    }
+    sendanswer(res, failure(405, req.path + " takes " + allow + ", not " + req.method));
+    res.set_header("Allow", allow);
+}
+
 // Server-sent events: the status lines of the analysis as the engine writes
 // them, then a "done" event with the last one.
 struct analysisstream {
     std::string last;
     std::chrono::steady_clock::time_point lastwrite = std::chrono::steady_clock::now();
-    bool finished = false;
+    bool finished = false;  // the analysis ended and the stream told so
+    bool stopped = false;   // the page went away and the analysis was stopped
 };
 
 bool sendevent(httplib::DataSink& sink, const char* event, const json& data) {
@@ -126,10 +183,26 @@ bool sendevent(httplib::DataSink& sink, const char* event, const json& data) {
     return sink.write(text.data(), text.size());
 }
 
-void stopanalysis() {
+// Stops whatever the engine searches, waiting for it to be idle.
+void stopengine() {
     double waited = 0;
     bool idle = false;
-    stopsearch(0, waited, idle);
+    stopsearch(STOPWAITMS, waited, idle);
+}
+
+// The page of a stream went away before the analysis ended: the analysis
+// is stopped, once. The flag is raised only while the analysis holds the
+// engine, a millisecond at a time, so that a move another page asks for
+// as soon as the engine is free plays on.
+void abandonanalysis(analysisstream& stream) {
+    if (stream.finished || stream.stopped) return;
+    stream.stopped = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(STOPWAITMS);
+    while (currenttask() == ANALYSISTASK && std::chrono::steady_clock::now() < deadline) {
+        double waited = 0;
+        bool idle = false;
+        stopsearch(1, waited, idle);
+    }
 }
 
 bool streamanalysis(analysisstream& stream, httplib::DataSink& sink) {
@@ -141,7 +214,7 @@ bool streamanalysis(analysisstream& stream, httplib::DataSink& sink) {
             stream.last = text;
             json data = statusjson(readstatus(text));
             if (!sendevent(sink, "status", data)) {
-                stopanalysis();
+                abandonanalysis(stream);
                 return false;
             }
             stream.lastwrite = std::chrono::steady_clock::now();
@@ -157,7 +230,7 @@ bool streamanalysis(analysisstream& stream, httplib::DataSink& sink) {
         if (std::chrono::steady_clock::now() - stream.lastwrite > KEEPALIVE) {
             static constexpr char comment[] = ": searching\n\n";
             if (!sink.write(comment, sizeof comment - 1)) {
-                stopanalysis();
+                abandonanalysis(stream);
                 return false;
             }
             stream.lastwrite = std::chrono::steady_clock::now();
@@ -167,52 +240,51 @@ bool streamanalysis(analysisstream& stream, httplib::DataSink& sink) {
     return true;
 }
 
-void routes(httplib::Server& svr, const serveroptions& options) {
-    auto post = [&svr, &options](const char* path, answer (*handler)(const std::string&)) {
-        admittedpost(svr, options, path,
-                     [handler](const httplib::Request& req, httplib::Response& res) { sendanswer(res, handler(req.body)); });
-    };
-    auto get = [&svr](const char* path, answer (*handler)()) {
-        svr.Get(path, [handler](const httplib::Request&, httplib::Response& res) { sendanswer(res, handler()); });
-    };
-    post("/api/moves", movesrequest);
-    post("/api/move", moverequest);
-    post("/api/replay", replayrequest);
-    post("/api/lines", linesrequest);
-    post("/api/pdn/read", pdnreadrequest);
-    post("/api/pdn/write", pdnwriterequest);
-    post("/api/settings", changesettingsrequest);
-    admittedpost(svr, options, "/api/stop",
-                 [](const httplib::Request&, httplib::Response& res) { sendanswer(res, stoprequest()); });
-    get("/api/settings", settingsrequest);
-    get("/api/status", statusrequest);
-    get("/api/openings", openingsrequest);
-    svr.Get("/api/analyze", [](const httplib::Request& req, httplib::Response& res) {
-        if (!req.has_param("fen")) {
-            sendanswer(res, failure(400, "the parameter \"fen\" (a position text) is missing"));
-            return;
-        }
-        const answer a = beginanalysisrequest(req.get_param_value("fen"));
-        if (a.status != 200) {
-            sendanswer(res, a);
-            return;
-        }
-        auto stream = std::make_shared<analysisstream>();
-        res.set_header("Cache-Control", "no-store");
-        res.set_chunked_content_provider(
-            "text/event-stream",
-            [stream](size_t, httplib::DataSink& sink) { return streamanalysis(*stream, sink); },
-            [stream](bool) {
-                // The page went away before the analysis ended.
-                if (!stream->finished) stopanalysis();
+void analyzeroute(const httplib::Request& req, httplib::Response& res) {
+    if (!req.has_param("fen")) {
+        sendanswer(res, failure(400, "the parameter \"fen\" (a position text) is missing"));
+        return;
+    }
+    const answer a = beginanalysisrequest(req.get_param_value("fen"));
+    if (a.status != 200) {
+        sendanswer(res, a);
+        return;
+    }
+    auto stream = std::make_shared<analysisstream>();
+    res.set_header("Cache-Control", "no-store");
+    res.set_chunked_content_provider(
+        "text/event-stream", [stream](size_t, httplib::DataSink& sink) { return streamanalysis(*stream, sink); },
+        // Called when the stream ends, whether the page stayed to its end
+        // or not.
+        [stream](bool) { abandonanalysis(*stream); });
+}
+
+void apiroutes(httplib::Server& svr, const hostnames& names) {
+    for (const apiroute& r : APIROUTES) {
+        if (r.get) svr.Get(r.path, [get = r.get](const httplib::Request&, httplib::Response& res) { sendanswer(res, get()); });
+        if (r.post) {
+            admittedpost(svr, names, r.path, [post = r.post](const httplib::Request& req, httplib::Response& res) {
+                sendanswer(res, post(req.body));
             });
-    });
-    svr.Get(R"(/api/.*)", [](const httplib::Request& req, httplib::Response& res) {
-        sendanswer(res, failure(404, "no such request: GET " + req.path));
-    });
-    admittedpost(svr, options, R"(/api/.*)", [](const httplib::Request& req, httplib::Response& res) {
-        sendanswer(res, failure(404, "no such request: POST " + req.path));
-    });
+        }
+    }
+    svr.Get(ANALYZEPATH, analyzeroute);
+    // Every other request under /api/: a method the path does not take, or
+    // no such path.
+    svr.Get(R"(/api/.*)", wrongrequest);
+    admittedpost(svr, names, R"(/api/.*)", wrongrequest);
+    auto hostonly = [&names](const httplib::Request& req, httplib::Response& res) {
+        std::string why;
+        if (!admittedhost(names, req, why)) sendanswer(res, failure(400, why));
+        else wrongrequest(req, res);
+    };
+    svr.Put(R"(/api/.*)", hostonly);
+    svr.Patch(R"(/api/.*)", hostonly);
+    svr.Delete(R"(/api/.*)", hostonly);
+    svr.Options(R"(/api/.*)", hostonly);
+}
+
+void pageroute(httplib::Server& svr) {
     // The page: its files come from memory; no request names a file on disk.
     svr.Get(R"(/[A-Za-z0-9_.\-]*)", [](const httplib::Request& req, httplib::Response& res) {
         const std::string name = req.path == "/" ? "/index.html" : req.path;
@@ -226,24 +298,17 @@ void routes(httplib::Server& svr, const serveroptions& options) {
     });
 }
 
-}  // namespace
-
-bool runserver(const serveroptions& options, const std::function<void(int port)>& onready, std::string& error) {
-    httplib::Server svr;
-    // Bodies a little beyond the limit are read and refused by the API with
-    // a message; far larger ones the library refuses itself, and the error
-    // handler gives them the same answer.
-    svr.set_payload_max_length(2 * BODYLIMIT);
-    svr.set_read_timeout(5, 0);
-    svr.set_write_timeout(5, 0);
-    svr.set_keep_alive_timeout(2);
-    // An answer goes out as its head and then its body: without this the
-    // body waits for the client's delayed acknowledgement of the head
-    // (some 40 ms on Linux).
-    svr.set_tcp_nodelay(true);
-    svr.set_pre_routing_handler([options](const httplib::Request& req, httplib::Response& res) {
+// What every request passes through: the admission, the headers that keep
+// the page out of other sites' frames, and the answers to requests that
+// cannot be read or that failed.
+void handlers(httplib::Server& svr, const hostnames& names) {
+    svr.set_pre_routing_handler([&names](const httplib::Request& req, httplib::Response& res) {
         std::string why;
-        if (readsbody(req) || admitted(options, req, why)) return httplib::Server::HandlerResponse::Unhandled;
+        if (serverstopping()) {
+            sendanswer(res, failure(503, "the server is stopping"));
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (readsbody(req) || admitted(names, req, why)) return httplib::Server::HandlerResponse::Unhandled;
         sendanswer(res, failure(400, why));
         return httplib::Server::HandlerResponse::Handled;
     });
@@ -253,9 +318,10 @@ bool runserver(const serveroptions& options, const std::function<void(int port)>
         res.set_header("Content-Security-Policy",
                        "default-src 'self'; img-src 'self' data:; object-src 'none'; frame-ancestors 'none'");
     });
-    svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    svr.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 413) {
-            sendanswer(res, failure(400, "the request body is larger than " + std::to_string(BODYLIMIT) + " bytes"));
+            sendanswer(res, failure(400, "the request body is larger than " + std::to_string(bodylimit(req.path)) +
+                                             " bytes"));
         } else if (res.body.empty()) {
             sendanswer(res, failure(res.status, "the request could not be read (HTTP " + std::to_string(res.status) + ")"));
         }
@@ -270,20 +336,41 @@ bool runserver(const serveroptions& options, const std::function<void(int port)>
         }
         sendanswer(res, failure(500, "the server failed: " + what));
     });
-    routes(svr, options);
+}
 
-    int port = options.port;
-    bool bound = false;
+// Binds the address; the port listened on, 0 when it cannot be bound.
+int bindserver(httplib::Server& svr, const serveroptions& options) {
+    if (options.port == 0) return std::max(0, svr.bind_to_any_port(options.bind));
+    return svr.bind_to_port(options.bind, options.port) ? options.port : 0;
+}
+
+}  // namespace
+
+bool runserver(const serveroptions& options, const std::function<void(int port)>& onready, std::string& error) {
+    httplib::Server svr;
+    // Bodies a little beyond a route's limit are read and refused by the API
+    // with a message; far larger ones the library refuses itself, and the
+    // error handler gives them the same answer.
+    svr.set_payload_max_length(LARGESTBODYLIMIT + BODYLIMIT);
+    svr.set_read_timeout(5, 0);
+    svr.set_write_timeout(5, 0);
+    svr.set_keep_alive_timeout(2);
+    // An answer goes out as its head and then its body: without this the
+    // body waits for the client's delayed acknowledgement of the head
+    // (some 40 ms on Linux).
+    svr.set_tcp_nodelay(true);
+
+    const int port = bindserver(svr, options);
     if (port == 0) {
-        port = svr.bind_to_any_port(options.bind);
-        bound = port > 0;
-    } else {
-        bound = svr.bind_to_port(options.bind, port);
-    }
-    if (!bound) {
         error = "cannot listen on " + options.bind + " port " + std::to_string(options.port);
         return false;
     }
+    // The names of the address and the port just bound: with --port 0 the
+    // port is known only now.
+    const hostnames names = servernames(options.bind, port);
+    handlers(svr, names);
+    apiroutes(svr, names);
+    pageroute(svr);
     {
         std::lock_guard<std::mutex> hold(servers.lock);
         if (servers.stopping) {
@@ -303,10 +390,15 @@ bool runserver(const serveroptions& options, const std::function<void(int port)>
 }
 
 void stopserver() {
-    stopanalysis();
+    {
+        std::lock_guard<std::mutex> hold(servers.lock);
+        servers.stopping = true;
+    }
+    // No request starts a search from here on: what searches now is stopped,
+    // and the streams that show it end.
+    stopengine();
     std::lock_guard<std::mutex> hold(servers.lock);
     if (servers.server != nullptr) servers.server->stop();
-    else servers.stopping = true;
 }
 
 }  // namespace vorn::serve

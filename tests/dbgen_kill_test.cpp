@@ -60,8 +60,13 @@ bool killplanafter(const fs::path& folder, int files) {
     }
     kill(-child, SIGKILL);
     waitpid(child, &status, 0);
-    // The jobs of the group die with make; give the system a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The jobs of the group die with make, but not at once (they took up to
+    // two seconds here): wait until none is left, so that none still runs
+    // while the files are looked at or the plan is run again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (kill(-child, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_NE(kill(-child, 0), 0) << "the killed plan's jobs outlived it by a minute";
     return true;
 }
 

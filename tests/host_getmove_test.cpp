@@ -168,11 +168,14 @@ TEST_F(HostGetmove, PlayNowFromAnotherThreadEndsTheSearch) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    getmove(board, BLACK, 10.0, status, &flag, 32);
+    // A budget long enough that only the flag can end the call within the
+    // bound below, however slowly a loaded machine initialises and clears
+    // the table: the search alone would go on for over half of it.
+    getmove(board, BLACK, 60.0, status, &flag, 32);
     returned = true;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     host.join();
-    EXPECT_LT(ms, 3000.0) << status;  // generous: the flag is read at every node
+    EXPECT_LT(ms, 15000.0) << status;  // generous: the flag is read at every node
     EXPECT_GE(ms, 90.0) << "the flag set before the call must not stop the search";
     position after{};
     boardtoposition(board, after);

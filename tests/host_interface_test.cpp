@@ -425,8 +425,9 @@ TEST_F(HostInterface, GetmoveRefusesImpossibleBoards) {
 TEST_F(HostInterface, PlayNowSetBeforeTheCallIsCleared) {
     // A flag already set would stop the search at its first node; cleared, the
     // search deepens as usual. Ten times the budget as the hard limit keeps
-    // the engine from setting the flag itself.
-    const std::vector<std::string> lines = runhost({"getmove", START, "0.3", "16", "1"});
+    // the engine from setting the flag itself; a second's budget lets it
+    // reach depth 3 even while a loaded machine holds it back for a while.
+    const std::vector<std::string> lines = runhost({"getmove", START, "1.0", "16", "1"});
     ASSERT_EQ(lines.size(), 1u);
     const getmoveline g = readgetmove(lines[0]);
     EXPECT_EQ(g.flag, 0);

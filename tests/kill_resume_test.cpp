@@ -1,7 +1,9 @@
 // Long jobs killed and started again: vorn dbgen (directly and through its
 // job graph run by make) and vorn book build are killed with SIGKILL, with
-// every process they started, at seeded random moments, then started again
-// until they complete. After every kill each file under its final name must
+// every process they started, at seeded random moments of their progress
+// (as the files they leave show it, never after a fixed delay, which a
+// loaded or an idle machine would outrun), then started again until they
+// complete. After every kill each file under its final name must
 // be whole (for the databases: the very file of an uninterrupted run), and
 // the completed run must end with the files of an uninterrupted one. A full
 // disk (a small tmpfs, when run as root) must give an error naming the file,
@@ -16,10 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -39,10 +43,10 @@ using clock = std::chrono::steady_clock;
 
 // Kills per job before it is let run to the end.
 constexpr int MAXKILLS = 4;
-// The share of an uninterrupted run's time within which a kill comes: a
-// run that goes on has less to do, so the kills come early.
-constexpr double EARLIESTKILL = 0.03;
-constexpr double LATESTKILL = 0.25;
+// How often a running job's files are looked at, and how long a run may
+// go on with no end and no kill before the test gives up on it.
+constexpr auto POLLINTERVAL = std::chrono::milliseconds(2);
+constexpr auto RUNLIMIT = std::chrono::minutes(10);
 // Names a job writes a file under before it renames it.
 constexpr const char* TEMPORARYSUFFIXES[] = {".tmp", ".part"};
 
@@ -132,9 +136,12 @@ class job {
         ::kill(-pid_, SIGKILL);
         int raw = 0;
         waitpid(pid_, &raw, 0);
-        const auto deadline = clock::now() + std::chrono::seconds(10);
+        // Its processes may take seconds to go (the plan's jobs took two
+        // after make was killed).
+        const auto deadline = clock::now() + std::chrono::seconds(60);
         while (::kill(-pid_, 0) == 0 && clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_NE(::kill(-pid_, 0), 0) << "a killed job's processes outlived it by a minute";
         pid_ = -1;
     }
 
@@ -163,31 +170,100 @@ runresult runtoend(const std::vector<std::string>& argv, const fs::path& log) {
 // How a job fared through its kills.
 struct killrecord {
     int kills = 0;
+    int whilewriting = 0;  // kills that came while a file stood under a temporary name
     int runs = 0;
     int status = -1;  // of the run that completed
 };
 
-// Runs the job, killing it at random moments up to MAXKILLS times, then
-// lets it complete. After each kill check looks at what it left.
+// How far a job has come, read from the files it leaves: the units of work
+// done (files completed, records written) out of those of a whole run; a
+// total of 0 when the files show no share of the whole, only that work goes
+// on (the lines of a progress bar).
+struct progressmeter {
+    std::function<int()> done;
+    int total = 0;
+};
+
+// The names of the files in a folder a job is writing to: files come and
+// go (renamed, removed) while it is looked at, and nothing is read.
+std::vector<std::string> livenames(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code gone;
+        if (it->is_regular_file(gone)) names.push_back(it->path().lexically_relative(folder).string());
+    }
+    return names;
+}
+
+bool writingafile(const fs::path& folder) {
+    for (const std::string& name : livenames(folder)) {
+        if (temporaryname(name)) return true;
+    }
+    return false;
+}
+
+// When a run is killed: once its files show `units` done, and when
+// whilewriting is set, not before a file of the next unit is being written
+// (or that unit is done as well).
+struct killmoment {
+    int units = 0;
+    bool whilewriting = false;
+};
+
+// A moment seeded at random among those a run can show: at least one unit
+// more than it started with and at most half of what it has left, so that
+// a run is always killed well before its end, however fast or slow the
+// machine runs it.
+killmoment drawkillmoment(int before, int total, std::mt19937& rng) {
+    if (total <= 0) return {before + 1, false};
+    const int left = total - before;
+    const int latest = before + std::max(1, left / 2);
+    killmoment k;
+    k.units = std::uniform_int_distribution<int>(before + 1, latest)(rng);
+    k.whilewriting = std::uniform_int_distribution<int>(0, 1)(rng) == 1 && k.units + 1 < total;
+    return k;
+}
+
+// Whether the job reached the moment, looked at once.
+bool reached(const killmoment& k, const progressmeter& progress, const fs::path& folder) {
+    const int done = progress.done();
+    if (done < k.units) return false;
+    return !k.whilewriting || done > k.units || writingafile(folder);
+}
+
+// Runs the job, killing it at seeded random moments of its progress (as
+// its files show it) up to MAXKILLS times, then lets it complete. After
+// each kill check looks at what it left in the folder.
 template <typename checkafterkill>
-killrecord killuntilcomplete(const std::vector<std::string>& argv, const fs::path& log, double reference,
-                             std::mt19937& rng, const checkafterkill& check) {
+killrecord killuntilcomplete(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& log,
+                             const progressmeter& progress, std::mt19937& rng, const checkafterkill& check) {
     killrecord r;
-    std::uniform_real_distribution<double> moment(EARLIESTKILL * reference, LATESTKILL * reference);
     for (;;) {
         ++r.runs;
+        const bool last = r.kills >= MAXKILLS;
+        const killmoment moment = drawkillmoment(progress.done(), progress.total, rng);
         job j(argv, log);
         if (!j.started()) return r;
-        const bool last = r.kills >= MAXKILLS;
-        const auto limit = last ? std::chrono::milliseconds(600000)
-                                : std::chrono::milliseconds(static_cast<long long>(1000 * moment(rng)));
+        const auto deadline = clock::now() + RUNLIMIT;
         int status = -1;
-        if (j.waitfor(limit, status)) {
+        bool ended = false;
+        while (!(ended = j.waitfor(POLLINTERVAL, status))) {
+            if (!last && reached(moment, progress, folder)) break;
+            if (clock::now() >= deadline) {
+                ADD_FAILURE() << "run " << r.runs << " neither ended nor reached " << moment.units << " of "
+                              << progress.total << " units in " << RUNLIMIT.count() << " minutes";
+                return r;
+            }
+        }
+        if (ended) {
             r.status = status;
             return r;
         }
+        const bool writing = writingafile(folder);
         j.kill();
         ++r.kills;
+        r.whilewriting += writing ? 1 : 0;
         check(r.kills);
     }
 }
@@ -228,6 +304,23 @@ void expectsamefiles(const fs::path& folder, const std::map<std::string, std::st
     }
 }
 
+// A database job's progress: how many of the files of an uninterrupted run
+// stand under their final names (the others left out).
+progressmeter filesdone(const fs::path& folder, const std::map<std::string, std::string>& reference,
+                        const std::set<std::string>& others) {
+    std::set<std::string> names;
+    for (const auto& file : reference) {
+        if (!others.count(file.first)) names.insert(file.first);
+    }
+    const int total = static_cast<int>(names.size());
+    return {[folder, names] {
+                int done = 0;
+                for (const std::string& name : livenames(folder)) done += names.count(name) ? 1 : 0;
+                return done;
+            },
+            total};
+}
+
 std::vector<std::string> dbgenarguments(const fs::path& folder, const char* pieces = "4") {
     return {VORN_CLI_PATH, "dbgen", "--pieces", pieces, "--threads", "2", "--no-progress", "--out", folder.string()};
 }
@@ -242,16 +335,15 @@ void dbgenkilledandresumed(const char* pieces) {
     ASSERT_GE(files.size(), 6u);
 
     std::mt19937 rng(20261231);
-    const killrecord r =
-        killuntilcomplete(dbgenarguments(work, pieces), work.parent_path() / "dbgen-kill.log", whole.seconds, rng,
-                          [&](int kill) { expectwholefiles(work, files, {}, kill); });
+    const killrecord r = killuntilcomplete(dbgenarguments(work, pieces), work, work.parent_path() / "dbgen-kill.log",
+                                           filesdone(work, files, {}), rng,
+                                           [&](int kill) { expectwholefiles(work, files, {}, kill); });
     ASSERT_EQ(r.status, 0) << "the run after " << r.kills << " kills did not complete";
-    // A run that goes on may finish before the next kill on a machine
-    // less loaded than when the reference ran.
     EXPECT_GE(r.kills, 1);
     expectsamefiles(work, files, {});
-    std::printf("vorn dbgen --pieces %s: %d kills survived, %d runs; an uninterrupted run takes %.1f s\n", pieces,
-                r.kills, r.runs, whole.seconds);
+    std::printf("vorn dbgen --pieces %s: %d kills survived (%d while writing), %d runs; an uninterrupted run takes "
+                "%.1f s\n",
+                pieces, r.kills, r.whilewriting, r.runs, whole.seconds);
 }
 
 TEST(KillResume, DbgenKilledAtRandomMomentsEndsWithTheFilesOfAnUninterruptedRun) { dbgenkilledandresumed("4"); }
@@ -282,7 +374,8 @@ TEST(KillResume, TheDistancePassKilledAtRandomMomentsEndsWithTheSameFiles) {
     const runresult whole = runtoend(timed, scratch.parent_path() / "distance-timing.log");
     ASSERT_EQ(whole.status, 0);
     std::mt19937 rng(20270104);
-    const killrecord r = killuntilcomplete(pass, work.parent_path() / "distance-kill.log", whole.seconds, rng,
+    const killrecord r = killuntilcomplete(pass, work, work.parent_path() / "distance-kill.log",
+                                           filesdone(work, files, {}), rng,
                                            [&](int kill) { expectwholefiles(work, files, {}, kill); });
     ASSERT_EQ(r.status, 0) << "the run after " << r.kills << " kills did not complete";
     EXPECT_GE(r.kills, 1);
@@ -304,15 +397,15 @@ TEST(KillResume, TheJobGraphKilledAtRandomMomentsEndsWithTheSameFiles) {
     for (const auto& [name, bytes] : files) fs::remove(work / name);
 
     std::mt19937 rng(1231);
-    const killrecord r = killuntilcomplete(make, work.parent_path() / "plan-kill.log", whole.seconds, rng,
+    const killrecord r = killuntilcomplete(make, work, work.parent_path() / "plan-kill.log",
+                                           filesdone(work, files, planfiles), rng,
                                            [&](int kill) { expectwholefiles(work, files, planfiles, kill); });
     ASSERT_EQ(r.status, 0) << "the run after " << r.kills << " kills did not complete";
-    // A run that goes on may finish before the next kill on a machine
-    // less loaded than when the reference ran.
     EXPECT_GE(r.kills, 1);
     expectsamefiles(work, files, planfiles);
-    std::printf("the job graph of 4 pieces under make -j2: %d kills survived, %d runs; uninterrupted %.1f s\n", r.kills,
-                r.runs, whole.seconds);
+    std::printf("the job graph of 4 pieces under make -j2: %d kills survived (%d while writing), %d runs; "
+                "uninterrupted %.1f s\n",
+                r.kills, r.whilewriting, r.runs, whole.seconds);
 }
 
 // ---- the book ----
@@ -333,6 +426,17 @@ std::vector<std::string> staterecords(const std::string& text) {
         if (!line.empty() && line[0] != '#') records.push_back(line);
     }
     return records;
+}
+
+// The lines of a job's progress bar in its log (which every run appends to).
+progressmeter progresslines(const fs::path& log, const std::string& bar) {
+    return {[log, bar] {
+                std::ifstream in(log, std::ios::binary);
+                int lines = 0;
+                for (std::string line; std::getline(in, line);) lines += line.rfind(bar, 0) == 0 ? 1 : 0;
+                return lines;
+            },
+            0};
 }
 
 // A book file reads whole: vorn book show loads it.
@@ -395,8 +499,13 @@ void bookkilledandresumed(size_t positions) {
     ASSERT_EQ(staterecords(state).size(), positions);
 
     std::mt19937 rng(static_cast<unsigned>(positions));
-    const killrecord r = killuntilcomplete(bookarguments(work, count), work.parent_path() / "book-kill.log",
-                                           whole.seconds, rng, [&](int kill) { expectwholebook(work, kill); });
+    // The build writes its state once a minute and at its end, so a run of
+    // a few seconds shows its progress in its log alone: each run is killed
+    // once it reports a searched position, with the search going on.
+    const fs::path killlog = work.parent_path() / "book-kill.log";
+    const killrecord r = killuntilcomplete(bookarguments(work, count), work, killlog,
+                                           progresslines(killlog, "book build ["), rng,
+                                           [&](int kill) { expectwholebook(work, kill); });
     ASSERT_EQ(r.status, 0) << "the run after " << r.kills << " kills did not complete";
     EXPECT_GE(r.kills, 2);
     const std::string resumed = readfile(work / "book.state");
@@ -484,10 +593,26 @@ constexpr char ANNOTATEGAMES[] =
     "[Event \"two\"]\n[Result \"*\"]\n\n"
     "1. 11-15 23-19 2. 8-11 22-17 3. 9-13 17-14 4. 10x17 21x14 *\n";
 constexpr const char* ANNOTATEDEPTH = "11";
+// The moves of the two games: the state file holds its header line, then a
+// record for every position annotated, one at least for each move.
+constexpr int ANNOTATEMOVES = 40;
 
 std::vector<std::string> annotatearguments(const fs::path& folder) {
     return {VORN_CLI_PATH, "annotate", (folder / "games.pdn").string(), "--depth", ANNOTATEDEPTH,
             "--threads",   "1",        "--out",  (folder / "annotated.pdn").string()};
+}
+
+// A job's progress by the whole records (lines that are no comment) of the
+// state file it appends to as it goes.
+progressmeter recordsdone(const fs::path& state, int total) {
+    return {[state] {
+                std::ifstream in(state, std::ios::binary);
+                int done = 0;
+                std::string line;
+                while (std::getline(in, line)) done += !in.eof() && !line.empty() && line[0] != '#' ? 1 : 0;
+                return done;
+            },
+            total};
 }
 
 fs::path annotatefolder(const std::string& name) {
@@ -509,8 +634,8 @@ TEST(KillResume, AnnotateKilledAtRandomMomentsEndsWithTheFileOfAnUninterruptedRu
     const std::set<std::string> others = {"annotated.pdn.state"};
 
     std::mt19937 rng(7);
-    const killrecord r = killuntilcomplete(annotatearguments(work), work.parent_path() / "annotate-kill.log",
-                                           whole.seconds, rng,
+    const killrecord r = killuntilcomplete(annotatearguments(work), work, work.parent_path() / "annotate-kill.log",
+                                           recordsdone(work / "annotated.pdn.state", 1 + ANNOTATEMOVES), rng,
                                            [&](int kill) { expectwholefiles(work, files, others, kill); });
     ASSERT_EQ(r.status, 0) << "the run after " << r.kills << " kills did not complete";
     EXPECT_GE(r.kills, 2);

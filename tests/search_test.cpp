@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/captures.h"
@@ -50,11 +53,14 @@ struct statuslog {
     std::vector<std::string> lines;
     int32_t* raiseflag = nullptr;   // raised when a line contains raiseon
     const char* raiseon = nullptr;
+    std::atomic<bool>* seen = nullptr;  // set when a line contains seenon
+    const char* seenon = nullptr;
     static void listen(const char* text, void* context) {
         auto* self = static_cast<statuslog*>(context);
         self->lines.emplace_back(text);
         if (self->raiseflag && self->raiseon && std::strstr(text, self->raiseon))
             std::atomic_ref<int32_t>(*self->raiseflag).store(1);
+        if (self->seen && self->seenon && std::strstr(text, self->seenon)) self->seen->store(true);
     }
 };
 
@@ -643,6 +649,17 @@ TEST_F(Search, InterruptPlaysThePreviousIterationsMove) {
     EXPECT_EQ(p, aftermove(startposition(), played));
 }
 
+// Helpers (VORN_TEST_THREADS) held at their first step until the calling
+// thread has ended its first iteration alone, or the search stops: their
+// deeper searches, in the shared table, could otherwise answer that
+// iteration, which then no longer shows what a shallow search prefers.
+std::atomic<bool> firstiterationended{false};
+void holduntilfirstiterationended(int) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!firstiterationended.load() && !helpersstopping() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // A flag raised as an iteration ends with a decided value: the driver plays
 // the previous iteration's move, and so must claim by that iteration's
 // value, not by the win found by the one it dropped. Here depth 1 prefers
@@ -651,7 +668,12 @@ TEST_F(Search, AnInterruptKeepsTheMoveAndTheValueOfOneIteration) {
     position p = at("B:W14:BK2");
     log.raiseflag = &flag;
     log.raiseon = "value=19";
+    firstiterationended.store(false);
+    log.seen = &firstiterationended;
+    log.seenon = "value=";  // the line that ends an iteration
+    sethelperwindowhook(holduntilfirstiterationended);
     const int result = drive(p, 200);
+    sethelperwindowhook(nullptr);
     std::string last1;
     for (const std::string& line : log.lines) {
         if (line.rfind("depth 1/", 0) == 0) last1 = line;

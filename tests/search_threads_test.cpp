@@ -27,6 +27,7 @@
 #include "interface/commands.h"
 #include "interface/getmove.h"
 #include "interface/hostboard.h"
+#include "interface/settings.h"
 #include "interface/state.h"
 #include "search/driver.h"
 #include "search/helpers.h"
@@ -278,7 +279,9 @@ TEST_F(SearchThreads, GetmoveAfterSetThreads) {
     boardtoposition(board, after);
     after.color = WHITE;
     EXPECT_TRUE(reachable(start, after)) << text;
-    EXPECT_EQ(helpersstarted(), THREADS - 1);
+    // The setting is held to the processors the engine may run on (two on a
+    // small CI machine).
+    EXPECT_EQ(helpersstarted(), usablethreads(THREADS) - 1);
     EXPECT_EQ(stophelpers(), 0u);
     resetinterfacestate();
 }

@@ -18,7 +18,8 @@ const state = {
   view: null,       // a position of the record looked at: { line, index }, index -1 before the line's first move
   lines: new WeakMap(),  // each line of the record: { start, plies, parent: { line, index } of the move it replaces }
   movekeys: [],     // the moves of the list as shown: { line, index }
-  pdngames: [],     // the games of the PDN text loaded last
+  pdntext: '',      // the PDN text loaded last: a club's file may run to megabytes
+  pdnlist: [],      // its games as the server lists them: { number, name, result, plies, sound }
 };
 
 class apierror extends Error {
@@ -430,7 +431,7 @@ async function bestlines() {
     const answer = await api('/api/lines', { fen, lines: parseInt($('linecount').value, 10), time: seconds });
     list.replaceChildren(...answer.lines.map((l) => {
       const item = document.createElement('li');
-      item.textContent = `${l.move}  ${valuetext(l.value)}  ${l.line}`;
+      item.textContent = `${l.move}  ${valuetext(l.value)}  ${l.line.join(' ')}`;
       return item;
     }));
     list.hidden = answer.lines.length === 0;
@@ -546,36 +547,50 @@ async function savepdn() {
   setTimeout(() => URL.revokeObjectURL(a.href), 1000);
 }
 
-// One game of the PDN text loaded last; what is wrong with it is said, and
-// its moves up to there are loaded.
-async function loadgame(index) {
-  const g = state.pdngames[index];
-  if (!g) return;
+// A game of the PDN text loaded last, read by the server, which answers
+// the list of the text's games and that one in full.
+function readpdngame(number) {
+  return api('/api/pdn/read', { text: state.pdntext, game: number });
+}
+
+// A game read; what is wrong with it is said, and its moves up to there are
+// loaded.
+async function showgame(g) {
   await newgame(g.fen, g.moves, [g.fen, ...g.moves.map((m) => m.fen)], g);
   const errors = g.problems.filter((p) => p.error);
   if (errors.length) message(`${errors[0].message}; the moves before it are loaded.`);
   else if (g.problems.length) message(g.problems[0].message);
 }
 
+async function loadgame(number) {
+  try {
+    const answer = await readpdngame(number);
+    if (answer.game) await showgame(answer.game);
+  } catch (e) {
+    message(`The PDN game cannot be loaded: ${e.message}`);
+  }
+}
+
 function showgamechoice() {
   const select = $('pdngame');
   select.textContent = '';
-  state.pdngames.forEach((g, i) => {
+  for (const g of state.pdnlist) {
     const option = document.createElement('option');
-    option.value = String(i);
-    option.textContent = `${g.name}: ${g.result}, ${g.moves.length} plies${g.sound ? '' : ' (bad)'}`;
+    option.value = String(g.number);
+    option.textContent = `${g.name}: ${g.result}, ${g.plies} plies${g.sound ? '' : ' (bad)'}`;
     select.appendChild(option);
-  });
-  select.hidden = state.pdngames.length < 2;
+  }
+  select.hidden = state.pdnlist.length < 2;
 }
 
 async function loadpdn(text) {
+  state.pdntext = text;
   try {
-    const answer = await api('/api/pdn/read', { text });
-    if (!answer.games.length) return message('There is no game in that PDN text.');
-    state.pdngames = answer.games;
+    const answer = await readpdngame(1);
+    if (!answer.game) return message('There is no game in that PDN text.');
+    state.pdnlist = answer.list;
     showgamechoice();
-    await loadgame(0);
+    await showgame(answer.game);
   } catch (e) {
     message(`The PDN game cannot be loaded: ${e.message}`);
   }

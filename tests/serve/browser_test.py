@@ -14,6 +14,7 @@ drawn, and the latency the server adds to a move over 100 moves."""
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -252,6 +253,8 @@ def playgame(p, url, screenshot):
     assert p.texts("#moves .comment") == ["a comment"], p.texts("#moves .comment")
 
     readpdnandsidelines(p, url)
+    largepdnfile(p)
+    bestlines(p, url)
     return moves
 
 
@@ -320,6 +323,51 @@ def readpdnandsidelines(p, url):
                             '25x18 *\n'), saved
     reread = post(url, "/api/pdn/read", {"text": saved})["games"]
     assert len(reread) == 1 and reread[0]["sound"], reread
+
+
+def largepdnfile(p):
+    """A PDN file larger than a request body may be (a club's file of many
+    games), opened through the file chooser: every game is listed, and the
+    one chosen is loaded."""
+    from selenium.webdriver.support.ui import Select
+    game = ('[Event "Club"]\n[Black "Smith"]\n[White "Jones"]\n\n'
+            '1. 11-15 23-19 2. 8-11 22-17 3. 4-8 17-13 1/2-1/2\n\n')
+    count = 300 * 1024 // len(game) + 1
+    text = game * count + '[Event "Last of the file"]\n\n1. 9-14 22-18 *\n'
+    folder = tempfile.mkdtemp(prefix="vorn-pdn-")
+    try:
+        path = os.path.join(folder, "club.pdn")
+        with open(path, "w") as f:
+            f.write(text)
+        p.d.find_element(p.By.ID, "loadpdn").send_keys(path)
+        p.waitmoves(["11-15 23-19", "8-11 22-17", "4-8 17-13"])
+        choice = p.d.find_element(p.By.ID, "pdngame")
+        options = choice.find_elements(p.By.TAG_NAME, "option")
+        assert choice.is_displayed() and len(options) == count + 1, len(options)
+        assert options[-1].text == f"game {count + 1} (Last of the file): *, 2 plies", options[-1].text
+        Select(choice).select_by_value(str(count + 1))
+        p.waitmoves(["9-14 22-18"])
+        p.ready(2)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def bestlines(p, url):
+    """The best lines of the position shown: as many as asked, each its move,
+    its value and the moves that follow it."""
+    from selenium.webdriver.support.ui import Select
+    Select(p.d.find_element(p.By.ID, "linecount")).select_by_visible_text("2")
+    p.press("bestlines")
+    p.wait("the best lines", lambda: len(p.texts("#lines li")) == 2 and p.body("state") == "ready")
+    legal = {m["text"] for m in post(url, "/api/moves", {"fen": p.body("fen")})["moves"]}
+    for item in p.d.find_elements(p.By.CSS_SELECTOR, "#lines li"):
+        # The move, its value and its line, two spaces apart (as written,
+        # not as drawn, which joins the spaces).
+        line = item.get_attribute("textContent")
+        move, value, moves = (line.split("  ") + ["", ""])[:3]
+        assert move in legal, (line, legal)
+        assert value, line
+        assert moves and all(re.fullmatch(r"\d+(-\d+|(x\d+)+)", m) for m in moves.split(" ")), line
 
 
 def measure(p, url):

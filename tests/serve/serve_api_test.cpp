@@ -19,6 +19,7 @@
 #include "serve/api.h"
 #include "serve/enginesession.h"
 #include "serve/server.h"
+#include "tests/serve/rawhttp.h"
 #include "tests/serve/runningserver.h"
 
 namespace vorn::serve {
@@ -154,6 +155,8 @@ TEST_F(ServeApi, TheEnginesMoveIsLegalAndNamedWithItsPosition) {
     for (const json& m : moves["moves"]) found = found || (m["text"] == body["move"] && m["fen"] == body["fen"]);
     EXPECT_TRUE(found) << body.dump();
     EXPECT_TRUE(body["value"].is_number_integer());
+    // Times in whole milliseconds.
+    EXPECT_TRUE(body["searchms"].is_number_integer()) << body.dump();
     EXPECT_TRUE(body["claim"].is_null());
     EXPECT_FALSE(body["status"].get<std::string>().empty());
 
@@ -177,7 +180,18 @@ TEST_F(ServeApi, TheBestLinesAreLegalMovesBestFirst) {
     for (size_t i = 0; i < 3; ++i) {
         const json& l = body["lines"][i];
         EXPECT_EQ(legal.count(l["move"].get<std::string>()), 1u) << l.dump();
-        EXPECT_TRUE(l["line"].is_string());
+        // The line, a list of moves as a move's "pv", is the moves that
+        // follow the move, one after the other: it replays from there
+        // (squares of one digit written as the engine pads them, "5- 9",
+        // come back as moves all the same).
+        ASSERT_TRUE(l["line"].is_array()) << l.dump();
+        EXPECT_FALSE(l["line"].empty()) << l.dump();
+        std::string after;
+        for (const json& m : moves["moves"]) {
+            if (m["text"] == l["move"]) after = m["fen"];
+        }
+        auto [rstatus, replayed] = post("/api/replay", json{{"fen", after}, {"moves", l["line"]}}.dump());
+        EXPECT_EQ(rstatus, 200) << l.dump() << ": " << replayed.dump();
         if (i > 0) {
             EXPECT_GE(body["lines"][i - 1]["value"].get<int>(), l["value"].get<int>());
         }
@@ -318,12 +332,86 @@ TEST_F(ServeApi, AnAnalysisStreamsStatusLinesHoldsTheEngineAndStopsAtOnce) {
     EXPECT_EQ(status, 200);
     EXPECT_TRUE(body["stopped"].get<bool>());
     EXPECT_TRUE(body["idle"].get<bool>());
+    EXPECT_TRUE(body["ms"].is_number_integer()) << body.dump();
     EXPECT_LT(ms, 100.0);
     listener.join();
     EXPECT_TRUE(finished);
     EXPECT_TRUE(seen("event: done"));
     // The engine is free again.
     EXPECT_EQ(post("/api/move", R"({"fen": "start", "time": 0.02})").first, 200);
+}
+
+// A client that opens the analysis stream and goes away (its socket
+// closed, as when a page is closed or curl is killed) leaves the engine
+// idle again within a second or so: the next move is not refused as busy.
+TEST_F(ServeApi, AnAnalysisStopsWhenItsClientGoesAway) {
+    const std::string fen = "B:W18,22,24,25,27,28,29,30,31,32:B1,2,3,5,6,7,9,10,11,12";
+    {
+        testing::rawconnection stream(port);
+        ASSERT_TRUE(stream.open());
+        ASSERT_TRUE(stream.send("GET /api/analyze?fen=" + httplib::detail::encode_query_param(fen) +
+                                " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"));
+        // A line of the search itself: the engine searches, not the book.
+        const std::string seen = stream.receive("\"text\":\"depth ", std::chrono::seconds(20));
+        ASSERT_NE(seen.find("\"text\":\"depth "), std::string::npos) << seen;
+        ASSERT_TRUE(get("/api/status").second["busy"].get<bool>());
+    }
+    // Polled: a loaded machine may take a little longer, but an analysis
+    // that runs on would hold the engine for a day.
+    const auto closed = clock::now();
+    bool idle = false;
+    while (!idle && clock::now() - closed < std::chrono::seconds(10)) {
+        idle = !get("/api/status").second["busy"].get<bool>();
+        if (!idle) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(idle) << "the analysis still runs "
+                      << std::chrono::duration<double>(clock::now() - closed).count() << " s after its client left";
+    EXPECT_EQ(post("/api/move", R"({"fen": "start", "time": 0.02})").first, 200);
+}
+
+// A request by a method its path does not take is answered 405 with the
+// methods it takes; a path that is none of the API's is answered 404.
+TEST_F(ServeApi, AWrongMethodIsAnswered405WithTheMethodsAllowed) {
+    struct methodcase {
+        const char* method;
+        const char* path;
+        int status;
+        const char* allow;
+    };
+    const methodcase cases[] = {
+        {"GET", "/api/move", 405, "POST"},
+        {"GET", "/api/moves", 405, "POST"},
+        {"GET", "/api/stop", 405, "POST"},
+        {"GET", "/api/pdn/read", 405, "POST"},
+        {"GET", "/api/lines", 405, "POST"},
+        {"POST", "/api/status", 405, "GET, HEAD"},
+        {"POST", "/api/openings", 405, "GET, HEAD"},
+        {"POST", "/api/analyze", 405, "GET, HEAD"},
+        {"PUT", "/api/settings", 405, "GET, HEAD, POST"},
+        {"DELETE", "/api/move", 405, "POST"},
+        {"PATCH", "/api/status", 405, "GET, HEAD"},
+        {"GET", "/api/nothing", 404, ""},
+        {"POST", "/api/nothing", 404, ""},
+        {"PUT", "/api/nothing", 404, ""},
+    };
+    for (const methodcase& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        httplib::Client h = client();
+        const std::string method = c.method;
+        httplib::Result res = method == "GET"    ? h.Get(c.path)
+                              : method == "POST" ? h.Post(c.path, "{}", "application/json")
+                              : method == "PUT"  ? h.Put(c.path, "{}", "application/json")
+                              : method == "PATCH" ? h.Patch(c.path, "{}", "application/json")
+                                                  : h.Delete(c.path, "{}", "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("Allow"), c.allow);
+        const json body = json::parse(res->body, nullptr, false);
+        ASSERT_TRUE(body.is_object() && body["error"].is_string()) << res->body;
+        if (c.status == 405) {
+            EXPECT_NE(body["error"].get<std::string>().find(c.allow), std::string::npos) << body.dump();
+        }
+    }
 }
 
 TEST_F(ServeApi, ThePageTheOpeningsAndForeignHostsAndPaths) {
@@ -470,6 +558,73 @@ TEST_F(ServeApi, PdnIsReadAndWrittenByTheServer) {
     std::tie(status, body) = post("/api/pdn/read", R"({"text": "nothing here"})");
     EXPECT_EQ(status, 200);
     EXPECT_EQ(body["games"][0]["sound"], false);
+}
+
+// A PDN text beyond the body limit (a club's file of thousands of games) is
+// read one game at a time: the list of all its games and the one asked for
+// in full. Without naming a game it is refused with a message that says to.
+TEST_F(ServeApi, ALargePdnTextIsReadOneGameAtATime) {
+    const std::string game = "[Event \"Club\"]\n[Black \"Smith\"]\n[White \"Jones\"]\n\n"
+                             "1. 11-15 23-19 2. 8-11 22-17 {a comment} 3. 4-8 17-13 1/2-1/2\n\n";
+    std::string text;
+    while (text.size() <= BODYLIMIT) text += game;
+    const size_t count = text.size() / game.size() + 1;
+    text += "[Event \"Last\"]\n\n1. 11-15 23-19 2. 18-22 *\n";
+
+    auto [status, body] = post("/api/pdn/read", json{{"text", text}}.dump());
+    EXPECT_EQ(status, 400);
+    EXPECT_NE(body["error"].get<std::string>().find("\"game\""), std::string::npos) << body.dump();
+
+    std::tie(status, body) = post("/api/pdn/read", json{{"text", text}, {"game", count}}.dump());
+    ASSERT_EQ(status, 200) << body.dump().substr(0, 400);
+    ASSERT_EQ(body["list"].size(), count);
+    EXPECT_EQ(body["list"][0], json({{"number", 1}, {"name", "game 1 (Club: Smith - Jones)"}, {"result", "1/2-1/2"},
+                                    {"plies", 6}, {"sound", true}}));
+    EXPECT_EQ(body["list"][count - 1]["sound"], false);
+    EXPECT_EQ(body["game"]["number"], count);
+    EXPECT_EQ(body["game"]["name"], "game " + std::to_string(count) + " (Last)");
+    EXPECT_EQ(body["game"]["moves"].size(), 2u);
+    EXPECT_EQ(body["game"]["problems"][0]["text"], "2. 18-22: no piece on 18");
+
+    // The same game of a short text, read whole, is the game asked for.
+    const json whole = post("/api/pdn/read", json{{"text", game}}.dump()).second;
+    std::tie(status, body) = post("/api/pdn/read", json{{"text", text}, {"game", 2}}.dump());
+    ASSERT_EQ(status, 200);
+    json second = body["game"];
+    second["number"] = 1;
+    second["name"] = whole["games"][0]["name"];
+    EXPECT_EQ(second.dump(), whole["games"][0].dump());
+
+    struct badgame {
+        json number;
+        const char* message;
+    };
+    const badgame cases[] = {
+        {0, "from 1 to "},
+        {count + 1, "from 1 to "},
+        {"1", "from 1 to "},
+        {1.5, "from 1 to "},
+    };
+    for (const badgame& c : cases) {
+        std::tie(status, body) = post("/api/pdn/read", json{{"text", text}, {"game", c.number}}.dump());
+        EXPECT_EQ(status, 400) << c.number;
+        EXPECT_NE(body["error"].get<std::string>().find(c.message), std::string::npos) << body.dump();
+    }
+    // A text with no game in it: an empty list.
+    std::tie(status, body) = post("/api/pdn/read", json{{"text", ""}, {"game", 1}}.dump());
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, json({{"list", json::array()}, {"game", nullptr}}));
+
+    // The route's own limit, and the one of every other route.
+    const std::string far(PDNBODYLIMIT + 1, ' ');
+    std::tie(status, body) = post("/api/pdn/read", json{{"text", far}, {"game", 1}}.dump());
+    EXPECT_EQ(status, 400);
+    EXPECT_NE(body["error"].get<std::string>().find("larger than " + std::to_string(PDNBODYLIMIT)), std::string::npos)
+        << body.dump();
+    std::tie(status, body) = post("/api/pdn/write", json{{"fen", "start"}, {"tags", {{"Event", text}}}}.dump());
+    EXPECT_EQ(status, 400);
+    EXPECT_NE(body["error"].get<std::string>().find("larger than " + std::to_string(BODYLIMIT)), std::string::npos)
+        << body.dump();
 }
 
 }  // namespace
