@@ -382,14 +382,19 @@ TEST_F(SearchThreads, BothSearchesPlayLegalMovesOnEveryThread) {
             EXPECT_LT(secondssince(start), 2.0);
             EXPECT_TRUE(reachable(before, p)) << "search " << setting << ": " << positiontext(before);
         }
+        // A shallow selective search can end before a helper on a busy
+        // machine is given the processor: deepen until the helpers count.
         const position p = startposition();
-        searchinfo si = makesearchinfo(p);
-        move best{};
-        const int value = fixeddepthsearch(&si, p, 13, best);
-        EXPECT_LT(std::abs(value), 100) << "search " << setting;
-        EXPECT_TRUE(reachable(p, aftermove(p, best))) << "search " << setting;
+        for (int depth = 13; depth <= 21; depth += 2) {
+            searchinfo si = makesearchinfo(p);
+            move best{};
+            const int value = fixeddepthsearch(&si, p, depth, best);
+            EXPECT_LT(std::abs(value), 100) << "search " << setting << " depth " << depth;
+            EXPECT_TRUE(reachable(p, aftermove(p, best))) << "search " << setting << " depth " << depth;
+            EXPECT_EQ(stophelpers(), 0u) << "search " << setting << " depth " << depth;
+            if (helpernodes() > 0) break;
+        }
         EXPECT_GT(helpernodes(), 0u) << "search " << setting;
-        EXPECT_EQ(stophelpers(), 0u) << "search " << setting;
     }
     resetsearchoptions();
 }
