@@ -12,8 +12,6 @@
 
 namespace vorn {
 
-backrankordertables backrankorder = {};
-
 namespace {
 
 constexpr uint32_t EDGE = 0xf181818f;         // rows 0 and 7, columns 0 and 7

@@ -3,20 +3,11 @@
 
 #include <cstdint>
 
+#include "board/backrankorder.h"
 #include "board/history.h"
 #include "board/position.h"
 
 namespace vorn {
-
-// Ordering values of back-rank formations: black indexed by the low byte of
-// blackmen (squares 1-8), white by the high byte of whitemen (squares 25-32,
-// bit 24 is index bit 0). Filled by the evaluation's initialisation; all zero
-// until then.
-struct backrankordertables {
-    int8_t black[256];
-    int8_t white[256];
-};
-extern backrankordertables backrankorder;
 
 constexpr int32_t HASHMOVEBONUS = 0x40000000;
 constexpr int32_t KILLERBONUS = 0x20000000;

@@ -14,6 +14,14 @@ bookstate book;
 
 void resetbook() { book = bookstate{}; }
 
+void installbook(std::vector<bookentry>&& entries, const std::string& path) {
+    resetbook();
+    book.entries = std::move(entries);
+    book.count = static_cast<uint32_t>(book.entries.size());
+    book.path = path;
+    for (const bookentry& e : book.entries) book.used += e.lock != 0;
+}
+
 int bookentries() { return bookloaded() ? book.used : 0; }
 
 namespace {
@@ -151,10 +159,7 @@ bool loadbookfile(const std::vector<std::string>& paths, booklogwriter log) {
     }
     consoleprintf("\nbook claims to have %zu book entries", entries.size());
 
-    book.entries = std::move(entries);
-    book.count = static_cast<uint32_t>(book.entries.size());
-    book.path = path;
-    for (const bookentry& e : book.entries) book.used += e.lock != 0;
+    installbook(std::move(entries), path);
 
     char text[128];
     std::snprintf(text, sizeof text, "allocated %zu KB for book hashtable", book.entries.size() * 8 / 1024);

@@ -33,6 +33,10 @@ extern bookstate book;
 // Forgets the loaded book (and a fixed seed).
 void resetbook();
 
+// Takes the slots of a parsed book file (parsebook) as the loaded book, in
+// place of any book loaded before; path names the file they came from.
+void installbook(std::vector<bookentry>&& entries, const std::string& path);
+
 inline bool bookloaded() { return !book.entries.empty(); }
 
 // Receives the loader's log lines (each a text of its own).

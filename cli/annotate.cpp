@@ -20,6 +20,7 @@
 #include "log/progress.h"
 #include "game/pdn.h"
 #include "game/pdnfile.h"
+#include "game/record.h"
 #include "interface/analyze.h"
 #include "interface/state.h"
 #include "platform/platform.h"

@@ -55,10 +55,7 @@ int showcommand(const arguments& args) {
         std::fprintf(stderr, "vorn: %s: %s\n", file.c_str(), problem.c_str());
         return 1;
     }
-    resetbook();
-    book.entries = std::move(entries);
-    book.count = static_cast<uint32_t>(book.entries.size());
-    for (const bookentry& e : book.entries) book.used += e.lock != 0;
+    installbook(std::move(entries), file);
     std::printf("book %s: %u slots, %d used\n", file.c_str(), book.count, book.used);
 
     movelist list;

@@ -40,21 +40,6 @@
 
 namespace vorn::cli {
 
-bool readbookopenings(const std::string& file, std::vector<std::vector<move>>& openings, std::string& problem) {
-    std::ifstream in(file);
-    if (!in) {
-        problem = "cannot read " + file;
-        return false;
-    }
-    std::vector<opening> list;
-    if (!readopeninglist(in, list, problem)) {
-        problem = file + " " + problem;
-        return false;
-    }
-    for (const opening& o : list) openings.push_back(o.moves);
-    return true;
-}
-
 namespace {
 
 // The state and the book are written at least this often (seconds).
@@ -221,7 +206,7 @@ int readbuildoptions(const arguments& args, buildoptions& o) {
 
 // The plan of the build: the way to every opening and the positions after
 // them, the best lines' length and the times, and where bookgen stops.
-buildplan planof(const buildoptions& o, const std::vector<std::vector<move>>& openings) {
+buildplan planof(const buildoptions& o, const std::vector<opening>& openings) {
     buildplan plan;
     plan.besttime = o.besttime;
     plan.othertime = o.othertime;
@@ -229,9 +214,9 @@ buildplan planof(const buildoptions& o, const std::vector<std::vector<move>>& op
     plan.deepest = BOOKGEN_DEEPEST;
     plan.decided = DECIDEDSCORE;
     positionset seen;
-    for (const std::vector<move>& line : openings) {
+    for (const opening& line : openings) {
         position p = startposition();
-        for (const move& m : line) {
+        for (const move& m : line.moves) {
             if (seen.insert(p).second) plan.before.push_back(p);
             makemove(p, m);
         }
@@ -243,9 +228,9 @@ buildplan planof(const buildoptions& o, const std::vector<std::vector<move>>& op
 // Reads the openings and the state; false, with the reason written, when
 // either cannot be used (the exit status in `status`).
 bool loadbuild(const buildoptions& o, buildplan& plan, booktree& tree, int& status) {
-    std::vector<std::vector<move>> openings;
+    std::vector<opening> openings;
     std::string problem;
-    if (!readbookopenings(o.openingfile, openings, problem)) {
+    if (!readopeningfile(o.openingfile, openings, problem)) {
         std::fprintf(stderr, "vorn: %s\n", problem.c_str());
         status = 2;
         return false;

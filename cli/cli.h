@@ -2,29 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <vector>
 
 #include "board/position.h"
-#include "game/openings.h"
-#include "game/pdn.h"
-#include "game/record.h"
 
 namespace vorn::cli {
 
 using arguments = std::vector<std::string>;
-
-// The game records and opening lists were the host's own before they moved
-// to game/; the names still answer here for the callers that use them so.
-using vorn::appendpdn;
-using vorn::opening;
-using vorn::pdngame;
-using vorn::pdnreadgame;
-using vorn::pdntext;
-using vorn::readopeninglist;
-using vorn::readpdn;
-using vorn::recordtext;
 
 // Reads a position text or "start"; prints a message naming what is wrong
 // and returns false for a malformed one.
@@ -60,14 +45,9 @@ bool readthreads(const std::string& text, int& threads);
 // Reads a number of seconds; prints a message and returns false for a bad one.
 bool readseconds(const std::string& text, double& seconds);
 
-// The legal move of before that leads to after.
-bool findplayed(const position& before, const position& after, move& played);
-
 // One engine move through the host interface; p becomes the position after it.
 int getmoveonce(position& p, double seconds, int info, char* status, int32_t* flag);
 
-// "draw", "win", "loss" or "none" for a getmove result.
-const char* claimtext(int result);
 int movescommand(const arguments& args);
 
 }  // namespace vorn::cli

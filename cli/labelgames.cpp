@@ -42,12 +42,9 @@ bool quiet(const position& p) {
     return !hascapture(p) && !hascapture(other);
 }
 
+// The hand-tuned value, also while the learned weights play.
 int16_t handvalue(const position& p) {
-    const int chosen = evalchoice.learned;
-    chooseevaluation(0);
-    const int v = evaluation(p, countpieces(p), 0, 1, 0);
-    chooseevaluation(chosen);
-    return static_cast<int16_t>(v);
+    return static_cast<int16_t>(evaluationwith(0, p, countpieces(p), 0, 1, 0));
 }
 
 // The databases' exact result for black, or 2 where they do not reach.

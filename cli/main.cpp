@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "cli/commandline.h"
+#include "game/positionreader.h"
 #include "interface/commands.h"
 #include "interface/connect.h"
 #include "interface/hostboard.h"
@@ -19,12 +20,8 @@
 namespace vorn::cli {
 
 bool readposition(const std::string& text, position& p) {
-    if (text == "start") {
-        p = startposition();
-        return true;
-    }
     std::string error;
-    if (!parsepositiontext(text, p, error)) {
+    if (!readpositionorstart(text, p, error)) {
         std::fprintf(stderr, "vorn: bad position \"%s\": %s\n", text.c_str(), error.c_str());
         return false;
     }

@@ -1,194 +1,27 @@
 // vorn match: games between two engine libraries, loaded as a host loads
 // them, from a list of openings; each opening is played twice with the
 // colours exchanged. Prints every game and the score of the first library
-// with an Elo estimate. The games run in worker processes of their own.
-#include <dlfcn.h>
-#include <fcntl.h>
+// with an Elo estimate. The games run in worker processes of their own
+// (cli/matchworker), refereed by the host kit (game/referee).
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "board/moves.h"
-#include "board/notation.h"
 #include "cli/cli.h"
 #include "cli/commandline.h"
+#include "cli/matchworker.h"
 #include "cli/threadlist.h"
 #include "cli/workers.h"
 #include "game/elo.h"
-#include "game/rules.h"
-#include "interface/hostboard.h"
-#include "platform/platform.h"
-#include "search/driver.h"
-#include "search/searchinfo.h"
+#include "game/pdn.h"
 
 namespace vorn::cli {
 namespace {
-
-// A game this long is drawn.
-constexpr int MAXGAMEPLIES = 400;
-
-using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
-using enginecommandfunction = int (*)(const char*, char*);
-
-struct library {
-    void* handle = nullptr;
-    getmovefunction getmove = nullptr;
-    enginecommandfunction enginecommand = nullptr;  // null when the library has none
-};
-
-// Settings of one engine for one match, such as "book 0": each is sent as
-// the command "set NAME VALUE".
-using enginesettings = std::vector<std::pair<std::string, std::string>>;
-
-// Copies a file, for loading a second, independent copy of one library.
-bool copyfile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    return in && out.good();
-}
-
-bool load(const std::string& path, library& lib, std::string& error) {
-    lib.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (lib.handle == nullptr) {
-        const char* why = dlerror();
-        error = why ? why : "cannot load " + path;
-        return false;
-    }
-    lib.getmove = reinterpret_cast<getmovefunction>(dlsym(lib.handle, "getmove"));
-    lib.enginecommand = reinterpret_cast<enginecommandfunction>(dlsym(lib.handle, "enginecommand"));
-    if (lib.getmove == nullptr) {
-        error = path + " exports no getmove";
-        return false;
-    }
-    return true;
-}
-
-// Loads both libraries; the same file twice is loaded from a private copy
-// the second time, so that the two engines share no state.
-bool loadboth(const std::string& first, const std::string& second, library& a, library& b, std::string& error) {
-    if (!load(first, a, error)) return false;
-    struct stat sa {}, sb {};
-    const bool same = stat(first.c_str(), &sa) == 0 && stat(second.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-                      sa.st_ino == sb.st_ino;
-    if (!same) return load(second, b, error);
-    char folder[] = "/tmp/vorn_match_XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-        error = "cannot make a folder for the second copy of " + second;
-        return false;
-    }
-    const std::string copy = std::string(folder) + "/second.so";
-    const bool loaded = copyfile(second, copy) && load(copy, b, error);
-    if (!loaded && error.empty()) error = "cannot copy " + second;
-    unlink(copy.c_str());  // the loaded copy stays mapped
-    rmdir(folder);
-    return loaded;
-}
-
-struct matchgame {
-    int blackpoints = 1;  // 2 a black win, 1 a draw, 0 a white win
-    int plies = 0;
-    std::string reason;
-    std::vector<std::string> moves;  // in record notation, the opening's included
-};
-
-// The referee's rules: a game of MAXGAMEPLIES plies is drawn, and the draws
-// by rule are found right after the move that makes them. The position
-// after the opening is the first one the repetition rule counts.
-gamerules refereerules() {
-    gamerules rules;
-    rules.plylimit = MAXGAMEPLIES;
-    rules.quietlimit = QUIETPLIESDRAW;
-    rules.repetition = true;
-    rules.countfirst = false;
-    rules.drawsfirst = true;
-    return rules;
-}
-
-int blackpointsof(const std::string& result) { return result == "1-0" ? 2 : result == "0-1" ? 0 : 1; }
-
-// One engine move through its getmove; after is the position it leaves.
-position askmove(const library& mover, const position& p, double seconds, bool newgame, char* status) {
-    int board[8][8];
-    positiontoboard(p, board);
-    int flag = 0;
-    // An engine that hangs ends its worker, whose games then go missing
-    // from the score: far beyond any hard time limit.
-    alarm(static_cast<unsigned>(30 + 20 * seconds));
-    mover.getmove(board, p.color, seconds, status, &flag, newgame ? INFO_NEWGAME : 0);
-    alarm(0);
-    position after{};
-    boardtoposition(board, after);
-    after.color = p.color ^ 3;
-    return after;
-}
-
-// Plays one game from the opening; the referee checks every move and ends
-// the game by the rules, not by the engines' claims.
-matchgame playgame(const opening& o, const library& black, const library& white, double seconds) {
-    matchgame r;
-    position p = startposition();
-    for (const move& m : o.moves) {
-        r.moves.push_back(recordtext(p, m));
-        makemove(p, m);
-    }
-    gamestate game;
-    startgame(game, refereerules(), p, static_cast<int>(o.moves.size()));
-    bool firstmove[3] = {false, true, true};
-    char status[STATUSTEXTSIZE];
-    for (;;) {
-        r.plies = game.plies;
-        const gameend end = gameresult(game);
-        if (end.over) {
-            r.blackpoints = blackpointsof(end.result);
-            r.reason = end.reason;
-            return r;
-        }
-        const position before = game.now;
-        const position after = askmove(before.color == BLACK ? black : white, before, seconds,
-                                       firstmove[before.color], status);
-        firstmove[before.color] = false;
-        move played{};
-        if (!findplayed(before, after, played)) {
-            r.blackpoints = before.color == BLACK ? 0 : 2;
-            r.reason = before.color == BLACK ? "black played an illegal move" : "white played an illegal move";
-            return r;
-        }
-        r.moves.push_back(recordtext(before, played));
-        playmove(game, played);
-    }
-}
-
-bool readopenings(const std::string& file, std::vector<opening>& openings) {
-    std::ifstream in(file);
-    if (!in) {
-        std::fprintf(stderr, "vorn: cannot read %s\n", file.c_str());
-        return false;
-    }
-    std::string error;
-    if (!readopeninglist(in, openings, error)) {
-        std::fprintf(stderr, "vorn: %s %s\n", file.c_str(), error.c_str());
-        return false;
-    }
-    return true;
-}
-
-// Search threads of each engine; 0 leaves the engine as it starts.
-struct threadcounts {
-    int first = 0;
-    int second = 0;
-};
 
 // "N" for both engines or "N,M" for the first and the second.
 bool readthreadcounts(const std::string& text, threadcounts& counts) {
@@ -200,119 +33,11 @@ bool readthreadcounts(const std::string& text, threadcounts& counts) {
     return true;
 }
 
-// Sets the engine's search threads through its command channel; false, with
-// the reason, when it has none or refuses.
-bool setthreads(const library& lib, int threads, const std::string& name, std::string& error) {
-    if (threads == 0) return true;
-    char reply[1024] = "";
-    const std::string command = "set threads " + std::to_string(threads);
-    if (lib.enginecommand == nullptr || lib.enginecommand(command.c_str(), reply) != 1) {
-        error = name + " does not take \"" + command + "\"" + (reply[0] ? std::string(": ") + reply : "");
-        return false;
-    }
-    return true;
-}
-
-// Gives an engine its settings for this match only: it reads and writes
-// its settings in a folder of its own (made in `scratch`), which starts as a
-// copy of the user's, so that the stored settings stay as they are. The
-// first command loads the settings; every later one only changes them.
-bool applysettings(const library& lib, const enginesettings& settings, const std::string& scratch,
-                   const char* name, std::string& error) {
-    if (settings.empty()) return true;
-    if (lib.enginecommand == nullptr) {
-        error = std::string("engine ") + name + " has no enginecommand for its settings";
-        return false;
-    }
-    const std::string config = scratch + "/" + name;
-    const std::string folder = config + "/Quellwright/Vorn";
-    if (mkdir(config.c_str(), 0700) != 0 || mkdir((config + "/Quellwright").c_str(), 0700) != 0 ||
-        mkdir(folder.c_str(), 0700) != 0) {
-        error = "cannot make a settings folder in " + scratch;
-        return false;
-    }
-    std::string usersettings = platform::settingslocation();
-    if (std::ifstream(usersettings)) copyfile(usersettings, folder + "/settings");
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    char reply[1024] = "";
-    for (const auto& [setting, value] : settings) {
-        const std::string command = "set " + setting + " " + value;
-        if (lib.enginecommand(command.c_str(), reply) != 1) {
-            error = std::string("engine ") + name + " refused \"" + command + "\": " + reply;
-            return false;
-        }
-    }
-    return true;
-}
-
-void removetree(const std::string& folder) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
-// A worker: loads the libraries, plays the games g with g % jobs == worker
-// and writes "g blackpoints plies reason" lines to fd.
-[[noreturn]] void playgames(int index, int jobs, int games, const std::vector<opening>& openings,
-                         const std::string& first, const std::string& second, double seconds,
-                         const threadcounts& threads, int fd, const enginesettings& firstsettings,
-                         const enginesettings& secondsettings) {
-    // The engines' own console messages would mix with the match's.
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
-    // Settings given for the match hold for its games only: the engines keep
-    // them in a settings folder of this worker, never in the user's.
-    char settingsfolder[] = "/tmp/vorn_match_settings_XXXXXX";
-    const bool ownsettings = (threads.first != 0 || threads.second != 0) && mkdtemp(settingsfolder) != nullptr;
-    if (ownsettings) setenv("XDG_CONFIG_HOME", settingsfolder, 1);
-    library a, b;
-    std::string error;
-    const bool ready = loadboth(first, second, a, b, error) && setthreads(a, threads.first, first, error) &&
-                       setthreads(b, threads.second, second, error);
-    if (ownsettings) {
-        std::error_code ignored;
-        std::filesystem::remove_all(settingsfolder, ignored);
-    }
-    if (!ready) {
-        dprintf(fd, "error %s\n", error.c_str());
-        _exit(1);
-    }
-    std::string scratch;
-    if (!firstsettings.empty() || !secondsettings.empty()) {
-        char folder[] = "/tmp/vorn_match_settings_XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            dprintf(fd, "error cannot make a folder for the engines' settings\n");
-            _exit(1);
-        }
-        scratch = folder;
-        const bool applied = applysettings(a, firstsettings, scratch, "A", error) &&
-                             applysettings(b, secondsettings, scratch, "B", error);
-        if (!applied) {
-            removetree(scratch);
-            dprintf(fd, "error %s\n", error.c_str());
-            _exit(1);
-        }
-    }
-    for (int g = index; g < games; g += jobs) {
-        const opening& o = openings[static_cast<size_t>(g / 2) % openings.size()];
-        const bool firstisblack = g % 2 == 0;
-        const matchgame r = playgame(o, firstisblack ? a : b, firstisblack ? b : a, seconds);
-        std::string moves;
-        for (const std::string& m : r.moves) moves += " " + m;
-        dprintf(fd, "%d %d %d %s |%s\n", g, r.blackpoints, r.plies, r.reason.c_str(), moves.c_str());
-    }
-    if (!scratch.empty()) removetree(scratch);
-    _exit(0);
-}
-
-// What the command line asks of a match.
+// What the command line asks of a match: the plan of its games (the
+// openings come from the file) and where its games are written.
 struct matchoptions {
-    std::string first, second;  // the two libraries, A and B
+    matchplan plan;
     std::string openingfile, pdnfile;
-    double seconds = 0.1;
-    int games = -1;  // -1: both colours of every opening
-    int jobs = static_cast<int>(std::thread::hardware_concurrency());
-    threadcounts threads;
-    enginesettings firstsettings, secondsettings;
 };
 
 constexpr char USAGE[] =
@@ -340,18 +65,18 @@ bool readoption(const std::string& option, const std::string& value, matchoption
     } else if (option == "--pdn") {
         o.pdnfile = value;
     } else if (option == "--set1" || option == "--set2") {
-        return readsetting(option, value, option == "--set1" ? o.firstsettings : o.secondsettings);
+        return readsetting(option, value, option == "--set1" ? o.plan.firstsettings : o.plan.secondsettings);
     } else if (option == "--time") {
-        return readseconds(value, o.seconds);
+        return readseconds(value, o.plan.seconds);
     } else if (option == "--games") {
-        if (!readint(value, 1, 1000000, o.games)) {
+        if (!readint(value, 1, 1000000, o.plan.games)) {
             std::fprintf(stderr, "vorn: the number of games \"%s\" is not a count of 1 or more\n", value.c_str());
             return false;
         }
     } else if (option == "--threads") {
-        return readthreadcounts(value, o.threads);
+        return readthreadcounts(value, o.plan.threads);
     } else if (option == "--jobs") {
-        if (!readint(value, 1, 256, o.jobs)) {
+        if (!readint(value, 1, 256, o.plan.jobs)) {
             std::fprintf(stderr, "vorn: the number of jobs \"%s\" is not within 1..256\n", value.c_str());
             return false;
         }
@@ -373,8 +98,8 @@ struct optiontexts {
 // which readoption checks.
 void describematch(CLI::App& app, matchoptions& o, optiontexts& texts) {
     setupcommand(app, "vorn match ./libvorn_new.so /tmp/other/libvorn_new.so --openings data/openings.txt --time 0.2");
-    app.add_option("LIBRARY1", o.first, "engine A: a library with the host interface")->required();
-    app.add_option("LIBRARY2", o.second, "engine B")->required();
+    app.add_option("LIBRARY1", o.plan.first, "engine A: a library with the host interface")->required();
+    app.add_option("LIBRARY2", o.plan.second, "engine B")->required();
     std::string& ignored = texts.one;
     std::vector<std::string>& many = texts.many;
     app.add_option("--openings", ignored, "the openings, one a line, each played with both colours")
@@ -404,15 +129,16 @@ int readmatchoptions(const arguments& args, matchoptions& o) {
 }
 
 // Refuses a library that cannot be loaded before any worker starts.
-bool checklibraries(const matchoptions& o) {
-    library a, b;
+bool checklibraries(const matchplan& plan) {
+    enginelibrary a, b;
     std::string error;
-    if (!loadboth(o.first, o.second, a, b, error)) {
+    if (!loadboth(plan.first, plan.second, a, b, error)) {
+        unloadengine(a);
         std::fprintf(stderr, "vorn: %s\n", error.c_str());
         return false;
     }
-    dlclose(b.handle);
-    dlclose(a.handle);
+    unloadengine(b);
+    unloadengine(a);
     return true;
 }
 
@@ -429,7 +155,7 @@ std::string described(const std::string& path, const enginesettings& settings) {
     return settings.empty() ? text : text + ")";
 }
 
-void printheader(const matchoptions& o) {
+void printheader(const matchplan& o) {
     std::printf("match: A = %s, B = %s, %d games at %.3g s a move", described(o.first, o.firstsettings).c_str(),
                 described(o.second, o.secondsettings).c_str(), o.games, o.seconds);
     if (o.threads.first != 0)
@@ -443,49 +169,80 @@ struct matchscore {
     bool failed = false;
 };
 
-// One game's line from a worker: "g blackpoints plies reason | moves".
-// Counts it, prints it and appends it to the PDN file; lines that are not
-// a game are left out.
-void reportgame(const char* line, const matchoptions& o, const std::vector<opening>& openings, matchscore& s) {
-    int g = 0, blackpoints = 0, plies = 0, used = 0;
-    if (std::strncmp(line, "error ", 6) == 0) {
-        std::fprintf(stderr, "vorn: %s\n", line + 6);
-        s.failed = true;
-        return;
+// The PDN file of the match: the workers end their games in any order, the
+// file gets them in their game order. A game waits here until every game
+// before it has been written; the games after one that never came are
+// written when the match ends.
+struct pdnwriter {
+    std::string file;
+    int next = 0;  // the game to write next
+    std::map<int, pdngame> waiting;
+    bool failed = false;
+};
+
+void writegame(pdnwriter& w, const pdngame& game) {
+    if (w.failed || appendpdn(w.file, game)) return;
+    std::fprintf(stderr, "vorn: cannot write %s\n", w.file.c_str());
+    w.failed = true;
+}
+
+// Writes the games that are next in order.
+void writeinorder(pdnwriter& w) {
+    for (auto first = w.waiting.begin(); first != w.waiting.end() && first->first == w.next;
+         first = w.waiting.begin()) {
+        writegame(w, first->second);
+        w.waiting.erase(first);
+        ++w.next;
     }
-    if (std::sscanf(line, "%d %d %d %n", &g, &blackpoints, &plies, &used) < 3 || g < 0 || g >= o.games) return;
-    std::string rest = line + used;
-    if (!rest.empty() && rest.back() == '\n') rest.pop_back();
-    const size_t bar = rest.find(" |");
-    const std::string reason = rest.substr(0, bar);
-    std::vector<std::string> moves;
-    if (bar != std::string::npos) {
-        std::istringstream words(rest.substr(bar + 2));
-        for (std::string m; words >> m;) moves.push_back(m);
-    }
-    const bool aisblack = g % 2 == 0;
-    const int apoints = aisblack ? blackpoints : 2 - blackpoints;
+}
+
+// Writes what still waits, in order, gaps and all.
+void writerest(pdnwriter& w) {
+    for (const auto& [g, game] : w.waiting) writegame(w, game);
+    w.waiting.clear();
+}
+
+pdngame gamerecord(const matchplan& o, int g, const refereedgame& r, const char* result) {
+    const bool ablack = firstisblack(g);
+    pdngame game;
+    game.event = "Vorn match, game " + std::to_string(g + 1) + " (" + r.reason + ")";
+    game.black = shortname(ablack ? o.first : o.second);
+    game.white = shortname(ablack ? o.second : o.first);
+    game.result = result;
+    game.moves = r.moves;
+    return game;
+}
+
+// Counts one game of A, prints it and hands it to the PDN file.
+void reportgame(int g, const refereedgame& r, const matchplan& o, matchscore& s, pdnwriter* pdn) {
+    const bool ablack = firstisblack(g);
+    const int apoints = ablack ? r.blackpoints : 2 - r.blackpoints;
     s.wins += apoints == 2;
     s.draws += apoints == 1;
     s.losses += apoints == 0;
     ++s.played;
-    const opening& op = openings[static_cast<size_t>(g / 2) % openings.size()];
-    const char* result = blackpoints == 2 ? "1-0" : blackpoints == 1 ? "1/2-1/2" : "0-1";
-    const char* winner = blackpoints == 2 ? "Black wins" : blackpoints == 1 ? "drawn" : "White wins";
-    std::printf("game %d: %s, A %s: %s %s after %d plies (%s)\n", g + 1, op.text.c_str(),
-                aisblack ? "black" : "white", result, winner, plies, reason.c_str());
+    const char* result = r.blackpoints == 2 ? "1-0" : r.blackpoints == 1 ? "1/2-1/2" : "0-1";
+    const char* winner = r.blackpoints == 2 ? "Black wins" : r.blackpoints == 1 ? "drawn" : "White wins";
+    std::printf("game %d: %s, A %s: %s %s after %d plies (%s)\n", g + 1, openingofgame(o, g).text.c_str(),
+                ablack ? "black" : "white", result, winner, r.plies, r.reason.c_str());
     std::fflush(stdout);
-    if (o.pdnfile.empty()) return;
-    pdngame game;
-    game.event = "Vorn match, game " + std::to_string(g + 1) + " (" + reason + ")";
-    game.black = shortname(aisblack ? o.first : o.second);
-    game.white = shortname(aisblack ? o.second : o.first);
-    game.result = result;
-    game.moves = moves;
-    if (!appendpdn(o.pdnfile, game)) {
-        std::fprintf(stderr, "vorn: cannot write %s\n", o.pdnfile.c_str());
+    if (pdn == nullptr) return;
+    pdn->waiting.emplace(g, gamerecord(o, g, r, result));
+    writeinorder(*pdn);
+}
+
+// One line from a worker: an error fails the match, a game is counted;
+// lines that are neither are left out.
+void readanswer(const std::string& line, const matchplan& o, matchscore& s, pdnwriter* pdn) {
+    workeranswer answer;
+    if (!readworkeranswer(line, answer)) return;
+    if (answer.error) {
+        std::fprintf(stderr, "vorn: %s\n", answer.message.c_str());
         s.failed = true;
+        return;
     }
+    if (answer.game < 0 || answer.game >= o.games) return;
+    reportgame(answer.game, answer.played, o, s, pdn);
 }
 
 // A worker that did not end well fails the match.
@@ -498,6 +255,26 @@ void checkworker(const worker& w, matchscore& s) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) s.failed = true;
 }
 
+volatile sig_atomic_t interrupted = 0;
+
+void oninterrupt(int) { interrupted = 1; }
+
+// The workers start before the handler is set (they leave an interrupt to
+// the match): an interrupted match ends its workers and keeps the games
+// they finished, in the PDN file too.
+void catchinterrupt() {
+    struct sigaction action {};
+    action.sa_handler = oninterrupt;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void endinterrupted(workerpool& pool, matchscore& s) {
+    stopworkers(pool);
+    std::fprintf(stderr, "vorn: interrupted; the %d games finished are counted%s\n", s.played,
+                 s.played > 0 ? " and kept" : "");
+    s.failed = true;
+}
+
 // The games worker `index` of `jobs` plays: g with g % jobs == index.
 size_t gamesof(size_t index, int jobs, int games) {
     return index < static_cast<size_t>(games) ? (static_cast<size_t>(games) - index - 1) / static_cast<size_t>(jobs) + 1 : 0;
@@ -506,31 +283,42 @@ size_t gamesof(size_t index, int jobs, int games) {
 // Plays the match in the workers, each handed its games as it starts and
 // answering a line a game; counts and prints every game as it comes. False
 // when no worker could be started.
-bool playmatch(const matchoptions& o, const std::vector<opening>& openings, matchscore& s) {
+bool playmatch(const matchoptions& o, matchscore& s) {
+    const matchplan& plan = o.plan;
     workerpool pool;
-    const size_t jobs = static_cast<size_t>(o.jobs);
+    const size_t jobs = static_cast<size_t>(plan.jobs);
     const size_t started = startworkers(pool, jobs, [&](size_t index, int, int out) -> int {
-        playgames(static_cast<int>(index), o.jobs, o.games, openings, o.first, o.second, o.seconds, o.threads, out,
-               o.firstsettings, o.secondsettings);
+        signal(SIGINT, SIG_IGN);
+        playworkergames(static_cast<int>(index), plan, out);
     });
+    catchinterrupt();
     if (started == 0) {
         std::perror("vorn: fork");
         return false;
     }
     if (started < jobs) std::perror("vorn: fork");
-    for (size_t k = 0; k < started; ++k) pool[k].awaited = gamesof(k, o.jobs, o.games);
-    printheader(o);
+    for (size_t k = 0; k < started; ++k) pool[k].awaited = gamesof(k, plan.jobs, plan.games);
+    printheader(plan);
+    pdnwriter pdn;
+    pdn.file = o.pdnfile;
+    pdnwriter* games = o.pdnfile.empty() ? nullptr : &pdn;
     std::vector<workerevent> events;
-    while (busyworkers(pool) > 0) {
+    while (busyworkers(pool) > 0 && !interrupted) {
         events.clear();
         if (!waitanswers(pool, -1, events)) break;
         for (const workerevent& e : events) {
-            if (!e.ended) reportgame(e.line.c_str(), o, openings, s);
+            if (!e.ended) readanswer(e.line, plan, s, games);
         }
     }
-    // A worker that sent its last game is about to end.
-    for (worker& w : pool) collectworker(w);
-    for (size_t k = 0; k < started; ++k) checkworker(pool[k], s);
+    if (interrupted) {
+        endinterrupted(pool, s);
+    } else {
+        // A worker that sent its last game is about to end.
+        for (worker& w : pool) collectworker(w);
+        for (size_t k = 0; k < started; ++k) checkworker(pool[k], s);
+    }
+    writerest(pdn);
+    s.failed = s.failed || pdn.failed;
     return true;
 }
 
@@ -545,20 +333,25 @@ void printsummary(const matchscore& s) {
 int matchcommand(const arguments& args) {
     matchoptions o;
     if (const int status = readmatchoptions(args, o); status != PARSED) return status;
-    std::vector<opening> openings;
-    if (!readopenings(o.openingfile, openings) || !checklibraries(o)) return 2;
-    if (o.games < 0) o.games = 2 * static_cast<int>(openings.size());
-    if (o.jobs < 1) o.jobs = 1;
-    if (o.jobs > o.games) o.jobs = o.games;
+    matchplan& plan = o.plan;
+    std::string error;
+    if (!readopeningfile(o.openingfile, plan.openings, error)) {
+        std::fprintf(stderr, "vorn: %s\n", error.c_str());
+        return 2;
+    }
+    if (!checklibraries(plan)) return 2;
+    if (plan.games < 0) plan.games = 2 * static_cast<int>(plan.openings.size());
+    if (plan.jobs < 1) plan.jobs = 1;
+    if (plan.jobs > plan.games) plan.jobs = plan.games;
 
     matchscore s;
-    if (!playmatch(o, openings, s)) return 1;
+    if (!playmatch(o, s)) return 1;
     if (s.played == 0) {
         std::fprintf(stderr, "vorn: no game was played\n");
         return 1;
     }
     printsummary(s);
-    return s.failed || s.played < o.games ? 1 : 0;
+    return s.failed || s.played < plan.games ? 1 : 0;
 }
 
 }  // namespace vorn::cli

@@ -16,6 +16,8 @@
 #include "cli/interrupt.h"
 #include "cli/runsettings.h"
 #include "cli/valuetext.h"
+#include "game/claims.h"
+#include "game/legalmoves.h"
 #include "interface/getmove.h"
 #include "interface/hostboard.h"
 #include "interface/state.h"
@@ -44,27 +46,6 @@ bool readseconds(const std::string& text, double& seconds) {
         return false;
     }
     return true;
-}
-
-bool findplayed(const position& before, const position& after, move& played) {
-    movelist list;
-    const int n = legalmoves(before, list);
-    for (int i = 0; i < n; ++i) {
-        if (aftermove(before, list.moves[i]) == after) {
-            played = list.moves[i];
-            return true;
-        }
-    }
-    return false;
-}
-
-const char* claimtext(int result) {
-    switch (result) {
-        case CLAIM_DRAW: return "draw";
-        case CLAIM_WIN: return "win";
-        case CLAIM_LOSS: return "loss";
-        default: return "none";
-    }
 }
 
 namespace {
@@ -167,7 +148,7 @@ int movecommand(const arguments& args) {
 
     move played{};
     std::printf("%s\n", status);
-    if (!findplayed(before, p, played)) {
+    if (!findmove(before, p, played)) {
         // No move to make: the side to move has lost.
         std::printf("%s has lost: no move\n", before.color == BLACK ? "Black" : "White");
         std::printf("claim %s\n", claimtext(result));

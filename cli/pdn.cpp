@@ -8,6 +8,7 @@
 #include "cli/valuetext.h"
 #include "game/pdn.h"
 #include "game/pdnfile.h"
+#include "game/record.h"
 
 namespace vorn::cli {
 namespace {

@@ -9,7 +9,11 @@
 #include "cli/cli.h"
 #include "cli/commandline.h"
 #include "cli/runsettings.h"
+#include "game/legalmoves.h"
+#include "game/pdn.h"
 #include "game/pdnfile.h"
+#include "game/positionreader.h"
+#include "game/record.h"
 #include "game/rules.h"
 #include "interface/hostboard.h"
 #include "search/driver.h"
@@ -58,7 +62,7 @@ int playcommand(const arguments& args) {
     if (!timetext.empty() && !checkseconds(app, "--time", timetext, MOSTSECONDS, seconds)) return EXITUSAGE;
     position p = startposition();
     if (!fromtext.empty() && !readposition(fromtext, p)) return EXITUSAGE;
-    const bool fromfen = !fromtext.empty() && fromtext != "start";
+    const bool fromfen = !fromtext.empty() && fromtext != STARTWORD;
     if (const int status = applysettings(run); status != 0) return status;
     if (fromfen && !opening.empty()) {
         std::fprintf(stderr, "vorn: --from and --opening exclude each other\n");
@@ -101,7 +105,7 @@ int playcommand(const arguments& args) {
         const position before = p;
         const int claim = getmoveonce(p, seconds, firstmove ? INFO_NEWGAME : 0, status, &flag);
         move played{};
-        if (!findplayed(before, p, played)) {
+        if (!findmove(before, p, played)) {
             std::fprintf(stderr, "vorn: the engine's move in %s is not legal\n", positiontext(before).c_str());
             return 1;
         }

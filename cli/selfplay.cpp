@@ -23,6 +23,7 @@
 #include "eval/learned/learnedeval.h"
 #include "eval/learned/trainingdata.h"
 #include "eval/learned/weightsfile.h"
+#include "game/openings.h"
 #include "game/rules.h"
 #include "log/progress.h"
 #include "platform/platform.h"
@@ -69,11 +70,7 @@ bool quiet(const position& p) {
 
 // The hand-tuned value, also while the learned weights play.
 int16_t handvalue(const position& p) {
-    const int chosen = evalchoice.learned;
-    chooseevaluation(0);
-    const int v = evaluation(p, countpieces(p), 0, 1, 0);
-    chooseevaluation(chosen);
-    return static_cast<int16_t>(v);
+    return static_cast<int16_t>(evaluationwith(0, p, countpieces(p), 0, 1, 0));
 }
 
 // The databases' exact result for black, or 2 where they do not reach.
@@ -135,20 +132,6 @@ playedgame playgame(const opening& start, uint64_t seed, const selfplayoptions& 
         r.result = static_cast<int8_t>(r.p.color == BLACK ? game.blackresult : -game.blackresult);
     }
     return game;
-}
-
-bool readopenings(const std::string& file, std::vector<opening>& openings) {
-    std::ifstream in(file);
-    std::string error;
-    if (!in) {
-        std::fprintf(stderr, "vorn selfplay: cannot read %s\n", file.c_str());
-        return false;
-    }
-    if (!readopeninglist(in, openings, error)) {
-        std::fprintf(stderr, "vorn selfplay: %s %s\n", file.c_str(), error.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool loadplayingweights(const std::string& file) {
@@ -265,7 +248,11 @@ int selfplaycommand(const arguments& args) {
         return 2;
     }
     std::vector<opening> openings;
-    if (!readopenings(o.openings, openings)) return 1;
+    std::string problem;
+    if (!readopeningfile(o.openings, openings, problem)) {
+        std::fprintf(stderr, "vorn selfplay: %s\n", problem.c_str());
+        return 1;
+    }
     initevaluation();
     if (!o.weights.empty() && !loadplayingweights(o.weights)) return 1;
     if (!o.dbpath.empty()) {

@@ -10,20 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/writeall.h"
+
 namespace vorn::cli {
 namespace {
-
-// Writes the whole text, going on after a partial write or a signal.
-bool writeall(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 void closepipe(int fds[2]) {
     close(fds[0]);
@@ -89,7 +79,7 @@ size_t startworkers(workerpool& pool, size_t count, const workerbody& body, size
 }
 
 bool sendjob(worker& w, const std::string& line) {
-    if (w.pid <= 0 || !writeall(w.request, line + "\n")) return false;
+    if (w.pid <= 0 || !platform::writeall(w.request, line + "\n")) return false;
     ++w.awaited;
     return true;
 }
@@ -149,7 +139,7 @@ void answerjobs(int in, int out, const std::function<std::string(const std::stri
     for (ssize_t length; (length = getline(&line, &capacity, jobs)) > 0;) {
         std::string job(line, static_cast<size_t>(length));
         if (job.back() == '\n') job.pop_back();
-        if (!writeall(out, answer(job) + "\n")) break;
+        if (!platform::writeall(out, answer(job) + "\n")) break;
     }
     std::free(line);
 }

@@ -10,8 +10,4 @@ namespace vorn {
 // bit j of blackmen). Within -128..76.
 int backranksource(uint32_t index);
 
-// The value that move ordering gives to the black men on squares 1-8 (bit j
-// of index is bit j of blackmen). Within -65..90.
-int orderingsource(uint32_t index);
-
 }  // namespace vorn

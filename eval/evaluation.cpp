@@ -179,29 +179,55 @@ namespace {
 
 }  // namespace
 
-int evaluation(const position& p, const piececount& c, int bound, int noprobe, int dblimit) {
-    if (!noprobe && c.bm + c.bk + c.wm + c.wk <= dblimit && !dbnotstored(p)) {
-        switch (dblookup(p, 1, c)) {
-            case DB_DRAW:
-                return 0;
-            case DB_WIN:
-                return dbwinvalue(p, c) - dbdistancecost(p, 1);
-            case DB_LOSS: {
-                position q = p;
-                q.color ^= 3;
-                return dbdistancecost(p, 1) - dbwinvalue(q, c);
-            }
-            default:
-                break;
+namespace {
+
+// The databases' score of p where they cover it and know its value.
+[[gnu::always_inline]] inline bool databasescore(const position& p, const piececount& c, int noprobe, int dblimit,
+                                                 int& score) {
+    if (noprobe || c.bm + c.bk + c.wm + c.wk > dblimit || dbnotstored(p)) return false;
+    switch (dblookup(p, 1, c)) {
+        case DB_DRAW:
+            score = 0;
+            return true;
+        case DB_WIN:
+            score = dbwinvalue(p, c) - dbdistancecost(p, 1);
+            return true;
+        case DB_LOSS: {
+            position q = p;
+            q.color ^= 3;
+            score = dbdistancecost(p, 1) - dbwinvalue(q, c);
+            return true;
         }
+        default:
+            return false;
     }
-    // The Evaluation setting chose the learned weights: they have no lazy
-    // stages, the search gets their full value.
-    if (evalchoice.learned) return learnedevaluation(p, c);
+}
+
+// The hand-tuned evaluation: material first, the later stages only where
+// the material leaves the score near the bound.
+[[gnu::always_inline]] inline int handtuned(const position& p, const piececount& c, int bound) {
     const int sign = p.color == BLACK ? 1 : -1;
     const int m = sign * evaltables.materialtable[materialindex(c)];
     if (outside(m, bound, 200)) return finish(m);
     return laterstages(p, c, bound, sign, m);
+}
+
+}  // namespace
+
+int evaluation(const position& p, const piececount& c, int bound, int noprobe, int dblimit) {
+    int score = 0;
+    if (databasescore(p, c, noprobe, dblimit, score)) return score;
+    // The Evaluation setting chose the learned weights: they have no lazy
+    // stages, the search gets their full value.
+    if (evalchoice.learned) return learnedevaluation(p, c);
+    return handtuned(p, c, bound);
+}
+
+int evaluationwith(int choice, const position& p, const piececount& c, int bound, int noprobe, int dblimit) {
+    int score = 0;
+    if (databasescore(p, c, noprobe, dblimit, score)) return score;
+    if (choice == 1 && learnedweightsloaded()) return learnedvalue(evalchoice.table.data(), p, c);
+    return handtuned(p, c, bound);
 }
 
 }  // namespace vorn

@@ -20,6 +20,13 @@ void initevaluation();
 // number of pieces the loaded databases cover.
 int evaluation(const position& p, const piececount& counts, int bound, int noprobe, int dblimit);
 
+// The same score with the evaluation named for this call alone (0 the
+// hand-tuned one, 1 the learned one where its weights are loaded, as the
+// Evaluation setting counts them), whichever one the setting chose: for the
+// tools that label positions with one evaluation while they play with the
+// other.
+int evaluationwith(int choice, const position& p, const piececount& counts, int bound, int noprobe, int dblimit);
+
 // The score of a position the databases declare won for the side to move.
 int dbwinvalue(const position& p, const piececount& counts);
 

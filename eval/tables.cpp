@@ -69,14 +69,7 @@ void buildbackguard() {
     }
 }
 
-// (v * 14) / 100 with the division truncating toward zero.
-int8_t orderingentry(int v) { return static_cast<int8_t>((v * 14) / 100); }
-
 void buildbackrank() {
-    for (uint32_t i = 0; i < 256; ++i) {
-        backrankorder.black[i] = orderingentry(orderingsource(i));
-        backrankorder.white[i] = orderingentry(orderingsource(reverselow(i, 8)));
-    }
     for (uint32_t i = 0; i < 4096; ++i) {
         evaltables.backrankblack[i] = static_cast<int8_t>(backranksource(i));
         evaltables.backrankwhite[i] = static_cast<int8_t>(backranksource(reverselow(i, 12)));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "board/backrankformation.h"
 #include "board/position.h"
 
 namespace vorn {
@@ -35,11 +36,5 @@ inline int materialindex(const piececount& c) {
     return ((bm * 13 + bk) * 13 + wm) * 13 + wk;
 }
 
-// Reverses the lowest n bits of i.
-constexpr uint32_t reverselow(uint32_t i, int n) {
-    uint32_t r = 0;
-    for (int j = 0; j < n; ++j) r |= ((i >> j) & 1u) << (n - 1 - j);
-    return r;
-}
 
 }  // namespace vorn

@@ -1,9 +1,11 @@
-// Position texts, through both readers: the strict one of the command line
-// and the lenient one of the engine commands.
+// Position texts, through the readers: the strict one of the command line,
+// the host kit's that also takes "start", and the lenient one of the engine
+// commands.
 #include <cstring>
 #include <string>
 
 #include "fuzz/kit/fuzzkit.h"
+#include "game/positionreader.h"
 #include "interface/hostboard.h"
 
 namespace {
@@ -42,10 +44,26 @@ void checklenient(const std::string& input) {
     }
 }
 
+// The host kit's reader is the strict one, but for the word start.
+void checkhostreader(const std::string& input, bool strictread, const position& strict) {
+    position p{};
+    std::string why;
+    const bool read = readpositionorstart(input, p, why);
+    if (input == STARTWORD) {
+        FUZZCHECK(read && p == startposition() && p.color == BLACK, "start does not read as the start position");
+        return;
+    }
+    FUZZCHECK(read == strictread, "the host kit's reader %s \"%s\"", read ? "takes" : "refuses", input.c_str());
+    FUZZCHECK(read || !why.empty(), "the host kit's reader refused a text without a message");
+    FUZZCHECK(!read || (p == strict && p.color == strict.color), "the host kit's reader reads another position");
+}
+
 void checkstrict(const std::string& input) {
     position p{};
     std::string error;
-    if (!parsepositiontext(input, p, error)) {
+    const bool read = parsepositiontext(input, p, error);
+    checkhostreader(input, read, p);
+    if (!read) {
         FUZZCHECK(!error.empty(), "a refused position text without a message");
         return;
     }

@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.result = stuck ? (p.color == BLACK ? "0-1" : "1-0") : "1/2-1/2";
 
     const std::string record = pdntext(game, "2026.12.22");
-    const std::vector<pdnreadgame> back = readpdn(record);
+    const std::vector<pdnrecord> back = readpdn(record);
     FUZZCHECK(back.size() == 1, "a record of one game reads as %zu games:\n%s", back.size(), record.c_str());
-    const pdnreadgame& g = back[0];
+    const pdnrecord& g = back[0];
     FUZZCHECK(g.sound, "the record does not read back as a sound game (%s%s):\n%s", g.illegal.c_str(),
               g.fenerror.c_str(), record.c_str());
     FUZZCHECK(g.first == game.first, "the record starts elsewhere:\n%s", record.c_str());

@@ -66,7 +66,7 @@ void checkmoves(const json& body) {
     std::string error;
     FUZZCHECK(body["fen"].is_string() && serve::readfen(body["fen"].get<std::string>(), p, error),
               "an answer names an unreadable position");
-    const std::vector<serve::legalmove> legal = serve::legalmovelist(p);
+    const std::vector<legalmove> legal = legalmovelist(p);
     FUZZCHECK(body["moves"].size() == legal.size(), "%zu moves named, %zu legal", body["moves"].size(), legal.size());
     for (size_t i = 0; i < legal.size(); ++i) {
         const json& m = body["moves"][i];
@@ -173,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const json j = json::parse(body, nullptr, false);
         FUZZCHECK(serve::readfen(j["fen"].get<std::string>(), before, error), "a move for an unreadable position");
         FUZZCHECK(serve::readfen(a.body["fen"].get<std::string>(), after, error), "the engine's move names no position");
-        serve::legalmove played;
-        FUZZCHECK(serve::findmove(before, after, played), "the answer's position is no legal move away");
+        legalmove played;
+        FUZZCHECK(findmove(before, after, played), "the answer's position is no legal move away");
     }
     return 0;
 }

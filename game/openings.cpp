@@ -1,6 +1,7 @@
 // Opening lists: one opening a line, its moves from the starting position.
 #include "game/openings.h"
 
+#include <fstream>
 #include <sstream>
 
 #include "board/fen.h"
@@ -42,6 +43,20 @@ bool readopeninglist(std::istream& in, std::vector<opening>& openings, std::stri
     }
     if (openings.empty()) {
         error = "holds no openings";
+        return false;
+    }
+    return true;
+}
+
+bool readopeningfile(const std::string& file, std::vector<opening>& openings, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read " + file;
+        return false;
+    }
+    std::string why;
+    if (!readopeninglist(in, openings, why)) {
+        error = file + " " + why;
         return false;
     }
     return true;

@@ -31,4 +31,8 @@ bool skippedline(const std::string& line);
 // when the list holds no opening.
 bool readopeninglist(std::istream& in, std::vector<opening>& openings, std::string& error);
 
+// Reads the opening list in a file; false, with a message that names the
+// file, when it cannot be read or readopeninglist refuses it.
+bool readopeningfile(const std::string& file, std::vector<opening>& openings, std::string& error);
+
 }  // namespace vorn

@@ -67,9 +67,6 @@ struct pdnrecord {
     size_t textend = 0;
 };
 
-// The name the command line and the fuzz targets knew the record by.
-using pdnreadgame = pdnrecord;
-
 // Reads every game of a PDN text: tag pairs (with \" and \\ escapes), then
 // the movetext up to a result or the next game's tags. A game needs no tags;
 // GameType 21 (English checkers) or none is read, any other type refused; a

@@ -135,7 +135,6 @@ int initvorn(char* progress, size_t size) {
         log.write("\nhashtable allocated with " + std::to_string(tablebytes(obtained)) + " bytes");
     }
 
-    if (hooks.installhashkeys != nullptr) hooks.installhashkeys();
     initevaluation();
 
     st.initdone = true;

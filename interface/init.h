@@ -63,8 +63,6 @@ struct interfacehooks {
     // The machine's physical memory in bytes (0: unknown); the table is kept
     // to at most 1 / TABLEMEMORYSHARE of it.
     uint64_t (*physicalmemory)() = nullptr;
-    // Installs the hash key tables into their working copies.
-    void (*installhashkeys)() = nullptr;
 };
 
 // The hooks the engine runs with: the library starts with connectedhooks().

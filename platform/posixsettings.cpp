@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/posixfolders.h"
 #include "platform/settingsfile.h"
+#include "platform/writeall.h"
 
 namespace vorn::platform {
 
@@ -81,17 +82,6 @@ fileread readwholefile(const std::string& path, std::string& content, std::strin
     }
     close(fd);
     return fileread::ok;
-}
-
-bool writeall(int fd, const std::string& content) {
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Writes a temporary file beside the target and renames it over the target.

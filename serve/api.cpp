@@ -7,6 +7,7 @@
 
 #include "board/fen.h"
 #include "board/notation.h"
+#include "game/claims.h"
 #include "game/openings.h"
 #include "game/pdn.h"
 #include "game/record.h"
@@ -113,15 +114,6 @@ void addresult(json& body, const gameend& end) {
 }
 
 const char* sidename(int color) { return color == BLACK ? "black" : "white"; }
-
-const char* claimname(int claim) {
-    switch (claim) {
-        case VORN_DRAW: return "draw";
-        case VORN_WIN: return "win";
-        case VORN_LOSS: return "loss";
-        default: return nullptr;
-    }
-}
 
 answer busy(const std::string& holder) {
     return failure(409, "the engine is busy with " + holder + "; stop it or wait");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "game/askmove.h"
 #include "interface/hostboard.h"
 
 namespace vorn::serve {
@@ -119,17 +120,15 @@ std::string livestatus() {
 
 enginereply sessionmove(const std::vector<position>& game, double seconds) {
     enginereply r;
-    const position& p = game.back();
-    int board[8][8] = {};
-    positiontoboard(p, board);
     const int info = continues(game) ? 0 : 1;  // 1: a new game begins
     clearstatus();
     const auto start = std::chrono::steady_clock::now();
-    r.claim = session.api.getmove(board, p.color, seconds, session.status, &session.playnow, info);
+    const enginemove answer = askmove(session.api.getmove, game.back(), seconds, info, &session.playnow);
     r.searchseconds = secondssince(start);
-    boardtoposition(board, r.after);
-    r.after.color = p.color ^ 3;
-    r.status = endedstatus();
+    r.claim = answer.claim;
+    r.after = answer.after;
+    keepstatus(answer.status.c_str());
+    r.status = answer.status;
     session.lastgame = game;
     session.lastgame.push_back(r.after);
     return r;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "board/backrankorder.h"
 #include "board/moves.h"
 #include "eval/backrank.h"
 #include "eval/bits.h"
@@ -149,6 +150,12 @@ TEST_F(EvalTables, WhiteTablesAreTheBlackTablesTurned) {
     EXPECT_EQ(backrankorder.black[squaresmask({1, 2, 3, 4, 5, 6, 7, 8})], 12);
     EXPECT_EQ(backrankorder.black[squaresmask({4, 5, 6})], -9);
 }
+
+// The move generator's ordering values are the board's own, built when the
+// program is compiled: a search that starts before the evaluation's
+// initialisation orders its moves as one that starts after it.
+static_assert(backrankorder.black[0xff] == 12 && backrankorder.white[0xff] == 12);
+static_assert(backrankorder.black[0xc1] == -9 && backrankorder.white[reverselow(0xc1, 8)] == -9);
 
 TEST_F(EvalTables, RebuildingGivesTheSameTables) {
     const evaluationtables before = evaltables;

@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "board/moves.h"
 #include "board/notation.h"
+#include "game/referee.h"
 #include "game/rules.h"
 
 namespace vorn {
@@ -18,8 +19,11 @@ namespace {
 // vorn play, with small limits where a test needs them.
 gamerules boardrules() { return gamerules{}; }
 
+// The referee's are the host kit's own.
 gamerules refereerules(int plylimit) {
-    return gamerules{.plylimit = plylimit, .countfirst = false, .drawsfirst = true};
+    gamerules rules = vorn::refereerules();
+    rules.plylimit = plylimit;
+    return rules;
 }
 
 gamerules selfplayrules(int plylimit) {

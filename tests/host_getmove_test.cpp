@@ -1,7 +1,6 @@
 // getmove through the shared library, loaded as a host loads it: every answer
 // is the position after a legal move, the light cells are never touched, and
 // the play-now flag stops a long search at once.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,30 +8,29 @@
 #include <cstring>
 #include <thread>
 
+#include "game/enginelibrary.h"
+#include "game/legalmoves.h"
 #include "interface/hostboard.h"
 #include "tests/randompositions.h"
 
 namespace vorn {
 namespace {
 
-using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
-
 class HostGetmove : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        library = dlopen(VORN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        getmove = reinterpret_cast<getmovefunction>(dlsym(library, "getmove"));
-        ASSERT_NE(getmove, nullptr);
+        std::string error;
+        ASSERT_TRUE(loadengine(VORN_LIBRARY_PATH, EXPORT_GETMOVE, library, error)) << error;
+        getmove = library.getmove;
     }
     static void TearDownTestSuite() {
-        if (library) dlclose(library);
-        library = nullptr;
+        unloadengine(library);
+        getmove = nullptr;
     }
-    static void* library;
+    static enginelibrary library;
     static getmovefunction getmove;
 };
-void* HostGetmove::library = nullptr;
+enginelibrary HostGetmove::library;
 getmovefunction HostGetmove::getmove = nullptr;
 
 constexpr int LIGHT = 77;  // a value the engine must leave in every light cell
@@ -73,19 +71,13 @@ TEST_F(HostGetmove, AnswersAreLegalMovesAndLightCellsStay) {
         position after{};
         boardtoposition(board, after);
         after.color = p.color ^ 3;
-        bool legal = false;
-        for (int i = 0; i < n && !legal; ++i) {
-            if (aftermove(p, list.moves[i]) == after) {
-                legal = true;
-                const move& m = list.moves[i];
-                if (iscapture(m, p.color)) {
-                    ++captures;
-                    const uint32_t taken = p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
-                    if (popcount(taken) > 1) ++multicaptures;
-                }
-            }
+        move m{};
+        ASSERT_TRUE(findmove(p, after, m)) << positiontext(p) << " -> " << positiontext(after) << "\n" << status;
+        if (iscapture(m, p.color)) {
+            ++captures;
+            const uint32_t taken = p.color == BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
+            if (popcount(taken) > 1) ++multicaptures;
         }
-        ASSERT_TRUE(legal) << positiontext(p) << " -> " << positiontext(after) << "\n" << status;
         if (p.blackkings | p.whitekings) ++kings;
     }
     EXPECT_GT(searched, 60);
@@ -188,11 +180,8 @@ TEST_F(HostGetmove, PlayNowFromAnotherThreadEndsTheSearch) {
     position after{};
     boardtoposition(board, after);
     after.color = WHITE;
-    movelist list;
-    const int n = legalmoves(startposition(), list);
-    bool legal = false;
-    for (int i = 0; i < n; ++i) legal |= aftermove(startposition(), list.moves[i]) == after;
-    EXPECT_TRUE(legal);
+    move played{};
+    EXPECT_TRUE(findmove(startposition(), after, played));
 }
 
 }  // namespace

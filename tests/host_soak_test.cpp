@@ -5,7 +5,6 @@
 // the start, the middle and the end. The databases are VORN_SOAK_DBPATH's
 // (a 6-piece set, say), else a 4-piece set the test generates;
 // VORN_SOAK_CALLS sets the number of calls.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,7 +17,9 @@
 #include <string>
 
 #include "board/moves.h"
-#include "interface/hostboard.h"
+#include "game/askmove.h"
+#include "game/enginelibrary.h"
+#include "game/legalmoves.h"
 #include "interface/vorn.h"
 #include "tests/runprogram.h"
 #include "tests/hosttool/soakfigures.h"
@@ -29,8 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using hosttest::databasepieces;
 using hosttest::soakfigures;
-using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
-using commandfunction = int (*)(const char*, char*);
 
 constexpr int DEFAULTCALLS = 20000;
 constexpr double MOVESECONDS = 0.01;
@@ -69,45 +68,30 @@ std::string databasefolder(std::string& which) {
 
 class soakengine {
   public:
-    soakengine() {
-        library_ = dlopen(VORN_SHIPPED_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (library_ == nullptr) return;
-        getmove_ = reinterpret_cast<getmovefunction>(dlsym(library_, "getmove"));
-        command_ = reinterpret_cast<commandfunction>(dlsym(library_, "enginecommand"));
-    }
-    ~soakengine() {
-        if (library_ != nullptr) dlclose(library_);
-    }
+    soakengine() { loadengine(VORN_SHIPPED_LIBRARY_PATH, EXPORT_GETMOVE | EXPORT_ENGINECOMMAND, library_, error_); }
+    ~soakengine() { unloadengine(library_); }
     soakengine(const soakengine&) = delete;
     soakengine& operator=(const soakengine&) = delete;
 
-    bool loaded() const { return getmove_ != nullptr && command_ != nullptr; }
+    bool loaded() const { return library_.handle != nullptr; }
+    const std::string& loaderror() const { return error_; }
 
     std::string command(const std::string& line) {
         char reply[VORN_REPLYSIZE] = "";
-        command_(line.c_str(), reply);
+        library_.enginecommand(line.c_str(), reply);
         return reply;
     }
 
     // One move in p; false, with what was wrong, unless the answer is the
     // position after a legal move.
     bool move(position& p, int info, std::string& status, std::string& problem) {
-        int board[8][8] = {};
-        positiontoboard(p, board);
-        char text[VORN_STATUSTEXTSIZE] = "";
         int playnow = 0;
-        getmove_(board, p.color, MOVESECONDS, text, &playnow, info);
-        status = text;
-        position after{};
-        boardtoposition(board, after);
-        after.color = p.color ^ 3;
-        movelist list;
-        const int n = legalmoves(p, list);
-        for (int i = 0; i < n; ++i) {
-            if (aftermove(p, list.moves[i]) == after) {
-                p = after;
-                return true;
-            }
+        const enginemove answer = askmove(library_.getmove, p, MOVESECONDS, info, &playnow);
+        status = answer.status;
+        vorn::move played{};
+        if (findmove(p, answer.after, played)) {
+            p = answer.after;
+            return true;
         }
         problem = "no legal move of " + std::to_string(p.blackmen) + "/" + std::to_string(p.blackkings) + "/" +
                   std::to_string(p.whitemen) + "/" + std::to_string(p.whitekings) + " color " +
@@ -116,9 +100,8 @@ class soakengine {
     }
 
   private:
-    void* library_ = nullptr;
-    getmovefunction getmove_ = nullptr;
-    commandfunction command_ = nullptr;
+    enginelibrary library_;
+    std::string error_;  // why the library could not be loaded
 };
 
 // A few random plies from the start, so that games differ.
@@ -159,7 +142,7 @@ TEST(HostSoakSlow, TwentyThousandMovesOnFourThreadsWithTheBookAndTheDatabases) {
     const std::string databases = databasefolder(which);
     ASSERT_FALSE(databases.empty()) << "no databases: " << which;
     soakengine engine;
-    ASSERT_TRUE(engine.loaded()) << dlerror();
+    ASSERT_TRUE(engine.loaded()) << engine.loaderror();
     engine.command("set threads " + std::to_string(THREADS));
     engine.command("set dbpath " + databases);
     std::mt19937 rng(20000);

@@ -2,7 +2,6 @@
 // during a search only the play-now flag changes from another thread; a
 // command that would change what the search reads is refused, the search's
 // answer does not change, and the engine takes the command once it is done.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,38 +11,35 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "game/enginelibrary.h"
 #include "interface/vorn.h"
 
 namespace vorn {
 namespace {
 
-using enginecommandfunction = int (*)(const char*, char*);
-using analyzefunction = int (*)(const vorn_position*, void*, int, int, double, int*);
-
 class HostThreads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        library = dlopen(VORN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        command = reinterpret_cast<enginecommandfunction>(dlsym(library, "enginecommand"));
-        analyze = reinterpret_cast<analyzefunction>(dlsym(library, "analyze"));
-        ASSERT_NE(command, nullptr);
-        ASSERT_NE(analyze, nullptr);
+        std::string error;
+        ASSERT_TRUE(loadengine(VORN_LIBRARY_PATH, EXPORT_ENGINECOMMAND | EXPORT_ANALYZE, library, error)) << error;
+        command = library.enginecommand;
+        analyze = library.analyze;
     }
     static void TearDownTestSuite() {
-        if (library) dlclose(library);
-        library = nullptr;
+        unloadengine(library);
+        command = nullptr;
+        analyze = nullptr;
     }
     static std::string send(const char* text, int& result) {
         char reply[VORN_REPLYSIZE] = "";
         result = command(text, reply);
         return reply;
     }
-    static void* library;
+    static enginelibrary library;
     static enginecommandfunction command;
     static analyzefunction analyze;
 };
-void* HostThreads::library = nullptr;
+enginelibrary HostThreads::library;
 enginecommandfunction HostThreads::command = nullptr;
 analyzefunction HostThreads::analyze = nullptr;
 

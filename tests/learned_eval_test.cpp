@@ -92,6 +92,30 @@ TEST_F(LearnedEval, TheEvaluationGivesTheLearnedValueOnlyWhenChosen) {
     }
 }
 
+// An evaluation named for one call gives that evaluation's value whichever
+// one the setting chose, and leaves the choice as it was.
+TEST_F(LearnedEval, AnEvaluationNamedForOneCallLeavesTheChoiceAlone) {
+    ASSERT_TRUE(loadlearnedweights(shippedfolders(), {}));
+    const std::vector<position> positions = testing::randomgamepositions(2, 7);
+    std::vector<int> hand, learnedvalues;
+    for (const position& p : positions) hand.push_back(evaluation(p, countpieces(p), 0, 1, 0));
+    ASSERT_EQ(chooseevaluation(1), 1);
+    for (const position& p : positions) learnedvalues.push_back(evaluation(p, countpieces(p), 0, 1, 0));
+    for (const int chosen : {1, 0}) {
+        ASSERT_EQ(chooseevaluation(chosen), chosen);
+        for (size_t i = 0; i < positions.size(); ++i) {
+            const position& p = positions[i];
+            ASSERT_EQ(evaluationwith(0, p, countpieces(p), 0, 1, 0), hand[i]) << i;
+            ASSERT_EQ(evaluationwith(1, p, countpieces(p), 0, 1, 0), learnedvalues[i]) << i;
+            ASSERT_EQ(evalchoice.learned, chosen);
+        }
+    }
+    // Without weights the learned evaluation cannot be named either.
+    resetevaluationchoice();
+    const position& p = positions.front();
+    EXPECT_EQ(evaluationwith(1, p, countpieces(p), 0, 1, 0), hand.front());
+}
+
 TEST_F(LearnedEval, WithoutWeightsTheSettingKeepsTheHandTunedEvaluation) {
     resetevaluationchoice();
     EXPECT_EQ(chooseevaluation(1), 0);

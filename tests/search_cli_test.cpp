@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/runprogram.h"
 
@@ -252,14 +254,51 @@ TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {
     EXPECT_NE(check.out.find("4 games, 0 bad"), std::string::npos) << check.out;
 
     // An engine that hands the board back unmoved loses every game, with
-    // either colour.
+    // either colour. Its games as white end at once, before the other
+    // engine has even started in the games before them; the PDN file still
+    // holds the games in their game order.
+    const std::filesystem::path passgames = folder / "pass.pdn";
     const runresult pass = run("match " + std::string(VORN_PASSENGINE_PATH) + " " + library + " --openings " +
-                                   openings.string() + " --time 0.01 --jobs 2",
+                                   openings.string() + " --time 0.01 --jobs 2 --pdn " + passgames.string(),
                                true);
     ASSERT_EQ(pass.status, 0) << pass.out;
     EXPECT_NE(pass.out.find("A: 0 wins, 0 draws, 4 losses in 4 games"), std::string::npos) << pass.out;
     EXPECT_NE(pass.out.find("black played an illegal move"), std::string::npos) << pass.out;
     EXPECT_NE(pass.out.find("white played an illegal move"), std::string::npos) << pass.out;
+    std::ifstream written(passgames);
+    std::vector<std::string> events;
+    for (std::string line; std::getline(written, line);) {
+        if (line.rfind("[Event ", 0) == 0) events.push_back(line);
+    }
+    ASSERT_EQ(events.size(), 4u);
+    for (size_t g = 0; g < events.size(); ++g) {
+        EXPECT_NE(events[g].find("game " + std::to_string(g + 1) + " ("), std::string::npos) << events[g];
+    }
+
+    // Interrupted while the engine thinks for half a minute in games 1 and
+    // 3, a match ends its workers at once and keeps games 2 and 4, which the
+    // engine that never moves lost as white at once: counted and written.
+    const std::filesystem::path cutout = folder / "interrupted.txt", cutgames = folder / "interrupted.pdn";
+    const std::string longmatch = std::string(VORN_CLI_PATH) + " match " + VORN_PASSENGINE_PATH + " " + library +
+                                  " --openings " + openings.string() + " --time 30 --jobs 2 --pdn " +
+                                  cutgames.string() + " > " + cutout.string() + " 2>&1";
+    const testing::programoutput cut = testing::runcommandline(
+        "(" + longmatch + " </dev/null & pid=$!; for i in $(seq 1200); do grep -q '^game 4:' " + cutout.string() +
+        " && break; sleep 0.1; done; kill -INT $pid; wait $pid; echo \"status $?\")");
+    std::ifstream cuttext(cutout);
+    const std::string cutprinted((std::istreambuf_iterator<char>(cuttext)), std::istreambuf_iterator<char>());
+    EXPECT_NE(cut.out.find("status 1"), std::string::npos) << cut.out << cutprinted;
+    EXPECT_NE(cutprinted.find("interrupted; the 2 games finished are counted and kept"), std::string::npos)
+        << cutprinted;
+    EXPECT_NE(cutprinted.find("A: 0 wins, 0 draws, 2 losses in 2 games"), std::string::npos) << cutprinted;
+    std::ifstream cutpdn(cutgames);
+    std::vector<std::string> cutevents;
+    for (std::string line; std::getline(cutpdn, line);) {
+        if (line.rfind("[Event ", 0) == 0) cutevents.push_back(line);
+    }
+    ASSERT_EQ(cutevents.size(), 2u) << cutprinted;
+    EXPECT_NE(cutevents[0].find("game 2 ("), std::string::npos) << cutevents[0];
+    EXPECT_NE(cutevents[1].find("game 4 ("), std::string::npos) << cutevents[1];
 
     // What cannot be played is refused before any game.
     std::ofstream(folder / "bad.txt") << "9-13 22-17 14-18\n";

@@ -20,6 +20,7 @@
 #include "board/notation.h"
 #include "db/databases.h"
 #include "db/generate/generator.h"
+#include "game/legalmoves.h"
 #include "tests/generatedset.h"
 #include "interface/analyze.h"
 #include "interface/bookgen.h"
@@ -42,12 +43,10 @@ namespace {
 constexpr int THREADS = 4;
 
 bool reachable(const position& before, const position& after) {
+    move played{};
+    if (findmove(before, after, played)) return true;
     movelist list;
-    const int n = legalmoves(before, list);
-    for (int i = 0; i < n; ++i) {
-        if (aftermove(before, list.moves[i]) == after) return true;
-    }
-    return n == 0 && after.blackmen == before.blackmen && after.blackkings == before.blackkings &&
+    return legalmoves(before, list) == 0 && after.blackmen == before.blackmen && after.blackkings == before.blackkings &&
            after.whitemen == before.whitemen && after.whitekings == before.whitekings;
 }
 

@@ -10,18 +10,12 @@
 //
 // Every line of the comparison starts with "@ "; the engine's own console
 // output comes in between and is not compared. The last line is "@ end".
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "game/enginelibrary.h"
 #include "interface/hostboard.h"
 #include "tests/dbtestset.h"
 #include "interface/vorn.h"
@@ -29,29 +23,19 @@
 
 namespace {
 
-using enginecommandfunction = int(VORN_CALL*)(const char*, char*);
-using analyzefunction = int(VORN_CALL*)(const vorn_position*, void*, int, int, double, int*);
-using bookgenfunction = int(VORN_CALL*)(const unsigned int*, int, int*, int*, int, int, double);
-
-enginecommandfunction enginecommand = nullptr;
-analyzefunction analyze = nullptr;
-bookgenfunction bookgen = nullptr;
+vorn::enginecommandfunction enginecommand = nullptr;
+vorn::analyzefunction analyze = nullptr;
+vorn::bookgenfunction bookgen = nullptr;
 
 bool load(const char* path) {
-#if defined(_WIN32)
-    HMODULE library = LoadLibraryA(path);
-    if (library == nullptr) return false;
-    enginecommand = reinterpret_cast<enginecommandfunction>(reinterpret_cast<void*>(GetProcAddress(library, "enginecommand")));
-    analyze = reinterpret_cast<analyzefunction>(reinterpret_cast<void*>(GetProcAddress(library, "analyze")));
-    bookgen = reinterpret_cast<bookgenfunction>(reinterpret_cast<void*>(GetProcAddress(library, "bookgen")));
-#else
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return false;
-    enginecommand = reinterpret_cast<enginecommandfunction>(dlsym(library, "enginecommand"));
-    analyze = reinterpret_cast<analyzefunction>(dlsym(library, "analyze"));
-    bookgen = reinterpret_cast<bookgenfunction>(dlsym(library, "bookgen"));
-#endif
-    return enginecommand != nullptr && analyze != nullptr && bookgen != nullptr;
+    vorn::enginelibrary library;
+    std::string error;
+    const unsigned needed = vorn::EXPORT_ENGINECOMMAND | vorn::EXPORT_ANALYZE | vorn::EXPORT_BOOKGEN;
+    if (!vorn::loadengine(path, needed, library, error)) return false;
+    enginecommand = library.enginecommand;
+    analyze = library.analyze;
+    bookgen = library.bookgen;
+    return true;
 }
 
 std::string oneline(const char* text) {

@@ -1,4 +1,4 @@
-// A host program for the tests: loads the engine library with dlopen, as a
+// A host program for the tests: loads the engine library with the host kit, as a
 // checkers program does, runs the steps named on its command line through
 // the exported functions and prints one line per step, starting with "@ ".
 // Every buffer it hands the engine is followed by guard bytes; a write past
@@ -17,7 +17,6 @@
 // FEN is read leniently (as the engine's commands read positions), so that
 // impossible positions reach the engine. Replies and status texts are
 // printed with line feeds as \n.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,38 +27,32 @@
 #include <thread>
 #include <vector>
 
+#include "game/enginelibrary.h"
 #include "interface/hostboard.h"
 #include "interface/vorn.h"
 
 namespace {
 
-using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
-using enginecommandfunction = int (*)(const char*, char*);
-using analyzefunction = int (*)(const vorn_position*, void*, int, int, double, int*);
-
 constexpr size_t GUARD = 512;
 constexpr char GUARDBYTE = 'G';
 constexpr int LIGHT = -7;  // what the light cells of the board hold
 
-void* library = nullptr;
-getmovefunction hostgetmove = nullptr;
-enginecommandfunction hostenginecommand = nullptr;
-analyzefunction hostanalyze = nullptr;
+vorn::enginelibrary library;
+vorn::getmovefunction hostgetmove = nullptr;
+vorn::enginecommandfunction hostenginecommand = nullptr;
+vorn::analyzefunction hostanalyze = nullptr;
 bool failed = false;
 
 void load(const char* path) {
-    library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        std::printf("@ cannot load %s: %s\n", path, dlerror());
+    std::string error;
+    const unsigned needed = vorn::EXPORT_GETMOVE | vorn::EXPORT_ENGINECOMMAND | vorn::EXPORT_ANALYZE;
+    if (!vorn::loadengine(path, needed, library, error)) {
+        std::printf("@ cannot load %s: %s\n", path, error.c_str());
         std::exit(1);
     }
-    hostgetmove = reinterpret_cast<getmovefunction>(dlsym(library, "getmove"));
-    hostenginecommand = reinterpret_cast<enginecommandfunction>(dlsym(library, "enginecommand"));
-    hostanalyze = reinterpret_cast<analyzefunction>(dlsym(library, "analyze"));
-    if (!hostgetmove || !hostenginecommand || !hostanalyze) {
-        std::printf("@ missing export\n");
-        std::exit(1);
-    }
+    hostgetmove = library.getmove;
+    hostenginecommand = library.enginecommand;
+    hostanalyze = library.analyze;
 }
 
 std::string escaped(const char* text) {
@@ -182,7 +175,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             std::exit(failed ? 1 : 0);
         } else if (step == "reload") {
-            dlclose(library);
+            vorn::unloadengine(library);
             load(argv[1]);
         } else {
             std::printf("@ unknown step %s\n", step.c_str());

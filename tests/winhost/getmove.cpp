@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/legalmoves.h"
 #include "interface/hostboard.h"
 #include "tests/hosttool/playout.h"
 #include "tests/winhost/host.h"
@@ -108,12 +109,9 @@ movekind playandcheck(const engine& e, const position& p, double seconds, int in
     position after{};
     movekind kind;
     if (!check(board.read(p.color ^ 3, after), where + ": only piece codes on the dark cells")) return kind;
-    vorn::movelist list;
-    const int n = vorn::legalmoves(p, list);
-    for (int i = 0; i < n && !kind.legal; ++i) {
-        if (!(vorn::aftermove(p, list.moves[i]) == after)) continue;
-        const vorn::move& m = list.moves[i];
-        kind.legal = true;
+    vorn::move m{};
+    kind.legal = vorn::findmove(p, after, m);
+    if (kind.legal) {
         kind.capture = vorn::iscapture(m, p.color);
         const uint32_t taken = p.color == VORN_BLACK ? (m.whitemen | m.whitekings) : (m.blackmen | m.blackkings);
         kind.multiple = vorn::popcount(taken) > 1;

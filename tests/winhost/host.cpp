@@ -11,11 +11,6 @@ namespace {
 
 int failures = 0;
 
-template <typename T>
-T exported(HMODULE module, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 std::string quoted(const std::string& argument) {
     std::string text(1, '"');
     text += argument;
@@ -28,16 +23,17 @@ ULONGLONG deadline(double seconds) { return GetTickCount64() + static_cast<ULONG
 }  // namespace
 
 engine::engine(const std::string& path) {
-    module = LoadLibraryA(path.c_str());
-    if (module != nullptr) {
-        getmove = exported<getmovefunction>(module, "getmove");
-        enginecommand = exported<enginecommandfunction>(module, "enginecommand");
-        analyze = exported<analyzefunction>(module, "analyze");
-    }
-    if (getmove == nullptr || enginecommand == nullptr || analyze == nullptr) {
-        std::printf("FAIL cannot load %s with its three exports (error %lu)\n", path.c_str(), GetLastError());
+    vorn::enginelibrary library;
+    std::string error;
+    const unsigned needed = vorn::EXPORT_GETMOVE | vorn::EXPORT_ENGINECOMMAND | vorn::EXPORT_ANALYZE;
+    if (!vorn::loadengine(path, needed, library, error)) {
+        std::printf("FAIL cannot load %s with its three exports: %s\n", path.c_str(), error.c_str());
         std::exit(1);
     }
+    module = reinterpret_cast<HMODULE>(library.handle);
+    getmove = library.getmove;
+    enginecommand = library.enginecommand;
+    analyze = library.analyze;
 }
 
 answer command(const engine& e, const std::string& text) {

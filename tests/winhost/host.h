@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "game/enginelibrary.h"
 #include "interface/vorn.h"
 
 namespace winhost {
 
-using getmovefunction = int(VORN_CALL*)(int[8][8], int, double, char*, int*, int);
-using enginecommandfunction = int(VORN_CALL*)(const char*, char*);
-using analyzefunction = int(VORN_CALL*)(const vorn_position*, void*, int, int, double, int*);
+using vorn::analyzefunction;
+using vorn::enginecommandfunction;
+using vorn::getmovefunction;
 
-// The DLL and its three exports; a program that cannot load them ends.
+// The DLL and its three exports, loaded by the host kit; a program that
+// cannot load them ends.
 struct engine {
     explicit engine(const std::string& path);
     HMODULE module = nullptr;

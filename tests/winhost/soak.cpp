@@ -15,7 +15,8 @@
 #include <string>
 
 #include "board/fen.h"
-#include "interface/hostboard.h"
+#include "game/askmove.h"
+#include "game/legalmoves.h"
 #include "tests/hosttool/playout.h"
 #include "tests/hosttool/soakfigures.h"
 
@@ -41,23 +42,16 @@ long long workingset() {
 // One move; false unless the board afterwards is the position after a
 // legal move of p.
 bool playmove(const engine& e, position& p, int info, soakfigures& f) {
-    int board[8][8] = {};
-    vorn::positiontoboard(p, board);
-    char status[VORN_STATUSTEXTSIZE] = "";
     int playnow = 0;
-    e.getmove(board, p.color, MOVESECONDS, status, &playnow, info);
-    if (std::string(status).rfind("book", 0) == 0) ++f.bookmoves;
-    position after{};
-    vorn::boardtoposition(board, after);
-    after.color = p.color ^ 3;
-    for (const position& q : vorn::hosttest::successors(p)) {
-        if (q == after) {
-            p = after;
-            return true;
-        }
+    const vorn::enginemove answer = vorn::askmove(e.getmove, p, MOVESECONDS, info, &playnow);
+    if (answer.status.rfind("book", 0) == 0) ++f.bookmoves;
+    vorn::move played{};
+    if (vorn::findmove(p, answer.after, played)) {
+        p = answer.after;
+        return true;
     }
-    check(false, "the answer to " + vorn::positiontext(p) + ", " + vorn::positiontext(after) +
-                     ", follows no legal move (status: " + oneline(status) + ")");
+    check(false, "the answer to " + vorn::positiontext(p) + ", " + vorn::positiontext(answer.after) +
+                     ", follows no legal move (status: " + oneline(answer.status) + ")");
     return false;
 }
 

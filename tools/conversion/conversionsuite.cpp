@@ -12,7 +12,6 @@
 // --refdb names a set with distance files, which picks the positions and
 // gives their distances; --enginedb is the folder the engine uses (a set
 // without distance files plays as before).
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -31,16 +30,15 @@
 #include "db/generate/materials.h"
 #include "db/lookup.h"
 #include "db/resolve.h"
+#include "game/askmove.h"
+#include "game/enginelibrary.h"
+#include "game/legalmoves.h"
 #include "game/rules.h"
-#include "interface/hostboard.h"
 #include "search/driver.h"
 
 namespace {
 
 using namespace vorn;
-
-using getmovefunction = int (*)(int[8][8], int, double, char*, int*, int);
-using enginecommandfunction = int (*)(const char*, char*);
 
 struct options {
     std::string library, refdb, enginedb;
@@ -93,18 +91,6 @@ position randomwon(std::mt19937& rng, const options& o, int& distance) {
     }
 }
 
-bool movebetween(const position& p, const position& q, move& m) {
-    movelist list;
-    const int n = legalmoves(p, list);
-    for (int i = 0; i < n; ++i) {
-        if (aftermove(p, list.moves[i]) == q) {
-            m = list.moves[i];
-            return true;
-        }
-    }
-    return false;
-}
-
 struct outcome {
     const char* what;  // "converted", "win lost", a rule's reason, "illegal move"
     int plies = 0;
@@ -117,16 +103,10 @@ outcome playout(getmovefunction getmove, const position& start, double seconds) 
     startgame(g, rules, start);
     const int winner = start.color;
     for (int ply = 0; ply < 400; ++ply) {
-        int board[8][8];
-        positiontoboard(g.now, board);
         int flag = 0;
-        char status[1024] = "";
-        getmove(board, g.now.color, seconds, status, &flag, ply == 0 ? INFO_NEWGAME : 0);
-        position after{};
-        boardtoposition(board, after);
-        after.color = g.now.color ^ 3;
+        const enginemove answer = askmove(getmove, g.now, seconds, ply == 0 ? INFO_NEWGAME : 0, &flag);
         move m{};
-        if (!movebetween(g.now, after, m)) return {"illegal move", ply};
+        if (!findmove(g.now, answer.after, m)) return {"illegal move", ply};
         const bool bywinner = g.now.color == winner;
         const bool conversion = bywinner && irreversiblemove(g.now, m);
         playmove(g, m);
@@ -154,17 +134,15 @@ int main(int argc, char** argv) {
     char scratch[] = "/tmp/vorn-conversion-XXXXXX";
     if (mkdtemp(scratch) == nullptr) return 1;
     setenv("XDG_CONFIG_HOME", scratch, 1);
-    void* handle = dlopen(o.library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "%s\n", dlerror());
+    enginelibrary engine;
+    std::string error;
+    if (!loadengine(o.library, EXPORT_GETMOVE | EXPORT_ENGINECOMMAND, engine, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    auto getmove = reinterpret_cast<getmovefunction>(dlsym(handle, "getmove"));
-    auto command = reinterpret_cast<enginecommandfunction>(dlsym(handle, "enginecommand"));
-    if (getmove == nullptr || command == nullptr) return 1;
-    char reply[1024] = "";
-    command(("set dbpath " + o.enginedb).c_str(), reply);
-    command("set book 0", reply);
+    char reply[VORN_REPLYSIZE] = "";
+    engine.enginecommand(("set dbpath " + o.enginedb).c_str(), reply);
+    engine.enginecommand("set book 0", reply);
 
     char progress[1024] = "";
     if (dbinit(0, o.refdb, progress, sizeof progress, nullptr, nullptr) == 0 || !dbhasdistances()) {
@@ -177,7 +155,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < o.count; ++i) {
         int distance = 0;
         const position p = randomwon(rng, o, distance);
-        const outcome r = playout(getmove, p, o.seconds);
+        const outcome r = playout(engine.getmove, p, o.seconds);
         // Best play converts on the winner's (distance + 1)-th move.
         const int best = 2 * distance + 1;
         std::printf("%s\tdistance %d\t%s\t%d plies (best %d)\n", positiontext(p).c_str(), distance, r.what, r.plies,

@@ -1,0 +1,21 @@
+// Writing a whole text to a file descriptor.
+#include "platform/writeall.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vorn::platform {
+
+bool writeall(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace vorn::platform
