@@ -33,15 +33,4 @@ std::string valuetext(int value) {
     return value == 0 ? "0.00" : text;
 }
 
-bool statusvalue(const std::string& status, int& value) {
-    const size_t at = status.find("value");
-    if (at == std::string::npos || at + 6 > status.size()) return false;
-    const char* start = status.c_str() + at + 6;
-    char* end = nullptr;
-    const long n = std::strtol(start, &end, 10);
-    if (end == start) return false;
-    value = static_cast<int>(n);
-    return true;
-}
-
 }  // namespace vorn::cli

@@ -12,8 +12,4 @@ std::string valuetext(int value);
 // "1 ply", "13 plies".
 std::string pliestext(int plies);
 
-// The value after "value=" or "value<"/"value>" in a status line; false
-// when the line has none.
-bool statusvalue(const std::string& status, int& value);
-
 }  // namespace vorn::cli
