@@ -4,6 +4,7 @@
 // four digits, four bytes 0, the number of distance bytes and their FNV-1a
 // checksum, both 64-bit little-endian) followed by the bytes.
 #include "db/generate/distancestore.h"
+#include "db/generate/wholefile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -70,34 +71,12 @@ std::string distancefilename(const std::string& folder, const material& m) {
 
 bool savedistances(const materialdistances& d, const std::string& folder, std::string& problem) {
     const std::string name = distancefilename(folder, d.m);
-    const std::string temporary = name + ".tmp";
     uint8_t head[HEADSIZE] = {};
     std::memcpy(head, MAGIC, sizeof MAGIC);
     std::memcpy(head + 8, materialname(d.m).data(), 4);
     putword64(head + 16, d.bytes.size());
     putword64(head + 24, fnv1a(d.bytes.data(), d.bytes.size()));
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        problem = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    bool good = std::fwrite(head, 1, HEADSIZE, f) == HEADSIZE &&
-                (d.bytes.empty() || std::fwrite(d.bytes.data(), 1, d.bytes.size(), f) == d.bytes.size());
-    int error = good ? 0 : errno;
-    if (std::fclose(f) != 0 && good) {
-        good = false;
-        error = errno;
-    }
-    if (std::string renaming; good && !platform::renamedurably(temporary, name, renaming)) {
-        good = false;
-        error = errno;
-    }
-    if (!good) {
-        std::remove(temporary.c_str());
-        problem = "cannot write " + name + ": " + std::strerror(error);
-        return false;
-    }
-    return true;
+    return writewholefile(name, {std::span<const uint8_t>(head), d.bytes}, problem);
 }
 
 bool loaddistances(distancestore& store, const material& m, const std::string& folder, std::string& problem) {

@@ -1,6 +1,7 @@
 // Writing a distance file: the head block, the data blocks with every
 // slice's code, then the directory.
 #include "db/generate/distancewriter.h"
+#include "db/generate/wholefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -170,34 +171,6 @@ std::vector<uint8_t> directorybytes(const std::vector<codedslice>& slices, const
     return out;
 }
 
-bool writeall(const std::string& name, const std::vector<uint8_t>& head, const std::vector<uint8_t>& data,
-              const std::vector<uint8_t>& directory, std::string& problem) {
-    const std::string temporary = name + ".tmp";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        problem = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    bool good = true;
-    for (const std::vector<uint8_t>* part : {&head, &data, &directory}) {
-        good = good && (part->empty() || std::fwrite(part->data(), 1, part->size(), f) == part->size());
-    }
-    int error = good ? 0 : errno;
-    if (std::fclose(f) != 0 && good) {
-        good = false;
-        error = errno;
-    }
-    if (std::string renaming; good && !platform::renamedurably(temporary, name, renaming)) {
-        good = false;
-        error = errno;
-    }
-    if (!good) {
-        std::remove(temporary.c_str());
-        problem = "cannot write " + name + ": " + std::strerror(error);
-    }
-    return good;
-}
-
 }  // namespace
 
 bool writedistancefile(distancestore& store, int n, int perside, const std::string& folder, int threads,
@@ -242,7 +215,7 @@ bool writedistancefile(distancestore& store, int n, int perside, const std::stri
     figures.slices = slices.size();
     figures.blocks = blocks;
     figures.bytes = head.size() + data.size() + directory.size();
-    return writeall(distancefilepath(folder, n), head, data, directory, problem);
+    return writewholefile(distancefilepath(folder, n), {head, data, directory}, problem);
 }
 
 }  // namespace vorn::dbgen

@@ -4,6 +4,7 @@
 // digits, four bytes 0, the number of value bytes and an FNV-1a checksum of
 // them, both 64-bit little-endian) followed by the value bytes.
 #include "db/generate/valuestore.h"
+#include "db/generate/wholefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -107,38 +108,13 @@ std::string valuefilename(const std::string& folder, const material& m) {
 
 bool savematerial(const materialvalues& values, const std::string& folder, std::string& problem) {
     const std::string name = valuefilename(folder, values.m);
-    const std::string temporary = name + ".tmp";
     uint8_t head[HEADSIZE] = {};
     std::memcpy(head, MAGIC, sizeof MAGIC);
     const std::string digits = materialname(values.m);
     std::memcpy(head + 8, digits.data(), 4);
     putword(head + 16, values.bytes.size());
     putword(head + 24, checksum(values.bytes));
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        problem = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    // The reason of the first step that failed (a full disk shows only at
-    // the close, when the buffer is written).
-    bool good = std::fwrite(head, 1, HEADSIZE, f) == HEADSIZE &&
-                (values.bytes.empty() ||
-                 std::fwrite(values.bytes.data(), 1, values.bytes.size(), f) == values.bytes.size());
-    int error = good ? 0 : errno;
-    if (std::fclose(f) != 0 && good) {
-        good = false;
-        error = errno;
-    }
-    if (std::string renaming; good && !platform::renamedurably(temporary, name, renaming)) {
-        good = false;
-        error = errno;
-    }
-    if (!good) {
-        std::remove(temporary.c_str());
-        problem = "cannot write " + name + ": " + std::strerror(error);
-        return false;
-    }
-    return true;
+    return writewholefile(name, {std::span<const uint8_t>(head), values.bytes}, problem);
 }
 
 namespace {
