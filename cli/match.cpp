@@ -41,8 +41,8 @@ struct matchoptions {
 };
 
 constexpr char USAGE[] =
-    "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--games N] [--jobs J] [--pdn FILE]\n"
-    "                  [--threads N | --threads N,M] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n";
+    "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--time2 S] [--games N] [--jobs J]\n"
+    "                  [--pdn FILE] [--threads N | --threads N,M] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n";
 
 // Reads "NAME=VALUE" of --set1 or --set2 into settings.
 bool readsetting(const std::string& option, const std::string& value, enginesettings& settings) {
@@ -68,6 +68,8 @@ bool readoption(const std::string& option, const std::string& value, matchoption
         return readsetting(option, value, option == "--set1" ? o.plan.firstsettings : o.plan.secondsettings);
     } else if (option == "--time") {
         return readseconds(value, o.plan.seconds);
+    } else if (option == "--time2") {
+        return readseconds(value, o.plan.secondseconds);
     } else if (option == "--games") {
         if (!readint(value, 1, 1000000, o.plan.games)) {
             std::fprintf(stderr, "vorn: the number of games \"%s\" is not a count of 1 or more\n", value.c_str());
@@ -105,7 +107,10 @@ void describematch(CLI::App& app, matchoptions& o, optiontexts& texts) {
     app.add_option("--openings", ignored, "the openings, one a line, each played with both colours")
         ->required()
         ->type_name("FILE");
-    app.add_option("--time", ignored, "seconds a move")->default_str("0.1")->type_name("S");
+    app.add_option("--time", ignored, "seconds a move (of both engines without --time2)")
+        ->default_str("0.1")
+        ->type_name("S");
+    app.add_option("--time2", ignored, "engine B's seconds a move, for time odds (default: --time)")->type_name("S");
     app.add_option("--games", ignored, "games to play (default: both colours of every opening)")->type_name("N");
     app.add_option("--jobs", ignored, "games at once (default: the processors here)")->type_name("J");
     app.add_option("--pdn", ignored, "append the games to this PDN file")->type_name("FILE");
@@ -158,6 +163,7 @@ std::string described(const std::string& path, const enginesettings& settings) {
 void printheader(const matchplan& o) {
     std::printf("match: A = %s, B = %s, %d games at %.3g s a move", described(o.first, o.firstsettings).c_str(),
                 described(o.second, o.secondsettings).c_str(), o.games, o.seconds);
+    if (secondsofsecond(o) != o.seconds) std::printf(" for A and %.3g s for B", secondsofsecond(o));
     if (o.threads.first != 0)
         std::printf(", A on %d thread%s, B on %d", o.threads.first, o.threads.first == 1 ? "" : "s", o.threads.second);
     std::printf("\n");

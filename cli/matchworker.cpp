@@ -168,11 +168,13 @@ void playworkergames(int worker, const matchplan& plan, int fd) {
     std::string error, scratch;
     if (!loadengines(plan, a, b, error)) failworker(fd, error, scratch);
     if (!applymatchsettings(plan, a, b, scratch, error)) failworker(fd, error, scratch);
-    const moveguard watchdog{armwatchdog, disarmwatchdog};
+    const moveguard watchdog{armwatchdog, disarmwatchdog};  // armed with the time of the engine to move
     for (int g = worker; g < plan.games; g += plan.jobs) {
         const bool ablack = firstisblack(g);
+        const double bseconds = secondsofsecond(plan);
+        const movetimes times{ablack ? plan.seconds : bseconds, ablack ? bseconds : plan.seconds};
         const refereedgame r = refereegame(openingofgame(plan, g), ablack ? a.getmove : b.getmove,
-                                           ablack ? b.getmove : a.getmove, plan.seconds, watchdog);
+                                           ablack ? b.getmove : a.getmove, times, watchdog);
         const std::string line = gameline(g, r);
         if (!platform::writeall(fd, line)) break;
     }

@@ -27,7 +27,8 @@ struct threadcounts {
 struct matchplan {
     std::string first, second;  // the two libraries, A and B
     std::vector<opening> openings;
-    double seconds = 0.1;
+    double seconds = 0.1;         // A's time a move, and B's without secondseconds
+    double secondseconds = -1;    // B's time a move when it has its own (time odds)
     int games = -1;  // -1 until the openings are read: both colours of every opening
     int jobs = static_cast<int>(std::thread::hardware_concurrency());
     threadcounts threads;
@@ -37,6 +38,11 @@ struct matchplan {
 // The opening of game g: each opening is played twice, A black first.
 const opening& openingofgame(const matchplan& plan, int g);
 inline bool firstisblack(int g) { return g % 2 == 0; }
+
+// B's time a move: its own, or A's when the match gives no odds.
+inline double secondsofsecond(const matchplan& plan) {
+    return plan.secondseconds >= 0 ? plan.secondseconds : plan.seconds;
+}
 
 // Loads both libraries; the same file twice is loaded from a private copy
 // the second time, so that the two engines share no state.

@@ -47,6 +47,11 @@ int blackpointsof(const std::string& result) { return result == "1-0" ? 2 : resu
 
 refereedgame refereegame(const opening& o, getmovefunction black, getmovefunction white, double seconds,
                          const moveguard& guard) {
+    return refereegame(o, black, white, movetimes{seconds, seconds}, guard);
+}
+
+refereedgame refereegame(const opening& o, getmovefunction black, getmovefunction white, const movetimes& times,
+                         const moveguard& guard) {
     refereedgame r;
     gamestate game;
     startgame(game, refereerules(), playopening(o, r), static_cast<int>(o.moves.size()));
@@ -61,6 +66,7 @@ refereedgame refereegame(const opening& o, getmovefunction black, getmovefunctio
         }
         const position before = game.now;
         const bool blacktomove = before.color == BLACK;
+        const double seconds = blacktomove ? times.black : times.white;
         const enginemove answer =
             guardedmove(blacktomove ? black : white, before, seconds, firstmove[before.color], guard);
         firstmove[before.color] = false;

@@ -39,6 +39,16 @@ struct moveguard {
 refereedgame refereegame(const opening& o, getmovefunction black, getmovefunction white, double seconds,
                          const moveguard& guard = {});
 
+// The time a move of each colour's engine, for games at time odds.
+struct movetimes {
+    double black = 0.1;
+    double white = 0.1;
+};
+
+// The same game with each engine's own time a move.
+refereedgame refereegame(const opening& o, getmovefunction black, getmovefunction white, const movetimes& times,
+                         const moveguard& guard = {});
+
 // 2, 1 or 0 for a result text "1-0", a draw or "0-1".
 int blackpointsof(const std::string& result);
 

@@ -243,5 +243,41 @@ TEST(HostKit, TheRefereeEndsGamesByTheRulesAndAnIllegalMoveLoses) {
     }
 }
 
+// Engines that note the time a move each was given, then play their first
+// move.
+std::vector<double> blacktimes, whitetimes;
+int VORN_CALL blacktimer(int board[8][8], int color, double maxtime, char* status, int* playnow, int info) {
+    blacktimes.push_back(maxtime);
+    return firstmoveengine(board, color, maxtime, status, playnow, info);
+}
+int VORN_CALL whitetimer(int board[8][8], int color, double maxtime, char* status, int* playnow, int info) {
+    whitetimes.push_back(maxtime);
+    return firstmoveengine(board, color, maxtime, status, playnow, info);
+}
+
+// At time odds each engine is asked for every move with its own time, and
+// the watchdog is armed with the time of the engine to move.
+std::vector<double> armedtimes;
+void notearm(double seconds) { armedtimes.push_back(seconds); }
+
+TEST(HostKit, AtTimeOddsEachEngineGetsItsOwnTime) {
+    opening o;
+    std::string error;
+    ASSERT_TRUE(readopening("11-15 23-19 8-11", o, error)) << error;
+    blacktimes.clear();
+    whitetimes.clear();
+    armedtimes.clear();
+    const refereedgame g = refereegame(o, blacktimer, whitetimer, movetimes{0.01, 0.03}, {notearm, nullptr});
+    ASSERT_FALSE(blacktimes.empty());
+    ASSERT_FALSE(whitetimes.empty());
+    EXPECT_EQ(static_cast<int>(blacktimes.size() + whitetimes.size()), g.plies - 3);
+    for (const double t : blacktimes) EXPECT_EQ(t, 0.01);
+    for (const double t : whitetimes) EXPECT_EQ(t, 0.03);
+    // White moves first after a three-move opening.
+    ASSERT_GE(armedtimes.size(), 2u);
+    EXPECT_EQ(armedtimes[0], 0.03);
+    EXPECT_EQ(armedtimes[1], 0.01);
+}
+
 }  // namespace
 }  // namespace vorn

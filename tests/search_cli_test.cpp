@@ -300,6 +300,14 @@ TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {
     EXPECT_NE(cutevents[0].find("game 2 ("), std::string::npos) << cutevents[0];
     EXPECT_NE(cutevents[1].find("game 4 ("), std::string::npos) << cutevents[1];
 
+    // At time odds the header says both times; B's time defaults to A's.
+    const runresult odds = run("match " + std::string(VORN_PASSENGINE_PATH) + " " + library + " --openings " +
+                                   openings.string() + " --time 0.01 --time2 0.02 --games 2 --jobs 1",
+                               true);
+    ASSERT_EQ(odds.status, 0) << odds.out;
+    EXPECT_NE(odds.out.find("2 games at 0.01 s a move for A and 0.02 s for B"), std::string::npos) << odds.out;
+    EXPECT_NE(pass.out.find("4 games at 0.01 s a move\n"), std::string::npos) << pass.out;
+
     // What cannot be played is refused before any game.
     std::ofstream(folder / "bad.txt") << "9-13 22-17 14-18\n";
     std::ofstream(folder / "empty.txt") << "# nothing\n";
@@ -314,6 +322,7 @@ TEST(SearchCli, MatchPlaysBothColoursOfEachOpening) {
         {library + " " + library + " --openings " + (folder / "empty.txt").string(), "holds no openings"},
         {library + " " + library + " --openings " + openings.string() + " --games 0", "is not a count"},
         {library + " " + library + " --openings " + openings.string() + " --time -1", "is not a number of seconds"},
+        {library + " " + library + " --openings " + openings.string() + " --time2 x", "is not a number of seconds"},
     };
     for (const refusal& c : refusals) {
         const runresult bad = run("match " + c.arguments);
