@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -47,10 +48,33 @@ bool readstart(const std::string& file, learned::weighttable& table) {
 }
 
 void printepoch(const learned::epochreport& e, size_t trained) {
-    std::printf("epoch %d: training loss %.5f, held-out loss %.5f (against the targets %.5f), %.0f positions/s\n",
-                e.epoch, e.trainloss, e.heldloss, e.heldlabelloss,
+    std::printf("epoch %d: training loss %.5f, held-out loss %.5f (against the targets %.5f, the labels %.5f), "
+                "%.0f positions/s\n",
+                e.epoch, e.trainloss, e.heldloss, e.heldlabelloss, e.heldtolabel,
                 e.seconds > 0 ? static_cast<double>(trained) / e.seconds : 0.0);
     std::fflush(stdout);
+}
+
+// "all", "none" or names of the whole-board groups, comma-separated: the
+// groups that learn.
+bool readgroups(const std::string& text, std::array<bool, learned::GROUPS>& groups) {
+    groups.fill(text == "all");
+    if (text == "all" || text == "none") return true;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string name = text.substr(at, comma - at);
+        const auto* found = std::find_if(learned::GROUPNAMES.begin(), learned::GROUPNAMES.end(),
+                                         [&](const char* g) { return name == g; });
+        if (found == learned::GROUPNAMES.end()) {
+            std::fprintf(stderr, "vorn train: \"%s\" is not a group of weights (advance, backrank, movers, race)\n",
+                         name.c_str());
+            return false;
+        }
+        groups[static_cast<size_t>(found - learned::GROUPNAMES.begin())] = true;
+        at = comma + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -83,9 +107,15 @@ int traincommand(const arguments& args) {
     app.add_option("--label-share", settings.labelshare,
                    "the deep label's share of the target where a position has one (0: the result alone)")
         ->check(CLI::Range(0.0, 1.0));
-    app.add_option("--from", from, "start from the weights of this file instead of zeros");
+    app.add_option("--from", from, "start from the weights of this file instead of zeros (a file of the nine "
+                                   "windows alone gives their weights, the whole-board tables zeros)");
+    std::string groups = "all";
+    app.add_option("--groups", groups, "the whole-board tables that learn: all, none, or some of advance, "
+                                       "backrank, movers, race (comma-separated); the others keep their start")
+        ->default_str("all");
     app.add_flag("--no-progress", noprogress, "no progress bar");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
+    if (!readgroups(groups, settings.groups)) return EXITUSAGE;
     if (!from.empty() && !readstart(from, settings.start)) return 1;
     const double start = platform::milliseconds();
     std::vector<learned::trainingrecord> records;

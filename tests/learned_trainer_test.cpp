@@ -129,6 +129,9 @@ TEST(LearnedTrainer, BatchesRecoverKnownWeights) {
     };
     for (const batchcase c : {batchcase{16, 1, 2.0}, batchcase{64, 4, 4.0}}) {
         learned::trainsettings s = settings();
+        // The known weights lie in the windows' layout alone: the
+        // whole-board tables, held at their start, stay zero.
+        s.groups.fill(false);
         s.batch = c.batch;
         s.threads = c.threads;
         s.rate = c.rate;
@@ -194,6 +197,45 @@ TEST(LearnedTrainer, StartsFromTheGivenWeights) {
     const double warm = errorshare(learned::train(data, s, fromknown), known);
     EXPECT_LT(warm, 0.1);
     EXPECT_LT(warm, cold);
+}
+
+// Known weights in the whole-board tables too: the advance and the race.
+learned::weighttable knownwholeboard() {
+    learned::weighttable t = knowntable();
+    const auto units = [](int v) { return static_cast<int16_t>(v * learned::WEIGHTUNITS); };
+    for (int a = -learned::ADVANCELIMIT; a <= learned::ADVANCELIMIT; ++a)
+        t[learned::ADVANCEBASE + static_cast<uint32_t>(a + learned::ADVANCELIMIT)] = {units(3 * a), units(5 * a)};
+    const auto racevalue = [](int rows) { return rows == 0 ? 0 : 20 * (8 - rows); };
+    for (int own = 0; own < learned::RACEROWS; ++own) {
+        for (int other = 0; other < learned::RACEROWS; ++other) {
+            const int v = racevalue(own) - racevalue(other);
+            t[learned::RACEBASE + static_cast<uint32_t>(own * learned::RACEROWS + other)] = {units(v), units(2 * v)};
+        }
+    }
+    return t;
+}
+
+// The whole-board tables learn what they carry; a group told not to learn
+// keeps its start (zeros here), and the values then miss what it held.
+TEST(LearnedTrainer, TheWholeBoardTablesLearnOnlyWhenAsked) {
+    const learned::weighttable known = knownwholeboard();
+    std::vector<learned::trainingrecord> data = drawnresults(testing::randomplacements(30000, 61), known, 67);
+    for (learned::trainingrecord& r : data) {
+        r.label = static_cast<int16_t>(learnedvalue(known.data(), r.p, countpieces(r.p)));
+    }
+    learned::trainsettings s = settings();
+    s.labelshare = 1;
+    learned::trainreport all, none;
+    const double learnt = errorshare(learned::train(data, s, all), known);
+    s.groups.fill(false);
+    const learned::weighttable held = learned::train(data, s, none);
+    for (uint32_t i = learned::GROUPFIRST[0]; i < learned::WEIGHTCOUNT; ++i) {
+        ASSERT_EQ(held[i].opening, 0) << i;
+        ASSERT_EQ(held[i].ending, 0) << i;
+    }
+    const double missed = errorshare(held, known);
+    EXPECT_LT(learnt, 0.3);
+    EXPECT_LT(learnt, 0.8 * missed) << "held " << missed;
 }
 
 }  // namespace

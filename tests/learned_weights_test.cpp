@@ -105,6 +105,38 @@ TEST_F(LearnedWeights, AFileOfAnotherLayoutFallsBack) {
     }
 }
 
+// The bytes of a file of the nine windows alone (version 2) for the first
+// weights of table, as that layout wrote them.
+std::vector<uint8_t> windowsbytes(const learned::weighttable& table) {
+    std::vector<uint8_t> bytes = learned::weightsbytes(table);
+    for (const auto& [offset, value] : {std::pair<size_t, uint32_t>{8, learned::WINDOWSVERSION},
+                                        {12, learned::WINDOWCOUNT}}) {
+        for (size_t k = 0; k < 4; ++k) bytes[offset + k] = static_cast<uint8_t>(value >> (8 * k));
+    }
+    const uint32_t sum = learned::weightschecksum(bytes.data(), bytes.size() - 4);
+    for (size_t k = 0; k < 4; ++k) bytes[bytes.size() - 4 + k] = static_cast<uint8_t>(sum >> (8 * k));
+    return bytes;
+}
+
+// A file of the nine windows alone loads as this layout with the
+// whole-board tables at zero, so it values every position as it did; an
+// entry past its layout's weights is damage.
+TEST_F(LearnedWeights, AFileOfTheWindowsAloneLoadsWithTheWholeBoardTablesAtZero) {
+    writebytes(windowsbytes(table));
+    EXPECT_NE(load(true).find("weights from"), std::string::npos);
+    ASSERT_EQ(chooseevaluation(1), 1);
+    EXPECT_EQ(evalchoice.table.size(), learned::WEIGHTCOUNT);
+    for (uint32_t i = 0; i < learned::WEIGHTCOUNT; ++i) {
+        ASSERT_EQ(evalchoice.table[i].opening, table[i].opening) << i;
+        ASSERT_EQ(evalchoice.table[i].ending, table[i].ending) << i;
+    }
+    learned::weighttable beyond = table;
+    beyond[learned::RACEBASE] = {4, 4};
+    writebytes(windowsbytes(beyond));
+    EXPECT_NE(load(false).find("out of order"), std::string::npos);
+    EXPECT_EQ(chooseevaluation(1), 0);
+}
+
 TEST_F(LearnedWeights, EntriesOutOfOrderAreRefused) {
     std::vector<uint8_t> bytes = learned::weightsbytes(table);
     // Swap the two entries' indexes, then mend the checksum: the order is

@@ -2,13 +2,16 @@
 // board, a three-by-three grid of 4x4 windows (the corners, the middles of
 // the edges and the centre), each indexing a table by the placement of its
 // eight dark squares; the counts of men and kings of both sides, the balance
-// (men ahead by, kings ahead by) and a tempo term. Everything is seen from
-// the side to move: white's positions are turned half a turn and their
-// colours exchanged, so a position and its colour-exchanged mirror have the
-// same features.
+// (men ahead by, kings ahead by) and a tempo term. Four whole-board tables
+// follow them: the men's advance of the two sides against each other, both
+// back ranks, the pieces each side can move, and the race of the two sides'
+// runaway men. Everything is seen from the side to move: white's positions
+// are turned half a turn and their colours exchanged, so a position and its
+// colour-exchanged mirror have the same features.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "board/position.h"
@@ -30,7 +33,32 @@ constexpr uint32_t OTHERKINGSBASE = OTHERMENBASE + MAXCOUNT;
 constexpr int DIFFERENCES = 2 * MAXCOUNT - 1;  // -12..12
 constexpr uint32_t BALANCEBASE = OTHERKINGSBASE + MAXCOUNT;
 constexpr uint32_t TEMPOINDEX = BALANCEBASE + DIFFERENCES * DIFFERENCES;
-constexpr uint32_t WEIGHTCOUNT = TEMPOINDEX + 1;
+// The nine windows' layout ends here; the whole-board tables follow.
+constexpr uint32_t WINDOWCOUNT = TEMPOINDEX + 1;
+
+// The advance: the rows the mover's men stand above its back row, less the
+// rows the other side's stand above theirs, within +-ADVANCELIMIT.
+constexpr int ADVANCELIMIT = 24;
+constexpr uint32_t ADVANCEBASE = WINDOWCOUNT;
+// The back ranks: which of the four back squares hold the side's own men,
+// the mover's times the other side's.
+constexpr uint32_t BACKRANKBASE = ADVANCEBASE + 2 * ADVANCELIMIT + 1;
+// The pieces that have a plain move, the mover's times the other side's,
+// each 0..12.
+constexpr uint32_t MOVERSBASE = BACKRANKBASE + 16 * 16;
+// The race: for each side, the rows its nearest runaway man still has to go
+// (1..7, 0 for none), the mover's times the other side's. A runaway man
+// has no piece of the other side in the squares ahead of it it could reach.
+constexpr int RACEROWS = 8;
+constexpr uint32_t RACEBASE = MOVERSBASE + MAXCOUNT * MAXCOUNT;
+constexpr uint32_t WEIGHTCOUNT = RACEBASE + RACEROWS * RACEROWS;
+
+// The groups of the whole-board tables, for the trainer to learn some of
+// them only: group g holds indexes GROUPFIRST[g] to GROUPFIRST[g + 1] - 1.
+constexpr int GROUPS = 4;
+constexpr std::array<uint32_t, GROUPS + 1> GROUPFIRST = {ADVANCEBASE, BACKRANKBASE, MOVERSBASE, RACEBASE,
+                                                          WEIGHTCOUNT};
+constexpr std::array<const char*, GROUPS> GROUPNAMES = {"advance", "backrank", "movers", "race"};
 
 // Bit j of the side to move's frame: row j / 4 (row 0 is the mover's back
 // row), place j % 4. Window r covers rows 2 (r / 3) to 2 (r / 3) + 3 and
@@ -76,9 +104,40 @@ constexpr bool eightineachwindow() {
 }
 static_assert(eightineachwindow() && REGIONS <= LANES);
 
+// The rows of a set's men above row 0, summed: bits 2, 3 and 4 of a square's
+// number are the three bits of its row.
+inline int rowsum(uint32_t men) {
+    return std::popcount(men & 0xf0f0f0f0u) + 2 * std::popcount(men & 0xff00ff00u) + 4 * std::popcount(men & 0xffff0000u);
+}
+
+// The rows the nearest runaway man of own still has to go (0 for none):
+// own moves up, blockers are the other side's pieces. A man is a runaway
+// when no blocker stands in the squares it could reach moving up (a man of
+// the other side outside them can never step in): when it stands on none
+// of the squares below a blocker, which seven steps down from the blockers
+// find. The men of the first two rows are never runaways (too far to count).
+inline uint32_t nearestrunaway(uint32_t own, uint32_t blockers) {
+    uint32_t below = 0, front = blockers;
+    for (int row = 0; row < 7; ++row) {
+        front = (front >> 4) | ((front & 0x70707070u) >> 3) | ((front & 0x0e0e0e0eu) >> 5);
+        below |= front;
+    }
+    const uint32_t free = own & ~below & 0xffffff00u;
+    return free == 0 ? 0 : static_cast<uint32_t>(7 - (31 - std::countl_zero(free)) / 4);
+}
+
+// The pieces of a side that have a plain move, the side moving up (men on
+// the front of the frame move toward bit 31) or down.
+inline uint32_t upmovers(uint32_t men, uint32_t kings, uint32_t empty) {
+    const uint32_t behindempty = (empty >> 4) | ((empty & 0x70707070u) >> 3) | ((empty & 0x0e0e0e0eu) >> 5);
+    const uint32_t aheadempty = (empty << 4) | ((empty & 0x0e0e0e0eu) << 3) | ((empty & 0x70707070u) << 5);
+    return static_cast<uint32_t>(std::popcount((men & behindempty) | (kings & (behindempty | aheadempty))));
+}
+
 // The active weights of one position: one entry per region, four counts,
-// the balance and the tempo; pieces sets the phase.
-constexpr int ACTIVE = REGIONS + 6;
+// the balance and the tempo, then the four whole-board tables; pieces sets
+// the phase.
+constexpr int ACTIVE = REGIONS + 6 + GROUPS;
 struct activeset {
     std::array<uint32_t, ACTIVE> index;
     int pieces;
@@ -97,6 +156,38 @@ inline void addpieces(uint32_t set, int code, bool turn, windowsum& sum) {
 }
 
 }  // namespace detail
+
+// One side's pieces as a side sees the board: playing up from bits 0-3,
+// as black does (white's sets turned half a turn).
+struct sideframe {
+    uint32_t ownmen, ownkings, othermen, otherkings;
+};
+
+// The whole-board tables of a position for its side to move. Each side's
+// tables are read in its own frame: the mover's, and the other side's (the
+// mover's turned half a turn).
+inline void wholeboardfeatures(const position& p, activeset& out) {
+    const bool white = p.color == WHITE;
+    const uint32_t rbm = reversebits(p.blackmen), rbk = reversebits(p.blackkings);
+    const uint32_t rwm = reversebits(p.whitemen), rwk = reversebits(p.whitekings);
+    const sideframe mover =
+        white ? sideframe{rwm, rwk, rbm, rbk} : sideframe{p.blackmen, p.blackkings, p.whitemen, p.whitekings};
+    const sideframe other = white ? sideframe{p.blackmen, p.blackkings, p.whitemen, p.whitekings}
+                                  : sideframe{rwm, rwk, rbm, rbk};
+    const int advance = rowsum(mover.ownmen) - rowsum(other.ownmen);
+    const int clamped = advance < -ADVANCELIMIT ? -ADVANCELIMIT : advance > ADVANCELIMIT ? ADVANCELIMIT : advance;
+    out.index[REGIONS + 6] = ADVANCEBASE + static_cast<uint32_t>(clamped + ADVANCELIMIT);
+    out.index[REGIONS + 7] = BACKRANKBASE + (mover.ownmen & 0xfu) * 16 + (other.ownmen & 0xfu);
+    const uint32_t moverempty = ~(mover.ownmen | mover.ownkings | mover.othermen | mover.otherkings);
+    const uint32_t otherempty = reversebits(moverempty);
+    const auto clampmovers = [](uint32_t n) { return n >= MAXCOUNT ? MAXCOUNT - 1 : n; };
+    const uint32_t ownmovers = clampmovers(upmovers(mover.ownmen, mover.ownkings, moverempty));
+    const uint32_t othermovers = clampmovers(upmovers(other.ownmen, other.ownkings, otherempty));
+    out.index[REGIONS + 8] = MOVERSBASE + ownmovers * MAXCOUNT + othermovers;
+    const uint32_t ownrace = nearestrunaway(mover.ownmen, mover.othermen | mover.otherkings);
+    const uint32_t otherrace = nearestrunaway(other.ownmen, other.othermen | other.otherkings);
+    out.index[REGIONS + 9] = RACEBASE + ownrace * RACEROWS + otherrace;
+}
 
 // The active weights of p for its side to move.
 inline void activefeatures(const position& p, const piececount& c, activeset& out) {
@@ -119,6 +210,7 @@ inline void activefeatures(const position& p, const piececount& c, activeset& ou
     out.index[REGIONS + 3] = OTHERKINGSBASE + nxk;
     out.index[REGIONS + 4] = BALANCEBASE + (nom + MAXCOUNT - 1 - nxm) * DIFFERENCES + (nok + MAXCOUNT - 1 - nxk);
     out.index[REGIONS + 5] = TEMPOINDEX;
+    wholeboardfeatures(p, out);
     const int pieces = om + ok + xm + xk;
     out.pieces = pieces > PHASEPIECES ? PHASEPIECES : pieces;
 }

@@ -28,7 +28,14 @@ void puti16(std::vector<uint8_t>& out, int16_t v) {
     out.push_back(static_cast<uint8_t>(u >> 8));
 }
 
-bool checkheader(const uint8_t* data, size_t size, uint32_t& entries, std::string& why) {
+// A layout a file may hold: its version and its number of weights.
+struct layout {
+    uint32_t version, count;
+};
+constexpr layout THISLAYOUT{WEIGHTSVERSION, WEIGHTCOUNT};
+constexpr layout WINDOWSLAYOUT{WINDOWSVERSION, WINDOWCOUNT};
+
+bool checkheader(const uint8_t* data, size_t size, const layout& wanted, uint32_t& entries, std::string& why) {
     if (size < WEIGHTSHEADER + WEIGHTSTRAILER) {
         why = "short (" + std::to_string(size) + " bytes)";
         return false;
@@ -37,12 +44,12 @@ bool checkheader(const uint8_t* data, size_t size, uint32_t& entries, std::strin
         why = "not a weights file";
         return false;
     }
-    if (readu32(data + 8) != WEIGHTSVERSION || readu32(data + 12) != WEIGHTCOUNT) {
+    if (readu32(data + 8) != wanted.version || readu32(data + 12) != wanted.count) {
         why = "of another version or layout";
         return false;
     }
     entries = readu32(data + 16);
-    if (entries > WEIGHTCOUNT || size != WEIGHTSHEADER + size_t{entries} * WEIGHTSENTRY + WEIGHTSTRAILER) {
+    if (entries > wanted.count || size != WEIGHTSHEADER + size_t{entries} * WEIGHTSENTRY + WEIGHTSTRAILER) {
         why = "short or damaged: its size does not match its entries";
         return false;
     }
@@ -53,13 +60,13 @@ bool checkheader(const uint8_t* data, size_t size, uint32_t& entries, std::strin
     return true;
 }
 
-bool readentries(const uint8_t* data, uint32_t entries, weighttable& table, std::string& why) {
+bool readentries(const uint8_t* data, uint32_t entries, uint32_t count, weighttable& table, std::string& why) {
     table.assign(WEIGHTCOUNT, weightpair{0, 0});
     int64_t last = -1;
     for (uint32_t e = 0; e < entries; ++e) {
         const uint8_t* at = data + WEIGHTSHEADER + size_t{e} * WEIGHTSENTRY;
         const uint32_t index = readu32(at);
-        if (index >= WEIGHTCOUNT || static_cast<int64_t>(index) <= last) {
+        if (index >= count || static_cast<int64_t>(index) <= last) {
             why = "damaged: entry " + std::to_string(e) + " is out of order";
             table.clear();
             return false;
@@ -84,8 +91,11 @@ uint32_t weightschecksum(const uint8_t* data, size_t size) {
 bool readweights(const uint8_t* data, size_t size, weighttable& table, std::string& why) {
     table.clear();
     uint32_t entries = 0;
-    if (!checkheader(data, size, entries, why)) return false;
-    return readentries(data, entries, table, why);
+    if (checkheader(data, size, THISLAYOUT, entries, why)) return readentries(data, entries, WEIGHTCOUNT, table, why);
+    std::string windowswhy;
+    if (!checkheader(data, size, WINDOWSLAYOUT, entries, windowswhy)) return false;
+    why.clear();
+    return readentries(data, entries, WINDOWCOUNT, table, why);
 }
 
 std::vector<uint8_t> weightsbytes(const weighttable& table) {

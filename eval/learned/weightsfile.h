@@ -27,7 +27,7 @@ struct weightpair {
 using weighttable = std::vector<weightpair>;
 
 constexpr char WEIGHTSMAGIC[8] = {'V', 'O', 'R', 'N', 'L', 'R', 'N', '1'};
-constexpr uint32_t WEIGHTSVERSION = 2;  // 2: nine windows
+constexpr uint32_t WEIGHTSVERSION = 3;  // 2: nine windows; 3: and the whole-board tables
 constexpr size_t WEIGHTSHEADER = 8 + 4 + 4 + 4;  // magic, version, weight count, entries
 constexpr size_t WEIGHTSENTRY = 8;               // index, opening, ending
 constexpr size_t WEIGHTSTRAILER = 4;             // checksum
@@ -40,10 +40,16 @@ constexpr char INSTALLEDWEIGHTSFILE[] = "learned.bin";
 // The checksum of the file's bytes before the trailer (FNV-1a, 32 bits).
 uint32_t weightschecksum(const uint8_t* data, size_t size);
 
-// Reads a whole file's bytes into table (resized to WEIGHTCOUNT). False, with
-// why naming the first problem, for a short or damaged file; table is then
-// left empty.
+// Reads a whole file's bytes into table (resized to WEIGHTCOUNT), of this
+// layout or the nine windows alone. False, with why naming the first
+// problem, for a short or damaged file or one of another layout; table is
+// then left empty.
 bool readweights(const uint8_t* data, size_t size, weighttable& table, std::string& why);
+
+// The earlier layout, the nine windows alone: its weights are the first
+// WINDOWCOUNT of this one's, and a file of it reads as this layout with
+// the whole-board tables at zero, which gives the values it always gave.
+constexpr uint32_t WINDOWSVERSION = 2;
 
 // The bytes of a weights file for a full table.
 std::vector<uint8_t> weightsbytes(const weighttable& table);

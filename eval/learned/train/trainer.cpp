@@ -46,6 +46,7 @@ struct learningstate {
 struct sample {
     activeset active;
     float target;
+    float labelled;  // the label's winning probability, or -1 for none
     int8_t result;
 };
 
@@ -162,19 +163,31 @@ std::vector<sample> makesamples(const std::vector<trainingrecord>& records, cons
             const trainingrecord& r = records[chosen[j]];
             activefeatures(r.p, countpieces(r.p), out[j].active);
             out[j].target = static_cast<float>(blendedtarget(r, scale, labelshare));
+            out[j].labelled = r.label == NOLABEL ? -1.0f : static_cast<float>(sigmoid(r.label / scale));
             out[j].result = r.result;
         }
     });
     return out;
 }
 
-// The weights active in at least mincount training positions.
-void marktrainable(learningstate& st, const std::vector<sample>& training, int mincount) {
+// Whether weight i lies in a whole-board group that is left as it starts.
+bool heldgroup(size_t i, const std::array<bool, GROUPS>& groups) {
+    for (int g = 0; g < GROUPS; ++g) {
+        if (i >= GROUPFIRST[g] && i < GROUPFIRST[g + 1]) return !groups[g];
+    }
+    return false;
+}
+
+// The weights active in at least mincount training positions, outside the
+// groups that do not learn.
+void marktrainable(learningstate& st, const std::vector<sample>& training, int mincount,
+                   const std::array<bool, GROUPS>& groups) {
     std::vector<uint32_t> count(WEIGHTCOUNT, 0);
     for (const sample& s : training) {
         for (const uint32_t i : s.active.index) ++count[i];
     }
-    for (size_t i = 0; i < WEIGHTCOUNT; ++i) st.trainable[i] = count[i] >= static_cast<uint32_t>(mincount) ? 1 : 0;
+    for (size_t i = 0; i < WEIGHTCOUNT; ++i)
+        st.trainable[i] = count[i] >= static_cast<uint32_t>(mincount) && !heldgroup(i, groups) ? 1 : 0;
 }
 
 // The rounded table's mean losses on the held-out positions: against the
@@ -199,6 +212,18 @@ void heldlosses(const weighttable& table, const std::vector<sample>& held, const
                           }
                           return sum;
                       }) / n;
+    size_t labelled = 0;
+    for (const sample& s : held) labelled += s.labelled >= 0 ? 1 : 0;
+    if (labelled == 0) return;
+    e.heldtolabel = parallelsum(held.size(), PASSCHUNK, threads, [&](size_t first, size_t last) {
+                        double sum = 0;
+                        for (size_t k = first; k < last; ++k) {
+                            if (held[k].labelled < 0) continue;
+                            const position& p = records[heldindex[k]].p;
+                            sum += targetloss(learnedvalue(table.data(), p, countpieces(p)), held[k].labelled, scale);
+                        }
+                        return sum;
+                    }) / static_cast<double>(labelled);
 }
 
 // The hand-tuned values' mean loss over the chosen records; chunk 0 sums
@@ -279,7 +304,7 @@ weighttable train(const std::vector<trainingrecord>& records, const trainsetting
 
     learningstate st;
     st.init(settings.start);
-    marktrainable(st, training, settings.mincount);
+    marktrainable(st, training, settings.mincount, settings.groups);
     std::mt19937_64 rng(settings.seed ^ 0x9e3779b97f4a7c15ull);
     double rate = settings.rate;
     weighttable table;
@@ -298,7 +323,7 @@ weighttable train(const std::vector<trainingrecord>& records, const trainsetting
             }
         }
         table = roundedtable(st);
-        epochreport e{epoch, training.empty() ? 0 : sum / static_cast<double>(training.size()), 0, 0, 0};
+        epochreport e{epoch, training.empty() ? 0 : sum / static_cast<double>(training.size()), 0, 0, 0, 0};
         heldlosses(table, held, records, heldindex, report.scale, threads, e);
         e.seconds = seconds() - begun;
         report.epochs.push_back(e);

@@ -9,6 +9,7 @@
 // times would learn its positions by heart: such weights are left at zero.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -30,6 +31,9 @@ struct trainsettings {
     int batch = 1;             // positions per step (1: each position steps its weights in turn)
     double labelshare = 0;     // the deep label's share of the target where a position has one
     weighttable start;         // the weights learning starts from (empty: zeros)
+    // The whole-board tables that learn (the others keep their starting
+    // values): one flag a group of GROUPNAMES.
+    std::array<bool, GROUPS> groups = {true, true, true, true};
 };
 
 // What one epoch ended with.
@@ -38,6 +42,7 @@ struct epochreport {
     double trainloss;  // mean cross-entropy over the training part, as it was trained
     double heldloss;   // mean cross-entropy of the held-out tenth after the epoch, against the results
     double heldlabelloss;  // the same against the blended targets
+    double heldtolabel;    // the same against the labels alone, over the held-out positions that have one
     double seconds;    // the epoch's time
 };
 
