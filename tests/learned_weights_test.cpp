@@ -130,6 +130,10 @@ TEST_F(LearnedWeights, AFileOfTheWindowsAloneLoadsWithTheWholeBoardTablesAtZero)
         ASSERT_EQ(evalchoice.table[i].opening, table[i].opening) << i;
         ASSERT_EQ(evalchoice.table[i].ending, table[i].ending) << i;
     }
+    std::vector<uint8_t> damaged = windowsbytes(table);
+    damaged[learned::WEIGHTSHEADER + 4] ^= 1;
+    writebytes(damaged);
+    EXPECT_NE(load(false).find("the checksum does not match"), std::string::npos);
     learned::weighttable beyond = table;
     beyond[learned::RACEBASE] = {4, 4};
     writebytes(windowsbytes(beyond));

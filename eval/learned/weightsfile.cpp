@@ -90,12 +90,12 @@ uint32_t weightschecksum(const uint8_t* data, size_t size) {
 
 bool readweights(const uint8_t* data, size_t size, weighttable& table, std::string& why) {
     table.clear();
+    // The version chooses the layout the rest is checked against.
+    const bool windows = size >= WEIGHTSHEADER && readu32(data + 8) == WINDOWSVERSION;
+    const layout& wanted = windows ? WINDOWSLAYOUT : THISLAYOUT;
     uint32_t entries = 0;
-    if (checkheader(data, size, THISLAYOUT, entries, why)) return readentries(data, entries, WEIGHTCOUNT, table, why);
-    std::string windowswhy;
-    if (!checkheader(data, size, WINDOWSLAYOUT, entries, windowswhy)) return false;
-    why.clear();
-    return readentries(data, entries, WINDOWCOUNT, table, why);
+    if (!checkheader(data, size, wanted, entries, why)) return false;
+    return readentries(data, entries, wanted.count, table, why);
 }
 
 std::vector<uint8_t> weightsbytes(const weighttable& table) {
