@@ -65,6 +65,24 @@ TEST_F(LearnedEval, MirroredPositionsScoreTheSameWithAnyWeights) {
     }
 }
 
+// The search's entry sums a table without whole-board weights without
+// working them out, and one with them in full: both give the full sum.
+TEST_F(LearnedEval, TheSearchsEntryGivesTheFullValueWithOrWithoutWholeBoardWeights) {
+    for (const bool wholeboard : {false, true}) {
+        learned::weighttable table = randomtable(7);
+        if (!wholeboard) {
+            for (uint32_t i = learned::WINDOWCOUNT; i < learned::WEIGHTCOUNT; ++i) table[i] = {0, 0};
+        }
+        const learned::weighttable copy = table;
+        installlearnedweights(std::move(table));
+        ASSERT_EQ(chooseevaluation(1), 1);
+        EXPECT_EQ(evalchoice.wholeboard, wholeboard);
+        for (const position& p : symmetrypositions()) {
+            ASSERT_EQ(learnedevaluation(p, countpieces(p)), learnedvalue(copy.data(), p, countpieces(p)));
+        }
+    }
+}
+
 TEST_F(LearnedEval, ShippedWeightsLoadAndAreSymmetric) {
     ASSERT_TRUE(loadlearnedweights(shippedfolders(), {}));
     ASSERT_EQ(chooseevaluation(1), 1);

@@ -16,6 +16,10 @@ void installlearnedweights(learned::weighttable&& table) {
     choosemirroredorder(false);
     evalchoice.table = std::move(table);
     if (evalchoice.table.size() != learned::WEIGHTCOUNT) evalchoice.table.clear();
+    evalchoice.wholeboard = false;
+    for (size_t i = learned::WINDOWCOUNT; i < evalchoice.table.size(); ++i) {
+        if (evalchoice.table[i].opening != 0 || evalchoice.table[i].ending != 0) evalchoice.wholeboard = true;
+    }
 }
 
 bool learnedweightsloaded() { return !evalchoice.table.empty(); }
@@ -42,9 +46,12 @@ int chooseevaluation(int setting) {
 
 void resetevaluationchoice() { installlearnedweights({}); }
 
-int learnedvalue(const learned::weightpair* table, const position& p, const piececount& c) {
+namespace {
+
+template <bool WHOLEBOARD>
+int summedvalue(const learned::weightpair* table, const position& p, const piececount& c) {
     learned::activeset active;
-    learned::activefeatures(p, c, active);
+    learned::activefeatures<WHOLEBOARD>(p, c, active);
     int32_t opening = 0, ending = 0;
     for (const uint32_t index : active.index) {
         opening += table[index].opening;
@@ -57,6 +64,15 @@ int learnedvalue(const learned::weightpair* table, const position& p, const piec
     return 2 * (v / 2);
 }
 
-int learnedevaluation(const position& p, const piececount& c) { return learnedvalue(evalchoice.weights, p, c); }
+}  // namespace
+
+int learnedvalue(const learned::weightpair* table, const position& p, const piececount& c) {
+    return summedvalue<true>(table, p, c);
+}
+
+int learnedevaluation(const position& p, const piececount& c) {
+    return evalchoice.wholeboard ? summedvalue<true>(evalchoice.weights, p, c)
+                                 : summedvalue<false>(evalchoice.weights, p, c);
+}
 
 }  // namespace vorn

@@ -18,11 +18,14 @@ namespace vorn {
 constexpr int LEARNEDLIMIT = 1500;
 
 // The loaded weights and the evaluation in use. learned is 1 only while
-// weights are loaded; weights points into table then.
+// weights are loaded; weights points into table then. wholeboard says
+// whether the table has any whole-board weight: a table of the nine
+// windows alone is summed without working out those tables.
 struct evaluationchoice {
     learned::weighttable table;
     const learned::weightpair* weights = nullptr;
     int32_t learned = 0;
+    bool wholeboard = false;
 };
 extern evaluationchoice evalchoice;
 

@@ -189,7 +189,16 @@ inline void wholeboardfeatures(const position& p, activeset& out) {
     out.index[REGIONS + 9] = RACEBASE + ownrace * RACEROWS + otherrace;
 }
 
-// The active weights of p for its side to move.
+// The whole-board entries of a table whose whole-board weights are all
+// zero: any index of each table gives the same (nothing).
+inline void nowholeboard(activeset& out) {
+    for (int g = 0; g < GROUPS; ++g) out.index[REGIONS + 6 + g] = GROUPFIRST[g];
+}
+
+// The active weights of p for its side to move; without WHOLEBOARD the
+// whole-board tables' entries are left to nowholeboard, for a table that
+// holds none.
+template <bool WHOLEBOARD = true>
 inline void activefeatures(const position& p, const piececount& c, activeset& out) {
     const bool white = p.color == WHITE;
     const uint32_t ownmen = white ? p.whitemen : p.blackmen, ownkings = white ? p.whitekings : p.blackkings;
@@ -210,7 +219,11 @@ inline void activefeatures(const position& p, const piececount& c, activeset& ou
     out.index[REGIONS + 3] = OTHERKINGSBASE + nxk;
     out.index[REGIONS + 4] = BALANCEBASE + (nom + MAXCOUNT - 1 - nxm) * DIFFERENCES + (nok + MAXCOUNT - 1 - nxk);
     out.index[REGIONS + 5] = TEMPOINDEX;
-    wholeboardfeatures(p, out);
+    if constexpr (WHOLEBOARD) {
+        wholeboardfeatures(p, out);
+    } else {
+        nowholeboard(out);
+    }
     const int pieces = om + ok + xm + xk;
     out.pieces = pieces > PHASEPIECES ? PHASEPIECES : pieces;
 }
