@@ -7,6 +7,7 @@
 // lazy stage cuts it short.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -141,7 +142,9 @@ BENCHMARK(BM_KingSection);
 // it, on all the positions above. Its speed does not depend on the values
 // of the weights, only on where they lie: a full table of made-up weights
 // stands for the shipped one.
-void BM_LearnedEvaluation(benchmark::State& state) {
+// With wholeboard false the whole-board tables are zeros, as in a file of
+// the nine windows alone, which the entry sums without working them out.
+void runlearned(benchmark::State& state, bool wholeboard) {
     std::vector<sample> all = benchpositions().menonly;
     all.insert(all.end(), benchpositions().withkings.begin(), benchpositions().withkings.end());
     learned::weighttable table(learned::WEIGHTCOUNT);
@@ -150,12 +153,18 @@ void BM_LearnedEvaluation(benchmark::State& state) {
         w.opening = static_cast<int16_t>(static_cast<int>(rng() % 201) - 100);
         w.ending = static_cast<int16_t>(static_cast<int>(rng() % 201) - 100);
     }
+    if (!wholeboard) std::fill(table.begin() + learned::WINDOWCOUNT, table.end(), learned::weightpair{0, 0});
     installlearnedweights(std::move(table));
     chooseevaluation(1);
     runevaluations(state, all);
     resetevaluationchoice();
 }
+
+void BM_LearnedEvaluation(benchmark::State& state) { runlearned(state, true); }
 BENCHMARK(BM_LearnedEvaluation);
+
+void BM_LearnedEvaluationWindowsOnly(benchmark::State& state) { runlearned(state, false); }
+BENCHMARK(BM_LearnedEvaluationWindowsOnly);
 
 }  // namespace
 }  // namespace vorn
