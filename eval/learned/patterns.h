@@ -46,8 +46,8 @@ constexpr uint32_t BACKRANKBASE = ADVANCEBASE + 2 * ADVANCELIMIT + 1;
 // The pieces that have a plain move, the mover's times the other side's,
 // each 0..12.
 constexpr uint32_t MOVERSBASE = BACKRANKBASE + 16 * 16;
-// The race: for each side, the rows its nearest runaway man still has to go
-// (1..7, 0 for none), the mover's times the other side's. A runaway man
+// The race: for each side, the rows its most advanced runaway man still has
+// to go (1..7, 0 for none), the mover's times the other side's. A runaway man
 // has no piece of the other side in the squares ahead of it it could reach.
 constexpr int RACEROWS = 8;
 constexpr uint32_t RACEBASE = MOVERSBASE + MAXCOUNT * MAXCOUNT;
@@ -110,7 +110,7 @@ inline int rowsum(uint32_t men) {
     return std::popcount(men & 0xf0f0f0f0u) + 2 * std::popcount(men & 0xff00ff00u) + 4 * std::popcount(men & 0xffff0000u);
 }
 
-// The rows the nearest runaway man of own still has to go (0 for none):
+// The rows the most advanced runaway man of own still has to go (0 for none):
 // own moves up, blockers are the other side's pieces. A man is a runaway
 // when no blocker stands in the squares it could reach moving up (a man of
 // the other side outside them can never step in): when it stands on none
@@ -126,8 +126,8 @@ inline uint32_t nearestrunaway(uint32_t own, uint32_t blockers) {
     return free == 0 ? 0 : static_cast<uint32_t>(7 - (31 - std::countl_zero(free)) / 4);
 }
 
-// The pieces of a side that have a plain move, the side moving up (men on
-// the front of the frame move toward bit 31) or down.
+// How many of a side's pieces have a plain move: its men moving up the
+// frame (toward bit 31), its kings either way.
 inline uint32_t upmovers(uint32_t men, uint32_t kings, uint32_t empty) {
     const uint32_t behindempty = (empty >> 4) | ((empty & 0x70707070u) >> 3) | ((empty & 0x0e0e0e0eu) >> 5);
     const uint32_t aheadempty = (empty << 4) | ((empty & 0x0e0e0e0eu) << 3) | ((empty & 0x70707070u) << 5);
