@@ -21,10 +21,8 @@ constexpr int REDUCTIONMINDEPTH = 8;
 // A reduced child keeps at least this much depth.
 constexpr int REDUCEDCHILDMINDEPTH = 4;
 constexpr int REDUCTIONPLIES = 32;  // the table's rows: remaining depth in plies
-// A node on the principal variation reduces this much less (quarter plies),
-// and so does the killer move.
+// A node on the principal variation reduces this much less (quarter plies).
 constexpr int PVREDUCTIONCUT = 4;
-constexpr int KILLERREDUCTIONCUT = 4;
 // A move whose from-to pair holds more than 1/GOODHISTORYSHARE of the
 // history's credit loses GOODHISTORYCUT quarter plies less; one that never
 // refuted a window, once the history has something to say, loses
@@ -104,21 +102,14 @@ inline int latemovereduction(const position& p, const move& m, int order, int ad
     return r > 0 ? r : 0;
 }
 
-// What makes a node's order of a move more trustworthy than its place says.
-struct ordertrust {
-    bool pv = false;      // the node is on the principal variation
-    bool killer = false;  // the move is the killer, a sibling's refutation
-};
-
 // A reduction r > 0 of move m, adjusted by how sure the node's order is: a
-// node on the principal variation, the killer and a move the history
-// favours lose less, a move that never refuted a window loses more. The
-// child keeps at least REDUCEDCHILDMINDEPTH.
-inline int orderedreduction(int r, const historytable& h, const position& p, const move& m, ordertrust trust,
-                            int adjusted) {
+// node on the principal variation and a move the history favours lose
+// less, a move that never refuted a window loses more. The child keeps at
+// least REDUCEDCHILDMINDEPTH. (Sparing the killer as well cost nodes and
+// gained nothing in games.)
+inline int orderedreduction(int r, const historytable& h, const position& p, const move& m, bool pv, int adjusted) {
     if (r <= 0) return 0;
-    if (trust.pv) r -= PVREDUCTIONCUT;
-    if (trust.killer) r -= KILLERREDUCTIONCUT;
+    if (pv) r -= PVREDUCTIONCUT;
     if (h.total > HISTORYSPEAKS) {
         const uint32_t credit = lateness::historycredit(h, p, m);
         if (static_cast<uint64_t>(credit) * GOODHISTORYSHARE > h.total) {

@@ -54,7 +54,6 @@ struct nodestate {
     int fardebt;                 // quarter plies taken away by reductions far from the bound
     int neardebt;                // and by reductions near it
     bool selective;              // late quiet moves are reduced (search/searchoptions.h)
-    uint32_t killer = 0;         // the killer move the steps were ordered with
 };
 
 // The clock is read, and the node count published, only every
@@ -299,8 +298,7 @@ struct nodestate {
 [[gnu::always_inline]] static inline int selectivereduction(const searchinfo* si, const position& p, const move& m,
                                                             int order, const nodestate& s) {
     const int r = latemovereduction(p, m, order, s.adjusted, s.capture, s.threat);
-    const ordertrust trust{.pv = s.pv, .killer = s.killer != 0 && signature(m, p.color) == s.killer};
-    return orderedreduction(r, si->history, p, m, trust, s.adjusted);
+    return orderedreduction(r, si->history, p, m, s.pv, s.adjusted);
 }
 
 // The selective search's child: a late quiet move is first searched
@@ -458,10 +456,7 @@ struct nodestate {
     adjustdepth(p, c, depth, beta, s);
     if (const int v = prune(si, p, c, depth, beta, iid, s); v != UNDECIDED) return v;
 
-    if (s.n == 0) {
-        s.killer = *parentkiller;
-        s.n = searchsteps(&si->history, p, list, s.bestindex, s.killer);
-    }
+    if (s.n == 0) s.n = searchsteps(&si->history, p, list, s.bestindex, *parentkiller);
     if (s.n == 0) return s.ply - WINSCORE;
     extendlonemove(si, s);
 

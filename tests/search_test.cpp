@@ -823,21 +823,20 @@ TEST_F(Search, TheOrderingAdjustsAReduction) {
         const char* what;
         const historytable* history;
         int reduction, adjusted;
-        ordertrust trust;
+        bool pv;
         int expected;
     };
     const adjustmentcase cases[] = {
-        {"no reduction stays none", &favoured, 0, 40, {}, 0},
-        {"a silent history changes nothing", &silent, 8, 40, {}, 8},
-        {"a favoured move", &favoured, 8, 40, {}, 8 - GOODHISTORYCUT},
-        {"a move that never refuted", &unknown, 8, 40, {}, 8 + NOHISTORYEXTRA},
-        {"on the principal variation", &silent, 8, 40, {.pv = true}, 8 - PVREDUCTIONCUT},
-        {"the killer", &silent, 8, 40, {.killer = true}, 8 - KILLERREDUCTIONCUT},
-        {"all of them, never below none", &favoured, 12, 40, {.pv = true, .killer = true}, 0},
-        {"the child keeps its least depth", &unknown, 8, 14, {}, 14 - 4 - REDUCEDCHILDMINDEPTH},
+        {"no reduction stays none", &favoured, 0, 40, false, 0},
+        {"a silent history changes nothing", &silent, 8, 40, false, 8},
+        {"a favoured move", &favoured, 8, 40, false, 8 - GOODHISTORYCUT},
+        {"a move that never refuted", &unknown, 8, 40, false, 8 + NOHISTORYEXTRA},
+        {"on the principal variation", &silent, 8, 40, true, 8 - PVREDUCTIONCUT},
+        {"both, never below none", &favoured, 6, 40, true, 0},
+        {"the child keeps its least depth", &unknown, 8, 14, false, 14 - 4 - REDUCEDCHILDMINDEPTH},
     };
     for (const adjustmentcase& c : cases) {
-        EXPECT_EQ(orderedreduction(c.reduction, *c.history, p, m, c.trust, c.adjusted), c.expected) << c.what;
+        EXPECT_EQ(orderedreduction(c.reduction, *c.history, p, m, c.pv, c.adjusted), c.expected) << c.what;
     }
     // The other colour's move finds its own from-to pair.
     const position w = mirrored(p);
@@ -845,7 +844,7 @@ TEST_F(Search, TheOrderingAdjustsAReduction) {
     ASSERT_TRUE(parsemove(w, "32-28", wm));
     historytable whitefavoured{};
     credit(whitefavoured, w, wm);
-    EXPECT_EQ(orderedreduction(8, whitefavoured, w, wm, {}, 40), 8 - GOODHISTORYCUT);
+    EXPECT_EQ(orderedreduction(8, whitefavoured, w, wm, false, 40), 8 - GOODHISTORYCUT);
 }
 
 // The shallower search's cut-off is tried only at deep quiet nodes off the
