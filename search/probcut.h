@@ -15,7 +15,7 @@ constexpr int PROBCUTMINDEPTH = 32;
 // The test's search is this many quarter plies shallower.
 constexpr int PROBCUTREDUCTION = 16;
 // How far above the bound the test's search must end.
-constexpr int PROBCUTMARGIN = 20;
+constexpr int PROBCUTMARGIN = 10;
 // The test tries at most this many moves, best ordered first.
 constexpr int PROBCUTMOVES = 1;
 // Bounds beyond this are near the database and win scores: no test there.
