@@ -11,7 +11,7 @@
 namespace vorn {
 
 // Nodes of at least this many quarter plies left try the test.
-constexpr int PROBCUTMINDEPTH = 32;
+constexpr int PROBCUTMINDEPTH = 24;
 // The test's search is this many quarter plies shallower.
 constexpr int PROBCUTREDUCTION = 16;
 // How far above the bound the test's search must end.
