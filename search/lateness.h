@@ -70,7 +70,8 @@ inline bool crowns(const move& m, int color) {
     return color == BLACK ? (m.blackmen && m.blackkings) : (m.whitemen && m.whitekings);
 }
 
-// The history's credit of move m's from-to pair and whether it counts yet.
+// The history's credit of move m's from-to pair (0 for a king's capture
+// back to its own square, which has no pair).
 inline uint32_t historycredit(const historytable& h, const position& p, const move& m) {
     const uint32_t sig = signature(m, p.color);
     const uint32_t own = p.color == BLACK ? blackpieces(p) : whitepieces(p);

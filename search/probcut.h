@@ -1,9 +1,9 @@
 // The selective search's cut-off test by a shallower search: a quiet node
 // whose static value lies far above the bound searches its first moves
 // PROBCUTREDUCTION shallower against the bound raised by PROBCUTMARGIN; a
-// move that still beats the raised bound cuts the node. The full-depth
-// search would almost always find a value above the bound too, for far
-// fewer nodes than it spends proving it.
+// move that still beats the raised bound cuts the node. Where the shallow
+// search ends that far above the bound, the full-depth one nearly always
+// ends above it too, and the shallow one costs a fraction of its nodes.
 #pragma once
 
 #include "search/score.h"
