@@ -302,5 +302,51 @@ TEST_F(DecidedEndings, ARepetitionOfTheGameLongAgoIsADrawTheWinnerAvoids) {
     EXPECT_TRUE(seenlongago(v)) << "without distances the old window alone counts";
 }
 
+// Without the root's own move, the search alone converts: its won leaves
+// score higher the nearer their conversion, so that against the slowest
+// defence every one of these wins converts within its distance and a few
+// moves more, never shuffling until a rule ends the game.
+TEST_F(DecidedEndings, TheSearchConvertsByTheDistancesOfItsLeaves) {
+    load(true);
+    const char* roots[] = {"W:WK10,K15:BK1", "W:WK3,K4:BK16", "W:WK29,K32:BK5", "B:BK1,K2:WK28", "W:WK22,K27:B1"};
+    int played = 0;
+    for (const char* text : roots) {
+        position p = at(text);
+        if (hascapture(p) || dbresolvedvalue(p) != DB_WIN) continue;
+        const int distance = dbdistance(p, 0);
+        ASSERT_GE(distance, 0) << text;
+        bool converted = false;
+        resetsearch();
+        followposition(sharedsearch.record, p, true);
+        for (int moves = 0; moves <= distance + 3 && !converted; ++moves) {
+            move best{};
+            search(p, 7, best);
+            const position after = aftermove(p, best);
+            ASSERT_EQ(dbresolvedvalue(after), DB_LOSS) << text << ": the win was lost at " << positiontext(p);
+            converted = convertingstep(p, after);
+            p = after;
+            followposition(sharedsearch.record, p, false);
+            if (converted) break;
+            // The defence: the slowest loss.
+            movelist list;
+            const int n = legalmoves(p, list);
+            ASSERT_GT(n, 0) << text;
+            int slowest = -1;
+            for (int i = 0; i < n; ++i) {
+                const int d = dbresolveddistance(aftermove(p, list.moves[i]), DB_WIN);
+                if (d > slowest) {
+                    slowest = d;
+                    best = list.moves[i];
+                }
+            }
+            p = aftermove(p, best);
+            followposition(sharedsearch.record, p, false);
+        }
+        EXPECT_TRUE(converted) << text << " not converted in " << distance + 4 << " moves";
+        ++played;
+    }
+    EXPECT_GE(played, 3);
+}
+
 }  // namespace
 }  // namespace vorn
