@@ -75,7 +75,7 @@ void followposition(gamerecord& r, const position& p, bool newgame) {
 void recordmove(gamerecord& r, const position& p) {
     if (r.length == 0) {
         startgamerecord(r, p);
-    } else {
+    } else if (!(p == r.last)) {  // no move was played when the game is over
         step(r, p);
     }
 }

@@ -71,6 +71,11 @@ TEST(GameRecord, CountsTheQuietPliesAndStartsAfreshWhereTheBoardsDoNotFollow) {
     hashposition(p, key, lock);
     EXPECT_TRUE(gamerecordendsat(r, key, lock));
 
+    // The engine given the same board again, or making no move (the game
+    // over), counts nothing.
+    recordmove(r, r.last);
+    EXPECT_EQ(r.quietplies, 2);
+
     // A board no legal move of the last one leads to: a new record.
     followposition(r, at("B:WK14,K15,9:BK5"), false);
     EXPECT_EQ(r.length, 1);
