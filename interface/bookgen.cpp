@@ -7,9 +7,11 @@
 #include "board/moves.h"
 #include "interface/commands.h"
 #include "interface/init.h"
+#include "interface/state.h"
 #include "log/log.h"
 #include "search/everymove.h"
 #include "search/search.h"
+#include "search/searchoptions.h"
 #include "search/searchstate.h"
 #include "search/timeman.h"
 
@@ -54,6 +56,8 @@ int bookgenbody(const position& root, int32_t* nmoves, int32_t* values, int mode
         searchlimits{.goal = goalofmode(mode), .seconds = usablebudget(seconds), .plies = depthlimit}, earlybreak};
     char statustext[STATUSTEXTSIZE] = "";
     if (!initialiseondemand(statustext, sizeof statustext)) return 0;
+    // The book is built with the search the host chose, as its games are played.
+    choosesearch(interfaceglobals.values.search);
 
     gamehistoryentry history[GAMEHISTORYSIZE] = {};
     int32_t playnow = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "board/captures.h"
+#include "board/history.h"
 #include "board/position.h"
 
 namespace vorn {
@@ -20,6 +21,16 @@ constexpr int REDUCTIONMINDEPTH = 8;
 // A reduced child keeps at least this much depth.
 constexpr int REDUCEDCHILDMINDEPTH = 4;
 constexpr int REDUCTIONPLIES = 32;  // the table's rows: remaining depth in plies
+// A node on the principal variation reduces this much less (quarter plies).
+constexpr int PVREDUCTIONCUT = 4;
+// A move whose from-to pair holds more than 1/GOODHISTORYSHARE of the
+// history's credit loses GOODHISTORYCUT quarter plies less; one that never
+// refuted a window, once the history has something to say, loses
+// NOHISTORYEXTRA more.
+constexpr uint32_t GOODHISTORYSHARE = 32;
+constexpr int GOODHISTORYCUT = 4;
+constexpr int NOHISTORYEXTRA = 2;
+constexpr uint32_t HISTORYSPEAKS = 100;
 
 namespace lateness {
 
@@ -59,7 +70,26 @@ inline bool crowns(const move& m, int color) {
     return color == BLACK ? (m.blackmen && m.blackkings) : (m.whitemen && m.whitekings);
 }
 
+// The history's credit of move m's from-to pair (0 for a king's capture
+// back to its own square, which has no pair).
+inline uint32_t historycredit(const historytable& h, const position& p, const move& m) {
+    const uint32_t sig = signature(m, p.color);
+    const uint32_t own = p.color == BLACK ? blackpieces(p) : whitepieces(p);
+    if (!(sig & own) || !(sig & ~own)) return 0;
+    return static_cast<uint32_t>(h.counts[bitindex(sig & own)][bitindex(sig & ~own)]);
+}
+
 }  // namespace lateness
+
+// A quiet move that changes the tactics: a man's step onto the crowning
+// row, one that leaves the opponent a capture, one that threatens one.
+inline bool tacticalstep(const position& p, const move& m) {
+    if (lateness::crowns(m, p.color)) return true;
+    position child = aftermove(p, m);
+    if (hascapture(child)) return true;  // the opponent may capture
+    child.color ^= 3;
+    return hascapture(child) != 0;       // the move threatens a capture
+}
 
 // The reduction of move m, of order `order` at a node of `adjusted` quarter
 // plies; capture and threat are the node's (the side to move must capture,
@@ -68,11 +98,27 @@ inline int latemovereduction(const position& p, const move& m, int order, int ad
     if (capture || threat || order < FULLDEPTHMOVES || adjusted < REDUCTIONMINDEPTH) return 0;
     const int plies = std::min(adjusted / 4, REDUCTIONPLIES - 1);
     int r = lateness::REDUCTIONS.quarters[plies][std::min(order, MAXMOVES - 1)];
-    if (r == 0 || lateness::crowns(m, p.color)) return 0;
-    position child = aftermove(p, m);
-    if (hascapture(child)) return 0;  // the opponent may capture
-    child.color ^= 3;
-    if (hascapture(child)) return 0;  // the move threatens a capture
+    if (r == 0 || tacticalstep(p, m)) return 0;
+    r = std::min(r, adjusted - 4 - REDUCEDCHILDMINDEPTH);
+    return r > 0 ? r : 0;
+}
+
+// A reduction r > 0 of move m, adjusted by how sure the node's order is: a
+// node on the principal variation and a move the history favours lose
+// less, a move that never refuted a window loses more. The child keeps at
+// least REDUCEDCHILDMINDEPTH. (Sparing the killer as well cost nodes and
+// gained nothing in games.)
+inline int orderedreduction(int r, const historytable& h, const position& p, const move& m, bool pv, int adjusted) {
+    if (r <= 0) return 0;
+    if (pv) r -= PVREDUCTIONCUT;
+    if (h.total > HISTORYSPEAKS) {
+        const uint32_t credit = lateness::historycredit(h, p, m);
+        if (static_cast<uint64_t>(credit) * GOODHISTORYSHARE > h.total) {
+            r -= GOODHISTORYCUT;
+        } else if (credit == 0) {
+            r += NOHISTORYEXTRA;
+        }
+    }
     r = std::min(r, adjusted - 4 - REDUCEDCHILDMINDEPTH);
     return r > 0 ? r : 0;
 }

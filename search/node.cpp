@@ -14,6 +14,7 @@
 #include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/lateness.h"
+#include "search/probcut.h"
 #include "search/search.h"
 #include "search/searchlists.h"
 #include "search/searchoptions.h"
@@ -294,18 +295,55 @@ struct nodestate {
     return v;
 }
 
+// The selective search's reduction of move m, of order `order` here
+// (search/lateness.h): by its place, the depth, and how sure the order is.
+[[gnu::always_inline]] static inline int selectivereduction(const searchinfo* si, const position& p, const move& m,
+                                                            int order, const nodestate& s) {
+    const int r = latemovereduction(p, m, order, s.adjusted, s.capture, s.threat);
+    return orderedreduction(r, si->history, p, m, s.pv, s.adjusted);
+}
+
 // The selective search's child: a late quiet move is first searched
 // shallower, and again at the full depth when it beats the bound all the same.
 [[gnu::always_inline]] static inline int searchlatechild(searchinfo* si, const position& p, int beta,
                                                          const movelist& list, int pick, int order,
                                                          const nodecontext& node, const nodestate& s,
                                                          uint32_t* killer, int* scratch) {
-    const int reduction = s.selective ? latemovereduction(p, list.moves[pick], order, s.adjusted, s.capture, s.threat) : 0;
+    const int reduction = s.selective ? selectivereduction(si, p, list.moves[pick], order, s) : 0;
     if (reduction > 0) {
         const int v = searchchild(si, p, beta, list, pick, node, s, killer, scratch, reduction);
         if (v <= beta) return v;
     }
     return searchchild(si, p, beta, list, pick, node, s, killer, scratch);
+}
+
+// The selective search's cut-off test (search/probcut.h): the first few
+// moves by order, searched shallower against the raised bound. Returns the
+// value of the move that beat it, with its index, or UNDECIDED.
+[[gnu::always_inline]] static inline int probcut(searchinfo* si, const position& p, int beta, const movelist& list,
+                                                 const nodecontext& node, const nodestate& s, int* bestindexout) {
+    if (!s.selective || !probcutapplies(s.adjusted, s.value, beta, s.capture, s.threat, s.pv, s.dbflag)) {
+        return UNDECIDED;
+    }
+    const int raised = beta + PROBCUTMARGIN;
+    movelist order;
+    for (int i = 0; i < s.n; ++i) order.values[i] = list.values[i];
+    uint32_t killer = 0;
+    int scratch = NOHASHMOVE;
+    for (int i = 0; i < s.n && i < PROBCUTMOVES; ++i) {
+        const int pick = takebest(order, s.n);
+        const move& m = list.moves[pick];
+        enterchild(si, node, m, p.color);
+        const int v = -searchnode(si, aftermove(p, m), s.adjusted - 4 - PROBCUTREDUCTION, -raised - 1, &killer,
+                                  &scratch, s.fardebt, s.neardebt, 0);
+        leavechild(si, node);
+        if (readplaynow(si)) return UNDECIDED;
+        if (v > raised) {
+            *bestindexout = pick;
+            return v;
+        }
+    }
+    return UNDECIDED;
 }
 
 // The moves, best ordering value first, until one fails high. Returns the
@@ -426,6 +464,8 @@ struct nodestate {
 
     const nodecontext node = savecontext(si);
     if (const int v = transpositioncutoff(p, beta, list, node, s, bestindexout); v != UNDECIDED) return v;
+
+    if (const int v = probcut(si, p, beta, list, node, s, bestindexout); v != UNDECIDED) return v;
 
     int bestpick = 0;
     const int max = searchmoves(si, p, beta, list, node, s, bestpick);

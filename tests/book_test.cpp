@@ -24,10 +24,12 @@
 #include "book/build/tree.h"
 #include "interface/bookgen.h"
 #include "interface/hostboard.h"
+#include "interface/state.h"
 #include "hostenv.h"
 #include "randompositions.h"
 #include "runprogram.h"
 #include "search/driver.h"
+#include "search/searchoptions.h"
 #include "search/searchstate.h"
 
 namespace vorn {
@@ -466,6 +468,23 @@ TEST_F(Bookgen, StopsAtTheDepthLimitOrADecidedValue) {
     EXPECT_EQ(bookgenbody(stuck, &n, values, 2, 0, 0, &reached), -2000);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(reached, 3);
+}
+
+// The book's searches are the host's choice of search: each setting gives
+// every move a value, and the selective search is the one in effect after.
+TEST_F(Bookgen, SearchesWithTheChosenSearch) {
+    const position p = fromtext("B:W18,21,22,23,24,25,26,27,28,29,31,32:B1,2,3,4,5,6,7,8,9,11,12,15");
+    for (const int setting : {SELECTIVESEARCH, FULLWIDTHSEARCH}) {
+        interfaceglobals.values.search = setting;
+        int32_t n = -1, values[MAXMOVES];
+        int reached = 0;
+        const int best = bookgenbody(p, &n, values, BOOKGEN_DEPTH, 9, 0, &reached);
+        EXPECT_EQ(searchsetting(), setting);
+        EXPECT_EQ(n, static_cast<int>(movesof(p).size())) << setting;
+        EXPECT_EQ(reached, 9) << setting;
+        EXPECT_EQ(best, *std::max_element(values, values + n)) << setting;
+    }
+    resetsearchoptions();
 }
 
 TEST_F(Bookgen, RefusesPositionsThatCannotBe) {

@@ -23,6 +23,7 @@
 #include "search/searchoptions.h"
 #include "search/searchstate.h"
 #include "search/lateness.h"
+#include "search/probcut.h"
 #include "cli/shotsuite.h"
 #include "tests/randompositions.h"
 
@@ -796,6 +797,81 @@ TEST_F(Search, ReductionsGrowWithTheOrderAndTheDepth) {
     for (int adjusted = REDUCTIONMINDEPTH; adjusted < 60; ++adjusted) {
         const int r = latemovereduction(p, m, MAXMOVES - 1, adjusted, false, false);
         EXPECT_GE(adjusted - 4 - r, REDUCEDCHILDMINDEPTH) << adjusted;
+    }
+}
+
+// How sure the node's order is changes a reduction: a node on the principal
+// variation and a move the history favours lose less, a move that never
+// refuted a window more, and the child keeps its least depth.
+TEST_F(Search, TheOrderingAdjustsAReduction) {
+    const position p = at("B:W29,30,31,32:B1,2,3,4");
+    move m{};
+    ASSERT_TRUE(parsemove(p, "1-5", m));
+    // The history counts a move by its from and to squares.
+    const auto credit = [](historytable& h, const position& at, const move& step) {
+        const uint32_t sig = signature(step, at.color);
+        const uint32_t from = sig & (at.color == BLACK ? blackpieces(at) : whitepieces(at));
+        h.total = 1000;
+        h.counts[bitindex(from)][bitindex(sig & ~from)] = 500;
+    };
+    historytable favoured{};
+    credit(favoured, p, m);
+    historytable unknown{};
+    unknown.total = 1000;
+    historytable silent{};  // too little credit for the history to count
+    struct adjustmentcase {
+        const char* what;
+        const historytable* history;
+        int reduction, adjusted;
+        bool pv;
+        int expected;
+    };
+    const adjustmentcase cases[] = {
+        {"no reduction stays none", &favoured, 0, 40, false, 0},
+        {"a silent history changes nothing", &silent, 8, 40, false, 8},
+        {"a favoured move", &favoured, 8, 40, false, 8 - GOODHISTORYCUT},
+        {"a move that never refuted", &unknown, 8, 40, false, 8 + NOHISTORYEXTRA},
+        {"on the principal variation", &silent, 8, 40, true, 8 - PVREDUCTIONCUT},
+        {"both, never below none", &favoured, 6, 40, true, 0},
+        {"the child keeps its least depth", &unknown, 8, 14, false, 14 - 4 - REDUCEDCHILDMINDEPTH},
+    };
+    for (const adjustmentcase& c : cases) {
+        EXPECT_EQ(orderedreduction(c.reduction, *c.history, p, m, c.pv, c.adjusted), c.expected) << c.what;
+    }
+    // The other colour's move finds its own from-to pair.
+    const position w = mirrored(p);
+    move wm{};
+    ASSERT_TRUE(parsemove(w, "32-28", wm));
+    historytable whitefavoured{};
+    credit(whitefavoured, w, wm);
+    EXPECT_EQ(orderedreduction(8, whitefavoured, w, wm, false, 40), 8 - GOODHISTORYCUT);
+}
+
+// The shallower search's cut-off is tried only at deep quiet nodes off the
+// principal variation whose static value lies far above the bound.
+TEST_F(Search, TheCutOffTestKeepsToQuietNodesFarAboveTheBound) {
+    struct probcutcase {
+        const char* what;
+        int adjusted, value, beta;
+        bool capture, threat, pv, dbflag;
+        bool applies;
+    };
+    constexpr int FAR = PROBCUTMARGIN + 1;
+    const probcutcase cases[] = {
+        {"a deep quiet node far above", PROBCUTMINDEPTH, FAR, 0, false, false, false, false, true},
+        {"a shallow node", PROBCUTMINDEPTH - 1, FAR, 0, false, false, false, false, false},
+        {"only just above", PROBCUTMINDEPTH, PROBCUTMARGIN, 0, false, false, false, false, false},
+        {"no static value", PROBCUTMINDEPTH, WINSCORE, 0, false, false, false, false, false},
+        {"a capture pending", PROBCUTMINDEPTH, FAR, 0, true, false, false, false, false},
+        {"under a threat", PROBCUTMINDEPTH, FAR, 0, false, true, false, false, false},
+        {"on the principal variation", PROBCUTMINDEPTH, FAR, 0, false, false, true, false, false},
+        {"in the databases", PROBCUTMINDEPTH, FAR, 0, false, false, false, true, false},
+        {"a bound near the win scores", PROBCUTMINDEPTH, 1200, PROBCUTMAXBOUND + 1, false, false, false, false, false},
+        {"a bound near the loss scores", PROBCUTMINDEPTH, 0, -PROBCUTMAXBOUND - 1, false, false, false, false, false},
+    };
+    for (const probcutcase& c : cases) {
+        EXPECT_EQ(probcutapplies(c.adjusted, c.value, c.beta, c.capture, c.threat, c.pv, c.dbflag), c.applies)
+            << c.what;
     }
 }
 
