@@ -18,6 +18,7 @@
 #include "db/distancelookup.h"
 #include "db/lookup.h"
 #include "db/resolve.h"
+#include "db/verdict.h"
 #include "interface/settings.h"
 #include "interface/state.h"
 #include "platform/platform.h"
@@ -29,19 +30,6 @@ constexpr int64_t CACHEMB = 1536;  // the engine's default setting
 
 std::vector<std::string> loglines;
 void keeplog(const char* text) { loglines.emplace_back(text); }
-
-const char* valueword(int value) {
-    switch (value) {
-        case DB_WIN:
-            return "win";
-        case DB_LOSS:
-            return "loss";
-        case DB_DRAW:
-            return "draw";
-        default:
-            return "unknown";
-    }
-}
 
 std::string keytext(const slicekey& k) {
     char text[64];
@@ -148,76 +136,16 @@ bool readcachemb(const std::string& text, int64_t& mb) {
     return true;
 }
 
-
-// A move's value for the side that makes it, from its successor's.
-int movervalue(int successor) {
-    switch (successor) {
-        case DB_WIN: return DB_LOSS;
-        case DB_LOSS: return DB_WIN;
-        default: return successor;
-    }
-}
-
-// Wins first, then draws, the unknown, and losses last.
-int valuerank(int value) {
-    switch (value) {
-        case DB_WIN: return 0;
-        case DB_DRAW: return 1;
-        case DB_LOSS: return 3;
-        default: return 2;
-    }
-}
-
-// The winner's moves up to the conversion, that one included, of a won or
-// lost position (for its side to move or the opponent); 0 when the
-// distance files do not tell.
-int conversionmoves(const position& p, int value) {
-    if (!dbhasdistances() || (value != DB_WIN && value != DB_LOSS)) return 0;
-    const int d = dbresolveddistance(p, value);
-    return d < 0 ? 0 : d + 1;
-}
-
-// The same after a move, for the side that makes it.
-int conversionmovesafter(const position& p, const move& m, int movervalue) {
-    if (movervalue == DB_WIN && dbhasdistances() && isconversionmove(m, p.color)) return 1;
-    const int after = conversionmoves(aftermove(p, m), movervalue == DB_WIN ? DB_LOSS : DB_WIN);
-    return after == 0 ? 0 : movervalue == DB_WIN ? after + 1 : after;
-}
-
-// ", converts in 7 moves" for a win, ", the opponent converts in 7 moves"
-// for a loss, nothing without a distance.
-std::string distancewords(int value, int moves) {
-    if (moves <= 0) return "";
-    const std::string count = std::to_string(moves) + (moves == 1 ? " move" : " moves");
-    return value == DB_WIN ? ", converts in " + count : ", the opponent converts in " + count;
-}
-
 // Every move with its value by the databases, the best first.
 void printmoves(const position& p) {
-    movelist list;
-    const int n = legalmoves(p, list);
-    if (n == 0) {
+    const std::vector<dbmoveverdict> rows = dbmovesbyvalue(p);
+    if (rows.empty()) {
         std::printf("no move: %s has lost\n", p.color == BLACK ? "Black" : "White");
         return;
     }
-    struct row {
-        int value;
-        int moves;  // to the conversion, 0 when not known
-        std::string text;
-    };
-    std::vector<row> rows;
-    for (int i = 0; i < n; ++i) {
-        const int value = movervalue(dbresolvedvalue(aftermove(p, list.moves[i])));
-        rows.push_back(row{value, conversionmovesafter(p, list.moves[i], value), movestring(list.moves[i], p)});
-    }
-    // The fastest win first, the slowest loss before the faster ones.
-    std::stable_sort(rows.begin(), rows.end(), [](const row& a, const row& b) {
-        if (valuerank(a.value) != valuerank(b.value)) return valuerank(a.value) < valuerank(b.value);
-        return a.value == DB_WIN ? a.moves < b.moves : a.value == DB_LOSS && a.moves > b.moves;
-    });
     std::printf("moves by the databases:\n");
-    for (const row& r : rows) {
-        std::printf("  %-8s %s%s\n", r.text.c_str(), valueword(r.value), distancewords(r.value, r.moves).c_str());
+    for (const dbmoveverdict& r : rows) {
+        std::printf("  %-8s %s%s\n", r.text.c_str(), dbvalueword(r.value), dbdistancewords(r.value, r.moves).c_str());
     }
 }
 
@@ -287,11 +215,11 @@ int dbcommand(const arguments& args) {
     const piececount c = countpieces(p);
     const bool covered = database.maxpieces > 0 && c.bm + c.bk + c.wm + c.wk <= database.maxpieces;
     const int value = covered && dbnotstored(p) ? DB_UNKNOWN : dbprobe(p, 0, c, where);
-    std::printf("%s%s", valueword(value), distancewords(value, conversionmoves(p, value)).c_str());
+    std::printf("%s%s", dbvalueword(value), dbdistancewords(value, dbconversionmoves(p, value)).c_str());
     if (covered && dbnotstored(p)) {
         const int resolved = dbbestovermoves(p);
-        std::printf(" (a capture to make: not stored; by its captures: %s%s)", valueword(resolved),
-                    distancewords(resolved, conversionmoves(p, resolved)).c_str());
+        std::printf(" (a capture to make: not stored; by its captures: %s%s)", dbvalueword(resolved),
+                    dbdistancewords(resolved, dbconversionmoves(p, resolved)).c_str());
     } else if (where.slice >= 0) {
         std::printf(" slice %d %s", where.slice, keytext(where.key).c_str());
         if (where.singlevalue) {

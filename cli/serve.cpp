@@ -51,7 +51,8 @@ int servecommand(const arguments& args) {
     });
 
     serve::initsession(
-        serve::engineapi{getmove, enginecommand, analyze, watchstatus, analysemoves, learnedweightsloaded});
+        serve::engineapi{getmove, enginecommand, analyze, watchstatus, analysemoves, learnedweightsloaded,
+                         serve::localdatabaseview});
     // The engine reports its initialisation without ending the line.
     consolewrite("\n");
     std::string error;

@@ -401,6 +401,7 @@ int dbinit(int64_t cachemb, const std::string& folder, char* progress, size_t si
         ctx.write(note);
         ctx.console("\n" + note);
     }
+    db.distances.log = log;
     if (db.totalblocks > db.maxblocks) {
         // The block pointer array is sized to hold them all.
         ctx.write("the files hold " + std::to_string(db.totalblocks) + " blocks, more than the " +

@@ -59,6 +59,8 @@ struct distancetable {
     int64_t blocks = 0;      // blocks of the distance files in use
     std::string notes;       // one line for each file missing or left out
     std::atomic<bool> blockwarned{false};  // a damaged block was reported
+    // The set-up's log, told once of the first damaged block a lookup finds.
+    void (*log)(const char* text) = nullptr;
 };
 
 // One cache slot's place in the least-recently-used list: the global block

@@ -60,6 +60,7 @@ void cleardistances(distancetable& t) {
     t.blocks = 0;
     t.notes.clear();
     t.blockwarned = false;
+    t.log = nullptr;
 }
 
 std::string opendistancefiles(databasestate& db, int64_t blockbound) {

@@ -3,6 +3,7 @@
 #include "db/distancelookup.h"
 
 #include <algorithm>
+#include <string>
 
 #include "board/captures.h"
 #include "board/moves.h"
@@ -14,6 +15,22 @@
 #include "db/resolve.h"
 
 namespace vorn {
+namespace {
+
+// A read that failed its checksum, or a code that breaks its rules.
+constexpr int DAMAGED = -100;
+
+// The first damaged block is said once in the log; every lookup of it
+// gives no distance, and the search plays by the values there.
+void reportdamaged(int slot, int64_t fileblock) {
+    distancetable& t = database.distances;
+    if (t.blockwarned.exchange(true) || t.log == nullptr) return;
+    const std::string text = "distance files: db" + std::to_string(slot - DISTANCESLOT + 2) + ".dtc block " +
+                             std::to_string(fileblock) + " is damaged; its positions play by their values alone";
+    t.log(text.c_str());
+}
+
+}  // namespace
 
 int dbdistance(const position& p, int cacheonly) {
     const databasestate& db = database;
@@ -37,11 +54,13 @@ int dbdistance(const position& p, int cacheonly) {
     const int64_t block = f.filebase + fileblock;
     if (block >= db.maxblocks) return DTC_UNKNOWN;
 
-    const int d = withblock(database, block, s.slot, fileblock, cacheonly != 0, DTC_NOTCACHED, DTC_UNKNOWN,
+    const int d = withblock(database, block, s.slot, fileblock, cacheonly != 0, DTC_NOTCACHED, DAMAGED,
                             [&](const uint8_t* bytes) {
-                                return decodedistance(bytes, lo == 0 ? static_cast<int>(s.startoffset) : 0,
-                                                      starts[lo], index, DBBLOCKSIZE);
+                                const int decoded = decodedistance(bytes, lo == 0 ? static_cast<int>(s.startoffset) : 0,
+                                                                 starts[lo], index, DBBLOCKSIZE);
+                                return decoded < 0 ? DAMAGED : decoded;
                             });
+    if (d == DAMAGED) reportdamaged(s.slot, fileblock);
     return d == DTC_NOTCACHED ? d : d < 0 ? DTC_UNKNOWN : d == NODISTANCE ? DTC_NONE : d;
 }
 

@@ -126,7 +126,7 @@ void checkhost(const std::string& host) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vorn::fuzz::isolate();
-    serve::initsession(serve::engineapi{firstmove, command, novalue});
+    serve::initsession(serve::engineapi{firstmove, command, novalue, nullptr, nullptr, nullptr, serve::localdatabaseview});
     return 0;
 }
 
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body = vorn::fuzz::inputtext(data + 1, size - 1);
     commandssent.clear();
     serve::answer a;
-    const int request = data[0] % 9;
+    const int request = data[0] % 10;
     switch (request) {
         case 0: a = serve::movesrequest(body); break;
         case 1: a = serve::moverequest(body); break;
@@ -146,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The stand-in offers no search of every move: an empty list.
         case 7: a = serve::linesrequest(body); break;
         case 8: checkhost(body); return 0;
+        case 9: a = serve::databaserequest(body); break;
         default: {
             a = serve::beginanalysisrequest(body);
             // The stand-in ends the analysis at once; wait for the thread.

@@ -25,6 +25,18 @@ namespace {
 // The log of one initialisation, open between openlog and closelog.
 std::FILE* initlogfile = nullptr;
 
+// The databases' lines: those of the set-up into its log, one a lookup
+// finds later (a damaged block) appended to the log on its own.
+void logdatabases(const char* text) {
+    if (initlogfile != nullptr) {
+        logwrite(initlogfile, text);
+        return;
+    }
+    std::FILE* log = openlog(false);
+    logwrite(log, text);
+    closelog(log);
+}
+
 uint64_t allocatesearchtable(uint64_t entries) {
     // The search's own allocation halves on failure down to a few entries;
     // less than the smallest table we accept counts as no table.
@@ -146,7 +158,7 @@ interfacehooks connectedhooks() {
     h.dbinit = [](int32_t cachemb, const char* folder, char* progress, size_t size) {
         const std::string named = folder != nullptr ? folder : "";
         const int pieces =
-            dbinit(cachemb, named, progress, size, [](const char* text) { logwrite(initlogfile, text); });
+            dbinit(cachemb, named, progress, size, logdatabases);
         if (pieces == 0) tellonce(missingdata.databasestold, "no endgame databases in " + databaseplaces(named));
         return pieces;
     };

@@ -94,8 +94,11 @@ bool readytosearch(char* statustext) {
 // The game history before the search: a new game keeps only the last
 // position seen; a root that is not the position the history ends with is
 // appended, irreversible when its men differ from those after the engine's
-// last move (or when no side has kings).
-void recordroot(const searchinfo* si, const position& p, int info) {
+// last move (or when no side has kings). The game record follows the root
+// too, and the search reads it.
+void recordroot(searchinfo* si, const position& p, int info) {
+    followposition(sharedsearch.record, p, (info & INFO_NEWGAME) != 0);
+    si->record = &sharedsearch.record;
     if (info & INFO_NEWGAME) {
         std::memset(sharedsearch.gamehistory, 0, 10 * sizeof(gamehistoryentry));
     } else if (sharedsearch.gamehistory[10].key != si->hashkey) {
@@ -243,6 +246,7 @@ uint32_t playmove(position& p, const move& best) {
     const int flag = samemen(p, sharedsearch.lastposition) ? 0 : 1;
     sharedsearch.lastposition = position{p.blackmen, p.blackkings, p.whitemen, p.whitekings, 0};
     pushhistory(key, flag);
+    recordmove(sharedsearch.record, p);
     return key;
 }
 

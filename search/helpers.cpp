@@ -101,7 +101,7 @@ void searchrootmove(helper* h, int k, int depth, int beta, uint32_t& killer) {
     si->counts = countpieces(child);
     si->ply = node.ply + 1;
     hashmove(m, si->hashkey, si->hashlock);
-    si->gamehistory[node.ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+    recordchild(si, node.ply + 1, m);
     int scratch = NOHASHMOVE;
     searchnode(si, child, depth - 4, -beta, &killer, &scratch, 0, 0, 0);
     leavechild(si, node);

@@ -8,6 +8,7 @@
 #include "board/hashkeys.h"
 #include "board/moves.h"
 #include "db/distancelookup.h"
+#include "search/decidedrules.h"
 #include "db/lookup.h"
 #include "eval/evaluation.h"
 #include "search/hashtable.h"
@@ -137,6 +138,7 @@ struct nodestate {
     if (r == DB_UNKNOWN) return UNDECIDED;
     si->dbhits++;
     if (r == DB_DRAW) return 0;
+    if (drawnbyrules(si, p, s.ply, r, depth < 20 && !s.pv)) return 0;
     if (r == DB_WIN) {
         if (beta < 300) return 400;
         const int v = dbwinvalue(p, c) - dbdistancecost(p, depth < 20 && !s.pv);

@@ -98,6 +98,16 @@ inline piececount childcounts(piececount c, const move& m, int color) {
 
 inline bool irreversible(const move& m) { return (m.blackmen | m.whitemen) != 0; }
 
+// A man move or a capture (a king taking a king changes both sides' kings).
+inline bool resetscount(const move& m) { return irreversible(m) || (m.blackkings != 0 && m.whitekings != 0); }
+
+// The game history's entry for the child at ply `ply` that m leads to, and
+// whether m reset the 40-move count.
+[[gnu::always_inline]] inline void recordchild(searchinfo* si, int ply, const move& m) {
+    si->gamehistory[ply + 10] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+    si->plyconverts[ply] = resetscount(m) ? 1 : 0;
+}
+
 // What a node keeps of its own context while a child is searched.
 struct nodecontext {
     int ply;
@@ -115,7 +125,7 @@ inline nodecontext savecontext(const searchinfo* si) { return nodecontext{si->pl
     si->ply = node.ply + 1;
     hashmove(m, si->hashkey, si->hashlock);
     si->counts = childcounts(node.counts, m, color);
-    if (record) si->gamehistory[node.ply + 11] = gamehistoryentry{si->hashkey, irreversible(m) ? 1 : 0};
+    if (record) recordchild(si, node.ply + 1, m);
 }
 
 [[gnu::always_inline]] inline void leavechild(searchinfo* si, const nodecontext& node) {

@@ -21,6 +21,8 @@ void makesearchinfo(searchinfo* si, const position& p, const searchsetup& setup)
     si->hardlimit = setup.hardlimit;
     si->counts = countpieces(p);
     hashposition(p, si->hashkey, si->hashlock);
+    const gamerecord& game = sharedsearch.record;
+    si->record = gamerecordendsat(game, si->hashkey, si->hashlock) ? &game : nullptr;
     si->starttime = platform::milliseconds();
 }
 
@@ -42,6 +44,7 @@ void makehelperinfo(searchinfo* helper, const searchinfo& caller, gamehistoryent
     helper->hashkey = caller.hashkey;
     helper->hashlock = caller.hashlock;
     helper->counts = caller.counts;
+    helper->record = caller.record;
     helper->starttime = caller.starttime;
     helper->sharing = 1;
 }

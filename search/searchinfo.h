@@ -10,6 +10,7 @@
 
 #include "board/history.h"
 #include "board/position.h"
+#include "search/gamerecord.h"
 #include "search/searchresult.h"
 
 namespace vorn {
@@ -67,12 +68,18 @@ struct searchinfo {
     uint32_t hashlock;
     piececount counts;
     gamehistoryentry* gamehistory;
+    // The game since the last conversion, when it ends with this search's
+    // root; null otherwise (an analysis of another position).
+    const gamerecord* record;
     double starttime;       // monotonic clock, milliseconds
     double maxtime;         // seconds
     double hardlimit;       // seconds
     historytable history;
     // Entry p: the number of captures generated at the node searched at ply p.
     int32_t plycaptures[MAXPLY];
+    // Entry p: whether the move into ply p reset the 40-move count (a man
+    // move or any capture), written with the game history's entry p + 10.
+    int8_t plyconverts[MAXPLY + 1];
     // The status record of the last status line of counters written, when
     // hasresult is set.
     searchresult result;
@@ -94,12 +101,13 @@ struct searchsetup {
 
 // The factory of search records: a fresh record for the root p, with its
 // hash key and lock, its piece counts, the setup's history, texts, flag,
-// mode and times, and the start time now.
+// mode and times, the engine's game record when it ends with p, and the
+// start time now.
 void makesearchinfo(searchinfo* si, const position& p, const searchsetup& setup = {});
 searchinfo makesearchinfo(const position& p, const searchsetup& setup = {});
 
 // A helper thread's record beside the calling thread's search: the caller's
-// root (key, lock, counts) and clock, age and time; the game part of the
+// root (key, lock, counts), game record and clock, age and time; the game part of the
 // history (entries 0..10) copied into the helper's own history, whose search
 // plies are its own; the helper's interrupt flag as its play-now flag. It
 // has no clock test of its own (untimed): the calling thread stops it.

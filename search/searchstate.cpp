@@ -24,6 +24,7 @@ size_t initsearch(size_t entries) {
 void resetsearch() {
     clearhashtable();
     std::memset(sharedsearch.gamehistory, 0, sizeof sharedsearch.gamehistory);
+    resetgamerecord(sharedsearch.record);
     sharedsearch.lastposition = position{};
     sharedsearch.searchage = 0;
     std::memset(sharedsearch.allscoresvalues, 0, sizeof sharedsearch.allscoresvalues);

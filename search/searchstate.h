@@ -46,6 +46,7 @@ struct searchhooks {
 
 struct searchstate {
     gamehistoryentry gamehistory[GAMEHISTORYSIZE];
+    gamerecord record;      // the game since the last conversion (search/gamerecord.h)
     position lastposition;  // the piece sets after the engine's previous move
     int searchage;          // advanced by every driver run, modulo 4
     // The all-scores values by root list index, kept across iterations and calls.
@@ -63,7 +64,7 @@ extern searchstate sharedsearch;
 size_t initsearch(size_t entries);
 
 // Forgets everything a game leaves behind: clears the table (keeping its
-// size), the game history, the last position, the search age, the per-ply
+// size), the game history and record, the last position, the search age, the per-ply
 // captures and the all-scores values. The listener and the book stay.
 void resetsearch();
 

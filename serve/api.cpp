@@ -12,6 +12,7 @@
 #include "game/pdn.h"
 #include "game/record.h"
 #include "interface/settingtable.h"
+#include "serve/databaseview.h"
 #include "serve/enginesession.h"
 #include "serve/gamerules.h"
 #include "serve/pdnjson.h"
@@ -465,6 +466,36 @@ answer linesrequest(const std::string& body) {
         list.push_back({{"move", found[i].move}, {"value", found[i].value}, {"line", line}});
     }
     a.body["lines"] = list;
+    return a;
+}
+
+answer databaserequest(const std::string& body) {
+    answer a;
+    json j;
+    position p;
+    if (!readobject(body, j, a) || !knownmembers(j, {"fen"}, a) || !readposition(j, "fen", p, a)) return a;
+    std::string holder;
+    if (!begintask("a database lookup", holder)) return busy(holder);
+    databaseanswer found;
+    bool offered = false;
+    const bool covered = databaseview(p, found, offered);
+    endtask();
+    a.body["covered"] = covered;
+    if (!covered) {
+        a.body["text"] = offered ? "beyond the databases" : "the engine offers no database lookup";
+        return a;
+    }
+    a.body["value"] = dbvalueword(found.value);
+    a.body["converts"] = found.moves;
+    a.body["text"] = databasewords(found);
+    json moves = json::array();
+    for (const dbmoveverdict& r : found.rows) {
+        moves.push_back({{"move", r.text},
+                         {"value", dbvalueword(r.value)},
+                         {"converts", r.moves},
+                         {"text", std::string(dbvalueword(r.value)) + dbdistancewords(r.value, r.moves)}});
+    }
+    a.body["moves"] = moves;
     return a;
 }
 

@@ -68,6 +68,13 @@ answer pdnwriterequest(const std::string& body);
 // seconds: {"lines": [{"move", "value", "line"}, ...]}, each line a list of
 // the moves that follow the move.
 answer linesrequest(const std::string& body);
+// POST /api/database {"fen": F}: what the databases say of the position,
+// {"covered", "value", "converts", "text", "moves": [{"move", "value",
+// "converts", "text"}, ...]}, the moves the best first (the fastest win,
+// the slowest loss before faster ones); "converts" is the winner's moves up
+// to its conversion (0 without distance files). Beyond the databases
+// {"covered": false, "text": why}.
+answer databaserequest(const std::string& body);
 // GET /api/openings: the three-move openings with their moves and positions.
 answer openingsrequest();
 // GET and POST /api/settings: the stored settings (hashsize, dbmbytes, book,

@@ -7,6 +7,7 @@
 
 #include "interface/analyzelines.h"
 #include "interface/vorn.h"
+#include "serve/databaseview.h"
 
 namespace vorn::serve {
 
@@ -28,6 +29,10 @@ struct engineapi {
     // Evaluation setting can choose it; null where the engine offers no such
     // question (a loaded library): the server then reads its about text.
     bool (*learnedloaded)() = nullptr;
+    // What the engine's databases say of a position and its moves (false
+    // beyond them); null where the engine offers no such lookup (a loaded
+    // library, whose databases are not this process's).
+    bool (*databaseview)(const position& p, databaseanswer& answer) = nullptr;
 };
 
 }  // namespace vorn::serve

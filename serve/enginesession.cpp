@@ -216,3 +216,13 @@ bool learnedevaluationloaded() {
 }
 
 }  // namespace vorn::serve
+
+namespace vorn::serve {
+
+bool databaseview(const position& p, databaseanswer& answer, bool& offered) {
+    answer = databaseanswer{};
+    offered = session.api.databaseview != nullptr;
+    return offered && session.api.databaseview(p, answer);
+}
+
+}  // namespace vorn::serve

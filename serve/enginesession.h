@@ -88,6 +88,11 @@ bool stopsearch(int waitmilliseconds, double& waitedmilliseconds, bool& idle);
 // such search.
 std::vector<analysedmove> bestlines(const position& p, double seconds);
 
+// What the databases say of p and of its moves, within a task the caller
+// holds; false beyond them, or when the engine offers no such lookup
+// (offered set false then).
+bool databaseview(const position& p, databaseanswer& answer, bool& offered);
+
 // One engine command within the task "a command": its reply and result.
 int enginecommand(const std::string& command, std::string& reply);
 

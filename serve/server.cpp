@@ -63,6 +63,7 @@ constexpr apiroute APIROUTES[] = {
     {"/api/move", nullptr, moverequest},
     {"/api/replay", nullptr, replayrequest},
     {"/api/lines", nullptr, linesrequest},
+    {"/api/database", nullptr, databaserequest},
     {"/api/pdn/read", nullptr, pdnreadrequest},
     {"/api/pdn/write", nullptr, pdnwriterequest},
     {"/api/stop", nullptr, stopwithbody},

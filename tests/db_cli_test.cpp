@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -169,6 +170,33 @@ TEST_F(DbCommand, TheCacheOfASevenPieceSetAndNoPreload) {
     EXPECT_NE(lookup.out.find("slice 2945 (0,1,1,0,0,2,w) index 121 block 0"), std::string::npos) << lookup.out;
     EXPECT_EQ(runvorn("db --info --cache 0 --dbpath " + set.string()).status, 2);
     EXPECT_EQ(runvorn("db --info --cache lots --dbpath " + set.string()).status, 2);
+}
+
+// With distance files the value says how far the conversion is, and the
+// moves are listed by it: the fastest win first, as fast as the position;
+// the loser's moves the slowest loss first.
+TEST_F(DbCommand, DistancesSayHowFarTheConversionIsAndOrderTheMoves) {
+    const fs::path set = folder / "distances";
+    ASSERT_EQ(runvorn("dbgen --pieces 3 --threads 2 --no-progress --out " + set.string(), true).status, 0);
+    const testing::programoutput won = runvorn("db W:WK10,K15:BK1 --dbpath " + set.string(), true);
+    ASSERT_EQ(won.status, 0);
+    const std::string first = firstline(won.out);
+    ASSERT_EQ(first.rfind("win, converts in ", 0), 0u) << won.out;
+    const std::string moves = first.substr(17, first.find(' ', 17) - 17);
+    const size_t list = won.out.find("moves by the databases:\n");
+    ASSERT_NE(list, std::string::npos) << won.out;
+    const std::string fastest = won.out.substr(list + 24, won.out.find('\n', list + 24) - list - 24);
+    EXPECT_EQ(fastest.substr(11), "win, converts in " + moves + " moves") << won.out;
+
+    const testing::programoutput lost = runvorn("db B:WK10,K15:BK1 --dbpath " + set.string(), true);
+    ASSERT_EQ(firstline(lost.out).rfind("loss, the opponent converts in ", 0), 0u) << lost.out;
+    std::vector<int> slowest;
+    for (size_t at = lost.out.find(", the opponent converts in ", lost.out.find("moves by")); at != std::string::npos;
+         at = lost.out.find(", the opponent converts in ", at + 1)) {
+        slowest.push_back(std::stoi(lost.out.substr(at + 27)));
+    }
+    ASSERT_GE(slowest.size(), 2u) << lost.out;
+    EXPECT_TRUE(std::is_sorted(slowest.rbegin(), slowest.rend())) << lost.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -377,8 +378,10 @@ TEST(DistanceFiles, ADamagedBlockGivesNoDistanceButNeverAWrongOne) {
         f.put(static_cast<char>(0x77));
     }
     char progress[1024] = "";
-    ASSERT_EQ(dbinit(0, folder.string(), progress, sizeof progress, quiet, quiet), 4);
+    initlog.clear();
+    ASSERT_EQ(dbinit(0, folder.string(), progress, sizeof progress, keeplog, quiet), 4);
     ASSERT_TRUE(dbhasdistances());
+    const size_t setuplines = initlog.size();
     int unknown = 0, right = 0;
     for (const material& m : materialsofsize(4, 3)) {
         for (const slicekey& k : storedslices(m)) {
@@ -398,6 +401,9 @@ TEST(DistanceFiles, ADamagedBlockGivesNoDistanceButNeverAWrongOne) {
     }
     EXPECT_GT(unknown, 0);
     EXPECT_GT(right, 0);
+    // Said once in the log, however many lookups met it; the values play on.
+    ASSERT_EQ(initlog.size(), setuplines + 1);
+    EXPECT_EQ(initlog.back(), "distance files: db4.dtc block 0 is damaged; its positions play by their values alone");
     dbfree();
 }
 
@@ -479,6 +485,42 @@ TEST(DatabaseRoot, WithoutDistanceFilesTheSearchDecides) {
 
 namespace vorn::dbgen {
 namespace {
+
+// The material distance files a later run reads back: a damaged one (a
+// flipped byte, one cut short, another material's) or a missing one is
+// solved again, to the same bytes; the others are taken as they are.
+TEST(DistanceFiles, ADamagedOrMissingMaterialFileIsSolvedAgainToTheSameBytes) {
+    const fs::path folder = copyofset("vorn-distance-materials");
+    fs::create_directories(folder / "materials");
+    for (const auto& e : fs::directory_iterator(generatedset() / "materials")) {
+        fs::copy_file(e.path(), folder / "materials" / e.path().filename());
+    }
+    auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const fs::path dir = folder / "materials";
+    const std::string flipped = bytes(dir / "0201.dst"), cut = bytes(dir / "0210.dst"), gone = bytes(dir / "1101.dst"),
+                      other = bytes(dir / "1010.dst"), kept = bytes(dir / "0101.dst");
+    for (const std::string* b : {&flipped, &cut, &gone, &other, &kept}) ASSERT_GT(b->size(), 32u);
+    {
+        std::fstream f(dir / "0201.dst", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(40);
+        f.put(static_cast<char>(flipped[40] ^ 0x21));
+    }
+    fs::resize_file(dir / "0210.dst", cut.size() - 1);
+    fs::remove(dir / "1101.dst");
+    fs::copy_file(dir / "0101.dst", dir / "1010.dst", fs::copy_options::overwrite_existing);
+    const auto keptwritten = fs::last_write_time(dir / "0101.dst");
+    std::string problem;
+    ASSERT_TRUE(testing::generatequietly(3, folder.string(), 2, problem)) << problem;
+    EXPECT_EQ(bytes(dir / "0201.dst"), flipped);
+    EXPECT_EQ(bytes(dir / "0210.dst"), cut);
+    EXPECT_EQ(bytes(dir / "1101.dst"), gone);
+    EXPECT_EQ(bytes(dir / "1010.dst"), other);
+    EXPECT_EQ(bytes(dir / "0101.dst"), kept);
+    EXPECT_EQ(fs::last_write_time(dir / "0101.dst"), keptwritten) << "a sound file was written again";
+}
 
 TEST(DistanceVerify, AWholeSetChecksAndAWrongDistanceIsFound) {
     char progress[1024] = "";

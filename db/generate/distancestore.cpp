@@ -79,6 +79,12 @@ bool savedistances(const materialdistances& d, const std::string& folder, std::s
     return writewholefile(name, {std::span<const uint8_t>(head), d.bytes}, problem);
 }
 
+bool readdistancebytes(const uint8_t* data, size_t size, materialdistances& d) {
+    if (size < HEADSIZE || !headmatches(data, d) || size - HEADSIZE != d.bytes.size()) return false;
+    if (!d.bytes.empty()) std::memcpy(d.bytes.data(), data + HEADSIZE, d.bytes.size());
+    return getword64(data + 24) == fnv1a(d.bytes.data(), d.bytes.size());
+}
+
 bool loaddistances(distancestore& store, const material& m, const std::string& folder, std::string& problem) {
     if (finddistances(store, m) != nullptr) return true;
     const std::string name = distancefilename(folder, m);

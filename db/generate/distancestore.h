@@ -53,6 +53,11 @@ std::string distancefilename(const std::string& folder, const material& m);
 // is complete.
 bool savedistances(const materialdistances& d, const std::string& folder, std::string& problem);
 
+// The same checks over a whole file's bytes (the head, the distances and
+// nothing after them) into d, a record of its material: false when they do
+// not hold, d then partly overwritten.
+bool readdistancebytes(const uint8_t* data, size_t size, materialdistances& d);
+
 // Loads a material's distances; false, with the reason, when the file is
 // missing, of another material or damaged (the store then has no record).
 bool loaddistances(distancestore& store, const material& m, const std::string& folder, std::string& problem);

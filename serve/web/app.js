@@ -390,6 +390,7 @@ async function newgame(first, moves = [], positions = [], record = null) {
   state.view = null;
   message('');
   $('depth').textContent = $('value').textContent = $('pv').textContent = '–';
+  showdatabase(null);
   refresh();
 }
 
@@ -443,6 +444,25 @@ async function bestlines() {
   }
 }
 
+// What the databases say of the position analysed: its value with the
+// winner's moves to its conversion, and every move by it.
+function showdatabase(answer) {
+  const list = $('dbmoves');
+  if (!answer || !answer.covered) {
+    $('database').textContent = answer ? answer.text : '–';
+    list.replaceChildren();
+    list.hidden = true;
+    return;
+  }
+  $('database').textContent = answer.text;
+  list.replaceChildren(...answer.moves.map((m) => {
+    const item = document.createElement('li');
+    item.textContent = `${m.move}  ${m.text}`;
+    return item;
+  }));
+  list.hidden = answer.moves.length === 0;
+}
+
 async function analyse() {
   if (state.analysis) return;
   if (state.thinking) return message('Vorn is thinking.');
@@ -454,6 +474,11 @@ async function analyse() {
   }
   const fen = shownfen();
   state.rootside = sideof(fen) === 'black' ? 'Black' : 'White';
+  try {
+    showdatabase(await api('/api/database', { fen }));
+  } catch (e) {
+    showdatabase(null);
+  }
   const source = new EventSource(`/api/analyze?fen=${encodeURIComponent(fen)}`);
   state.analysis = source;
   setbusy();
@@ -653,6 +678,8 @@ function showsettings(s) {
   $('evaluation').title = s.learned ? '' : NOWEIGHTS;
   $('evaluation').value = s.evaluation === 1 && s.learned ? '1' : '0';
   document.body.dataset.evaluation = $('evaluation').value;
+  $('search').value = s.search === 1 ? '1' : '0';
+  document.body.dataset.search = $('search').value;
 }
 
 async function loadsettings() {
@@ -680,6 +707,10 @@ function changebook() {
 
 function changeevaluation() {
   return changesetting({ evaluation: parseInt($('evaluation').value, 10) });
+}
+
+function changesearch() {
+  return changesetting({ search: parseInt($('search').value, 10) });
 }
 
 async function loadopenings() {
@@ -730,6 +761,7 @@ $('humanside').addEventListener('change', () => {
 });
 $('bookmode').addEventListener('change', changebook);
 $('evaluation').addEventListener('change', changeevaluation);
+$('search').addEventListener('change', changesearch);
 $('savepdn').addEventListener('click', savepdn);
 $('loadpdn').addEventListener('change', (e) => {
   const file = e.target.files[0];

@@ -2,8 +2,9 @@
 """vorn serve's page in a real browser: headless Chromium driven through
 WebDriver plays the first moves of a game by a drag and by clicks (a double
 jump among them), receives Vorn's replies, takes a move back, loads a position text and
-checks the move list and the board; it chooses the evaluation beside the
-book mode; it loads PDN through the server, shows
+checks the move list and the board; it chooses the evaluation and the search
+beside the book mode; the analysis of a won ending shows the databases' value
+with the moves to its conversion and the moves by it; it loads PDN through the server, shows
 its comments and marks, plays through a side line and saves the game. A
 screenshot is kept in the artefacts folder. Exits 77 (skipped) where no
 browser can run.
@@ -37,8 +38,12 @@ def startserver(vorn, home):
         path = os.path.join(home, folder)
         os.makedirs(path, exist_ok=True)
         env[variable] = path
-    server = subprocess.Popen([vorn, "serve", "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              env=env, text=True)
+    # The databases of up to three pieces, with their distances.
+    databases = os.path.join(home, "db")
+    subprocess.run([vorn, "dbgen", "--pieces", "3", "--out", databases, "--threads", "2", "--no-progress"], env=env,
+                   check=True, stdout=subprocess.DEVNULL)
+    server = subprocess.Popen([vorn, "serve", "--port", "0", "--dbpath", databases], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, env=env, text=True)
     deadline = time.time() + 30
     while time.time() < deadline:
         line = server.stdout.readline()
@@ -183,6 +188,7 @@ def playgame(p, url, screenshot):
     p.ready(0)
     assert len(p.pieces()) == 24, p.pieces()
     evaluationchoice(p, url)
+    searchchoice(p, url)
     p.set("movetime", "0.1")
 
     # Black's first move by dragging the man; Vorn answers.
@@ -255,6 +261,7 @@ def playgame(p, url, screenshot):
     readpdnandsidelines(p, url)
     largepdnfile(p)
     bestlines(p, url)
+    databaseanalysis(p, url, os.path.join(os.path.dirname(screenshot), "database.png"))
     return moves
 
 
@@ -275,6 +282,36 @@ def evaluationchoice(p, url):
         Select(select).select_by_value(str(value))
         p.wait(f"evaluation {value} shown", lambda: p.body("evaluation") == str(value))
         assert get(url, "/api/settings")["evaluation"] == value
+
+
+def searchchoice(p, url):
+    """The search beside the evaluation: a choice on the page reaches the
+    server's setting."""
+    from selenium.webdriver.support.ui import Select
+    select = p.d.find_element(p.By.ID, "search")
+    for value in (1, 0):
+        Select(select).select_by_value(str(value))
+        p.wait(f"search {value} shown", lambda: p.body("search") == str(value))
+        assert get(url, "/api/settings")["search"] == value
+
+
+def databaseanalysis(p, url, screenshot):
+    """The analysis of a won ending of two kings against one: the databases'
+    value with the winner's moves to its conversion, and every move by it,
+    the fastest win first, as /api/database gives them."""
+    fen = "W:WK10,K15:BK1"
+    p.set("fen", fen)
+    p.press("loadfen")
+    p.ready(0)
+    p.press("analyse")
+    p.wait("the databases' value", lambda: p.d.find_element(p.By.ID, "database").text.startswith("win, converts in "))
+    p.press("stop")
+    p.wait("the analysis stopped", lambda: p.body("state") in ("ready", "over"))
+    expected = post(url, "/api/database", {"fen": fen})
+    assert p.d.find_element(p.By.ID, "database").text == expected["text"], expected
+    shown = [item.get_attribute("textContent") for item in p.d.find_elements(p.By.CSS_SELECTOR, "#dbmoves li")]
+    assert shown == [f"{m['move']}  {m['text']}" for m in expected["moves"]], (shown, expected)
+    p.d.save_screenshot(screenshot)
 
 
 def readpdnandsidelines(p, url):

@@ -26,7 +26,7 @@ struct runningserver {
 // Starts the server; returns once it listens (or after 20 s without).
 inline void startserver(runningserver& s) {
     initsession(engineapi{::getmove, ::enginecommand, ::analyze, vorn::watchstatus, vorn::analysemoves,
-                          vorn::learnedweightsloaded});
+                          vorn::learnedweightsloaded, localdatabaseview});
     std::mutex m;
     std::condition_variable ready;
     int found = 0;
