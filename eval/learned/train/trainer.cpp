@@ -192,24 +192,35 @@ void marktrainable(learningstate& st, const std::vector<sample>& training, int m
 
 // The rounded table's mean losses on the held-out positions: against the
 // results, and against the blended targets.
+// The table's value of every held-out position, worked out once for the
+// three losses that read it.
+std::vector<int> heldvalues(const weighttable& table, const std::vector<sample>& held,
+                            const std::vector<trainingrecord>& records, const std::vector<size_t>& heldindex,
+                            int threads) {
+    std::vector<int> values(held.size());
+    const size_t chunks = (held.size() + PASSCHUNK - 1) / PASSCHUNK;
+    parallelfor(chunks, threads, [&](size_t c) {
+        for (size_t k = c * PASSCHUNK; k < std::min(held.size(), (c + 1) * PASSCHUNK); ++k) {
+            const position& p = records[heldindex[k]].p;
+            values[k] = learnedvalue(table.data(), p, countpieces(p));
+        }
+    });
+    return values;
+}
+
 void heldlosses(const weighttable& table, const std::vector<sample>& held, const std::vector<trainingrecord>& records,
                 const std::vector<size_t>& heldindex, double scale, int threads, epochreport& e) {
     if (held.empty()) return;
     const auto n = static_cast<double>(held.size());
+    const std::vector<int> values = heldvalues(table, held, records, heldindex, threads);
     e.heldloss = parallelsum(held.size(), PASSCHUNK, threads, [&](size_t first, size_t last) {
                      double sum = 0;
-                     for (size_t k = first; k < last; ++k) {
-                         const position& p = records[heldindex[k]].p;
-                         sum += resultloss(learnedvalue(table.data(), p, countpieces(p)), held[k].result, scale);
-                     }
+                     for (size_t k = first; k < last; ++k) sum += resultloss(values[k], held[k].result, scale);
                      return sum;
                  }) / n;
     e.heldlabelloss = parallelsum(held.size(), PASSCHUNK, threads, [&](size_t first, size_t last) {
                           double sum = 0;
-                          for (size_t k = first; k < last; ++k) {
-                              const position& p = records[heldindex[k]].p;
-                              sum += targetloss(learnedvalue(table.data(), p, countpieces(p)), held[k].target, scale);
-                          }
+                          for (size_t k = first; k < last; ++k) sum += targetloss(values[k], held[k].target, scale);
                           return sum;
                       }) / n;
     size_t labelled = 0;
@@ -217,11 +228,8 @@ void heldlosses(const weighttable& table, const std::vector<sample>& held, const
     if (labelled == 0) return;
     e.heldtolabel = parallelsum(held.size(), PASSCHUNK, threads, [&](size_t first, size_t last) {
                         double sum = 0;
-                        for (size_t k = first; k < last; ++k) {
-                            if (held[k].labelled < 0) continue;
-                            const position& p = records[heldindex[k]].p;
-                            sum += targetloss(learnedvalue(table.data(), p, countpieces(p)), held[k].labelled, scale);
-                        }
+                        for (size_t k = first; k < last; ++k)
+                            if (held[k].labelled >= 0) sum += targetloss(values[k], held[k].labelled, scale);
                         return sum;
                     }) / static_cast<double>(labelled);
 }
