@@ -57,6 +57,17 @@ TEST_F(LearnedWeights, AWrittenTableReadsBack) {
     EXPECT_EQ(evalchoice.table[learned::TEMPOINDEX].opening, 20);
 }
 
+TEST_F(LearnedWeights, AWriteReplacesTheFileWholeAndLeavesNoTemporary) {
+    writebytes(std::vector<uint8_t>(3, 0xff));
+    ASSERT_TRUE(learned::writeweightsfile(file().string(), table));
+    EXPECT_FALSE(fs::exists(file().string() + ".part"));
+    EXPECT_EQ(load(true), "learned evaluation: weights from " + file().string());
+    // A folder that does not exist takes no file, and no temporary is left.
+    const fs::path nowhere = root / "missing" / "learned.bin";
+    EXPECT_FALSE(learned::writeweightsfile(nowhere.string(), table));
+    EXPECT_FALSE(fs::exists(nowhere.string() + ".part"));
+}
+
 TEST_F(LearnedWeights, AMissingFileFallsBack) {
     const std::string line = load(false);
     EXPECT_NE(line.find("missing"), std::string::npos) << line;

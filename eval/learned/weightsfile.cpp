@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/platform.h"
+
 namespace vorn::learned {
 namespace {
 
@@ -115,12 +117,19 @@ std::vector<uint8_t> weightsbytes(const weighttable& table) {
     return out;
 }
 
+// The file is written under a temporary name beside it and renamed when
+// complete, so that an interrupted write never leaves a short file where an
+// engine would look for its weights.
 bool writeweightsfile(const std::string& path, const weighttable& table) {
     const std::vector<uint8_t> bytes = weightsbytes(table);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const std::string temporary = path + ".part";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
     if (f == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+    std::string problem;
+    if (std::fclose(f) == 0 && written && platform::renamedurably(temporary, path, problem)) return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 bool loadweightsfile(const std::vector<std::string>& paths, weighttable& table, std::string& path,

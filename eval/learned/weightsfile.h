@@ -54,7 +54,8 @@ constexpr uint32_t WINDOWSVERSION = 2;
 // The bytes of a weights file for a full table.
 std::vector<uint8_t> weightsbytes(const weighttable& table);
 
-// Writes the file; false when it cannot be written.
+// Writes the file under a temporary name beside it and renames it into
+// place when complete; false, leaving no temporary, when it cannot.
 bool writeweightsfile(const std::string& path, const weighttable& table);
 
 // Loads the first of the files that opens into table. False, with why, when
