@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/selfplaygame.h"
 #include "game/openings.h"
 
 namespace vorn::cli {
@@ -20,16 +21,14 @@ struct labeloptions {
     std::string out;
     std::string dbpath;
     std::string weights;
-    int depth = 6;        // the games' search depth
+    selfplaysettings play{.depth = 6, .randomplies = 6};  // the games
     int labeldepth = 10;  // the labels' search depth
-    int randomplies = 6;
     int sample = 4;       // one quiet position in this many is labelled, at random
     int games = 0;        // 0: every opening twice
     int plan = 0;
     std::string part = "0/1";
     int partindex = 0, parts = 1;
     uint64_t seed = 1;
-    int plylimit = 300;
     bool noprogress = false;
 };
 
