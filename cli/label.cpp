@@ -43,7 +43,8 @@ void addoptions(CLI::App& app, labeloptions& o) {
         ->required();
     app.add_option("--depth", o.play.depth, "the games' search depth in plies")->check(CLI::Range(1, 30));
     app.add_option("--label-depth", o.labeldepth, "the labels' search depth in plies")->check(CLI::Range(1, 40));
-    app.add_option("--random", o.play.randomplies, "plies after the opening played at random")->check(CLI::Range(0, 40));
+    app.add_option("--random", o.play.randomplies, "plies after the opening played at random")
+        ->check(CLI::Range(0, 40));
     app.add_option("--sample", o.sample, "label one quiet position in this many, chosen at random")
         ->check(CLI::Range(1, 1000));
     app.add_option("--games", o.games, "games in all (default: every opening twice)")->check(CLI::Range(1, 100000000));

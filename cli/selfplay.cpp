@@ -101,7 +101,8 @@ int selfplaycommand(const arguments& args) {
     app.add_option("--openings", o.openings, "the opening list (one line of moves each)")->required();
     app.add_option("--out", o.out, "the file of positions (with --plan: the folder of the parts)")->required();
     app.add_option("--depth", o.play.depth, "the search depth in plies")->check(CLI::Range(1, 30));
-    app.add_option("--random", o.play.randomplies, "plies after the opening played at random")->check(CLI::Range(0, 40));
+    app.add_option("--random", o.play.randomplies, "plies after the opening played at random")
+        ->check(CLI::Range(0, 40));
     app.add_option("--games", o.games, "games in all (default: every opening twice)")->check(CLI::Range(1, 100000000));
     app.add_option("--seed", o.seed, "the seed of the random moves");
     app.add_option("--plies", o.play.plylimit, "a game this long is drawn")->check(CLI::Range(10, 2000));
