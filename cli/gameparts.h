@@ -11,6 +11,20 @@
 
 namespace vorn::cli {
 
+// What both commands are asked, besides how their games are played.
+struct gamepartoptions {
+    std::string openings;
+    std::string out;      // the part's file, or with plan the plan's folder
+    std::string dbpath;   // the databases' folder, or none
+    std::string weights;  // a learned evaluation's weights file, or none
+    int games = 0;        // 0: every opening twice
+    int plan = 0;         // parts of a plan to write, or 0
+    std::string part = "0/1";
+    int partindex = 0, parts = 1;  // read from part
+    uint64_t seed = 1;
+    bool noprogress = false;
+};
+
 // Reads "K/M", 0 <= K < M <= 100000, into index and parts.
 bool readpart(const std::string& text, int& index, int& parts);
 

@@ -68,20 +68,8 @@ int labelcommand(const arguments& args) {
     addoptions(app, o);
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     if (o.plan > 0) return writeplan(o);
-    if (!readpart(o.part, o.partindex, o.parts)) {
-        std::fprintf(stderr, "vorn label: --part wants K/M with 0 <= K < M\n");
-        return 2;
-    }
-    std::vector<opening> openings;
-    std::string problem;
-    if (!readopeningfile(o.openings, openings, problem)) {
-        std::fprintf(stderr, "vorn label: %s\n", problem.c_str());
-        return 1;
-    }
-    if (!startselfplayengine({"vorn label", o.weights, o.dbpath, LABELTABLE})) return 1;
-    const int status = labelpart(o, openings);
-    stopselfplayengine();
-    return status;
+    return runselfplaypart("vorn label", o, LABELTABLE,
+                           [&o](const std::vector<opening>& openings) { return labelpart(o, openings); });
 }
 
 }  // namespace vorn::cli

@@ -25,18 +25,8 @@
 namespace vorn::cli {
 namespace {
 
-struct selfplayoptions {
-    std::string openings;
-    std::string out;
-    std::string dbpath;
-    std::string weights;
+struct selfplayoptions : gamepartoptions {
     selfplaysettings play;
-    int games = 0;  // 0: every opening twice
-    int plan = 0;
-    std::string part = "0/1";
-    int partindex = 0, parts = 1;
-    uint64_t seed = 1;
-    bool noprogress = false;
 };
 
 // One game's quiet positions, with its result.
@@ -114,20 +104,8 @@ int selfplaycommand(const arguments& args) {
     app.add_flag("--no-progress", o.noprogress, "no progress bar");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     if (o.plan > 0) return writeplan(o);
-    if (!readpart(o.part, o.partindex, o.parts)) {
-        std::fprintf(stderr, "vorn selfplay: --part wants K/M with 0 <= K < M\n");
-        return 2;
-    }
-    std::vector<opening> openings;
-    std::string problem;
-    if (!readopeningfile(o.openings, openings, problem)) {
-        std::fprintf(stderr, "vorn selfplay: %s\n", problem.c_str());
-        return 1;
-    }
-    if (!startselfplayengine({"vorn selfplay", o.weights, o.dbpath, size_t{1} << 18})) return 1;
-    const int status = playpart(o, openings);
-    stopselfplayengine();
-    return status;
+    return runselfplaypart("vorn selfplay", o, size_t{1} << 18,
+                           [&o](const std::vector<opening>& openings) { return playpart(o, openings); });
 }
 
 }  // namespace vorn::cli

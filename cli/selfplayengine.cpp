@@ -51,4 +51,22 @@ void stopselfplayengine() {
     dbfree();
 }
 
+int runselfplaypart(const std::string& command, gamepartoptions& o, size_t table,
+                    const std::function<int(const std::vector<opening>&)>& play) {
+    if (!readpart(o.part, o.partindex, o.parts)) {
+        std::fprintf(stderr, "%s: --part wants K/M with 0 <= K < M\n", command.c_str());
+        return 2;
+    }
+    std::vector<opening> openings;
+    std::string problem;
+    if (!readopeningfile(o.openings, openings, problem)) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), problem.c_str());
+        return 1;
+    }
+    if (!startselfplayengine({command, o.weights, o.dbpath, table})) return 1;
+    const int status = play(openings);
+    stopselfplayengine();
+    return status;
+}
+
 }  // namespace vorn::cli

@@ -4,7 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "cli/gameparts.h"
+#include "game/openings.h"
 
 namespace vorn::cli {
 
@@ -20,5 +25,12 @@ bool startselfplayengine(const selfplayengine& e);
 
 // Frees the table and the databases.
 void stopselfplayengine();
+
+// A part's run after the parse: its part and openings read, the engine set
+// up for play (the part's games) and freed after it; the exit status, 2
+// after a message for a bad part, 1 after one for what cannot be read or
+// set up.
+int runselfplaypart(const std::string& command, gamepartoptions& o, size_t table,
+                    const std::function<int(const std::vector<opening>&)>& play);
 
 }  // namespace vorn::cli
