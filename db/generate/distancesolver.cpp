@@ -139,13 +139,6 @@ bool decidewon(distanceslice& s, uint32_t index, int d) {
         .compare_exchange_strong(expected, static_cast<uint8_t>(d), std::memory_order_relaxed);
 }
 
-// Calls visit(slice, index) for each quiet predecessor of a position of the
-// unit that lies in the unit in the stored orientation.
-template <typename visitor>
-void predecessorsinunit(const distanceunit& u, int side, uint32_t index, visitor visit) {
-    unitpredecessors(u.ranks, u.slices[side].key, index, visit);
-}
-
 // Per worker: the lists its part of a level adds to.
 struct workerlists {
     std::vector<uint32_t> wonnext;
@@ -153,25 +146,34 @@ struct workerlists {
     bool overflow = false;
 };
 
-// Won positions decided at level k: each lost predecessor has one open move
-// fewer; the last one decides it.
-void passwon(distanceunit& u, const std::vector<uint32_t>& list, int k, int threads,
-             std::vector<workerlists>& workers) {
+// Calls visit(out, slice, index) for each predecessor in the unit of each
+// position of the list, the threads sharing the list, each adding to its
+// own lists out.
+template <typename visitor>
+void passback(const distanceunit& u, const std::vector<uint32_t>& list, int threads, std::vector<workerlists>& workers,
+              visitor visit) {
     parallelchunks(threads, list.size(), CHUNK, [&](uint64_t begin, uint64_t end, int worker) {
         workerlists& out = workers[static_cast<size_t>(worker)];
         for (uint64_t i = begin; i < end; ++i) {
             const int side = (list[i] & SIDEBIT) ? 1 : 0;
-            predecessorsinunit(u, side, list[i] & ~SIDEBIT, [&](int s, uint32_t index) {
-                distanceslice& ds = u.slices[s];
-                if (valueat(ds, index) != DB_LOSS || ds.count.empty()) return;
-                const uint8_t old =
-                    std::atomic_ref<uint8_t>(ds.count[index]).fetch_sub(1, std::memory_order_relaxed);
-                if (old != 1) return;
-                const int d = std::max<int>(k, ds.outside[index]);
-                setdistance(ds, index, d);
-                out.lost[static_cast<size_t>(d)].push_back(entry(s, index));
-            });
+            unitpredecessors(u.ranks, u.slices[side].key, list[i] & ~SIDEBIT,
+                             [&](int s, uint32_t index) { visit(out, s, index); });
         }
+    });
+}
+
+// Won positions decided at level k: each lost predecessor has one open move
+// fewer; the last one decides it.
+void passwon(distanceunit& u, const std::vector<uint32_t>& list, int k, int threads,
+             std::vector<workerlists>& workers) {
+    passback(u, list, threads, workers, [&](workerlists& out, int s, uint32_t index) {
+        distanceslice& ds = u.slices[s];
+        if (valueat(ds, index) != DB_LOSS || ds.count.empty()) return;
+        const uint8_t old = std::atomic_ref<uint8_t>(ds.count[index]).fetch_sub(1, std::memory_order_relaxed);
+        if (old != 1) return;
+        const int d = std::max<int>(k, ds.outside[index]);
+        setdistance(ds, index, d);
+        out.lost[static_cast<size_t>(d)].push_back(entry(s, index));
     });
 }
 
@@ -179,22 +181,16 @@ void passwon(distanceunit& u, const std::vector<uint32_t>& list, int k, int thre
 // is at k + 1.
 void passlost(distanceunit& u, const std::vector<uint32_t>& list, int k, int threads,
               std::vector<workerlists>& workers) {
-    parallelchunks(threads, list.size(), CHUNK, [&](uint64_t begin, uint64_t end, int worker) {
-        workerlists& out = workers[static_cast<size_t>(worker)];
-        for (uint64_t i = begin; i < end; ++i) {
-            const int side = (list[i] & SIDEBIT) ? 1 : 0;
-            predecessorsinunit(u, side, list[i] & ~SIDEBIT, [&](int s, uint32_t index) {
-                distanceslice& ds = u.slices[s];
-                if (valueat(ds, index) != DB_WIN) return;
-                if (k + 1 > MAXDISTANCE) {
-                    if (std::atomic_ref<uint8_t>(ds.distance[index]).load(std::memory_order_relaxed) == NODISTANCE) {
-                        out.overflow = true;
-                    }
-                    return;
-                }
-                if (decidewon(ds, index, k + 1)) out.wonnext.push_back(entry(s, index));
-            });
+    passback(u, list, threads, workers, [&](workerlists& out, int s, uint32_t index) {
+        distanceslice& ds = u.slices[s];
+        if (valueat(ds, index) != DB_WIN) return;
+        if (k + 1 > MAXDISTANCE) {
+            if (std::atomic_ref<uint8_t>(ds.distance[index]).load(std::memory_order_relaxed) == NODISTANCE) {
+                out.overflow = true;
+            }
+            return;
         }
+        if (decidewon(ds, index, k + 1)) out.wonnext.push_back(entry(s, index));
     });
 }
 
