@@ -11,6 +11,26 @@
 
 namespace vorn::cli {
 
+void addpartoptions(CLI::App& app, gamepartoptions& o, int& plylimit, const partoptionhelp& help) {
+    app.add_option("--games", o.games, "games in all (default: every opening twice)")->check(CLI::Range(1, 100000000));
+    app.add_option("--seed", o.seed, help.seed);
+    app.add_option("--plies", plylimit, "a game this long is drawn")->check(CLI::Range(10, 2000));
+    app.add_option("--part", o.part, "play only part K of M of the games (K/M)");
+    app.add_option("--plan", o.plan, "write a job graph of this many parts into the --out folder")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--dbpath", o.dbpath, help.dbpath);
+    app.add_option("--weights", o.weights, help.weights);
+    app.add_flag("--no-progress", o.noprogress, "no progress bar");
+}
+
+std::string repeatedpartoptions(const gamepartoptions& o) {
+    std::string options;
+    if (o.games > 0) options += " --games " + std::to_string(o.games);
+    if (!o.dbpath.empty()) options += " --dbpath " + absolutepath(o.dbpath);
+    if (!o.weights.empty()) options += " --weights " + absolutepath(o.weights);
+    return options;
+}
+
 bool readpart(const std::string& text, int& index, int& parts) {
     const size_t slash = text.find('/');
     return slash != std::string::npos && readint(text.substr(0, slash), 0, 100000, index) &&

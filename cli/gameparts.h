@@ -3,6 +3,7 @@
 // own; a plan writes one job per part for make -j or a cluster.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,23 @@ struct gamepartoptions {
     uint64_t seed = 1;
     bool noprogress = false;
 };
+
+// What the help says of the options that mean a little more in one
+// command than in the other.
+struct partoptionhelp {
+    const char* seed;
+    const char* dbpath;
+    const char* weights;
+};
+
+// Adds the options both commands end with, in this order: --games,
+// --seed, --plies (into plylimit), --part, --plan, --dbpath, --weights and
+// --no-progress.
+void addpartoptions(CLI::App& app, gamepartoptions& o, int& plylimit, const partoptionhelp& help);
+
+// The options of o that a plan's every part repeats after the command's
+// own: --games, --dbpath and --weights where they are given.
+std::string repeatedpartoptions(const gamepartoptions& o);
 
 // Reads "K/M", 0 <= K < M <= 100000, into index and parts.
 bool readpart(const std::string& text, int& index, int& parts);

@@ -27,10 +27,7 @@ std::string partoptions(const labeloptions& o) {
                          " --label-depth " + std::to_string(o.labeldepth) + " --random " +
                          std::to_string(o.play.randomplies) + " --sample " + std::to_string(o.sample) + " --seed " +
                          std::to_string(o.seed) + " --plies " + std::to_string(o.play.plylimit);
-    if (o.games > 0) common += " --games " + std::to_string(o.games);
-    if (!o.dbpath.empty()) common += " --dbpath " + absolutepath(o.dbpath);
-    if (!o.weights.empty()) common += " --weights " + absolutepath(o.weights);
-    return common;
+    return common + repeatedpartoptions(o);
 }
 
 int writeplan(const labeloptions& o) {
@@ -47,15 +44,10 @@ void addoptions(CLI::App& app, labeloptions& o) {
         ->check(CLI::Range(0, 40));
     app.add_option("--sample", o.sample, "label one quiet position in this many, chosen at random")
         ->check(CLI::Range(1, 1000));
-    app.add_option("--games", o.games, "games in all (default: every opening twice)")->check(CLI::Range(1, 100000000));
-    app.add_option("--seed", o.seed, "the seed of the random moves and of the chosen positions");
-    app.add_option("--plies", o.play.plylimit, "a game this long is drawn")->check(CLI::Range(10, 2000));
-    app.add_option("--part", o.part, "play only part K of M of the games (K/M)");
-    app.add_option("--plan", o.plan, "write a job graph of this many parts into the --out folder")
-        ->check(CLI::Range(1, 100000));
-    app.add_option("--dbpath", o.dbpath, "the endgame databases, which end the games they cover and serve the labels");
-    app.add_option("--weights", o.weights, "play and label with the learned evaluation of this weights file");
-    app.add_flag("--no-progress", o.noprogress, "no progress bar");
+    addpartoptions(app, o, o.play.plylimit,
+                   {"the seed of the random moves and of the chosen positions",
+                    "the endgame databases, which end the games they cover and serve the labels",
+                    "play and label with the learned evaluation of this weights file"});
 }
 
 }  // namespace

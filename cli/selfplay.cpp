@@ -74,10 +74,7 @@ int writeplan(const selfplayoptions& o) {
     partplan plan{"selfplay", "Self-play games", absolutepath(o.out), "", o.plan};
     plan.common = " --openings " + absolutepath(o.openings) + " --depth " + std::to_string(o.play.depth) +
                   " --random " + std::to_string(o.play.randomplies) + " --seed " + std::to_string(o.seed) +
-                  " --plies " + std::to_string(o.play.plylimit) + " --no-progress";
-    if (o.games > 0) plan.common += " --games " + std::to_string(o.games);
-    if (!o.dbpath.empty()) plan.common += " --dbpath " + absolutepath(o.dbpath);
-    if (!o.weights.empty()) plan.common += " --weights " + absolutepath(o.weights);
+                  " --plies " + std::to_string(o.play.plylimit) + " --no-progress" + repeatedpartoptions(o);
     return writepartplan(plan);
 }
 
@@ -93,15 +90,9 @@ int selfplaycommand(const arguments& args) {
     app.add_option("--depth", o.play.depth, "the search depth in plies")->check(CLI::Range(1, 30));
     app.add_option("--random", o.play.randomplies, "plies after the opening played at random")
         ->check(CLI::Range(0, 40));
-    app.add_option("--games", o.games, "games in all (default: every opening twice)")->check(CLI::Range(1, 100000000));
-    app.add_option("--seed", o.seed, "the seed of the random moves");
-    app.add_option("--plies", o.play.plylimit, "a game this long is drawn")->check(CLI::Range(10, 2000));
-    app.add_option("--part", o.part, "play only part K of M of the games (K/M)");
-    app.add_option("--plan", o.plan, "write a job graph of this many parts into the --out folder")
-        ->check(CLI::Range(1, 100000));
-    app.add_option("--dbpath", o.dbpath, "the endgame databases, which end the games they cover");
-    app.add_option("--weights", o.weights, "play with the learned evaluation of this weights file");
-    app.add_flag("--no-progress", o.noprogress, "no progress bar");
+    addpartoptions(app, o, o.play.plylimit,
+                   {"the seed of the random moves", "the endgame databases, which end the games they cover",
+                    "play with the learned evaluation of this weights file"});
     if (const int status = parsecommand(app, args); status != PARSED) return status;
     if (o.plan > 0) return writeplan(o);
     return runselfplaypart("vorn selfplay", o, size_t{1} << 18,

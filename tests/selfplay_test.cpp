@@ -122,8 +122,9 @@ TEST_F(SelfPlayFiles, PlansKeepTheirText) {
         const char* common;  // the options every part repeats, OPENINGS and DB for the paths
     };
     const plancase cases[] = {
-        {"selfplay", "--depth 4 --games 5 --seed 9", "Self-play games",
-         " --openings OPENINGS --depth 4 --random 4 --seed 9 --plies 300 --no-progress --games 5 --dbpath DB"},
+        {"selfplay", "--depth 4 --games 5 --seed 9 --weights /nowhere/w.bin", "Self-play games",
+         " --openings OPENINGS --depth 4 --random 4 --seed 9 --plies 300 --no-progress --games 5 --dbpath DB"
+         " --weights /nowhere/w.bin"},
         {"label", "--depth 4 --label-depth 6 --sample 3", "Labelled self-play positions",
          " --openings OPENINGS --depth 4 --label-depth 6 --random 6 --sample 3 --seed 1 --plies 300 --dbpath DB"},
     };
