@@ -172,11 +172,12 @@ bool readbuildtexts(const CLI::App& app, const buildtexts& t, buildoptions& o) {
     if (given("--positions") && !readint(t.positions, 1, 10000000, o.positions)) {
         return refuse("--positions", t.positions);
     }
-    if (given("--time") && !readseconds(t.time, o.besttime)) return refuse("--time", t.time);
-    if (given("--othertime") && !readseconds(t.othertime, o.othertime)) return refuse("--othertime", t.othertime);
+    // The time and thread readers name the bad value themselves.
+    if (given("--time") && !readseconds(t.time, o.besttime)) return false;
+    if (given("--othertime") && !readseconds(t.othertime, o.othertime)) return false;
     if (given("--plies") && !readint(t.plies, 0, MAXPLIESPAST, o.plies)) return refuse("--plies", t.plies);
     if (given("--jobs") && !readint(t.jobs, 1, 256, o.jobs)) return refuse("--jobs", t.jobs);
-    if (given("--threads") && !readthreads(t.threads, o.threads)) return refuse("--threads", t.threads);
+    if (given("--threads") && !readthreads(t.threads, o.threads)) return false;
     return true;
 }
 

@@ -83,10 +83,8 @@ TEST_F(MatchOptions, BookBuildRefusesEachBadValueWithItsMessage) {
         {"--positions=x", "vorn book build: --positions x: not a value it takes\n"},
         {"--plies -1", "vorn book build: --plies -1: not a value it takes\n"},
         {"--jobs 257", "vorn book build: --jobs 257: not a value it takes\n"},
-        {"--time x",
-         "vorn: the time \"x\" is not a number of seconds\nvorn book build: --time x: not a value it takes\n"},
-        {"--othertime -1",
-         "vorn: the time \"-1\" is not a number of seconds\nvorn book build: --othertime -1: not a value it takes\n"},
+        {"--time x", "vorn: the time \"x\" is not a number of seconds\n"},
+        {"--othertime -1", "vorn: the time \"-1\" is not a number of seconds\n"},
         {"--threads 0 --jobs 0", "vorn book build: --jobs 0: not a value it takes\n"},
         {"--time x --positions 0", "vorn book build: --positions 0: not a value it takes\n"},
     };
