@@ -33,10 +33,6 @@ constexpr int NOHISTORYEXTRA = 2;
 constexpr uint32_t HISTORYSPEAKS = 100;
 // The node's counter move (search/countermoves.h) loses this much less.
 constexpr int COUNTERMOVECUT = 4;
-// At a node whose static value rose since the same side last moved, the
-// moves lose this much less: its position is getting better, and its late
-// moves are less likely to be the bad ones they usually are.
-constexpr int IMPROVINGCUT = 0;
 
 namespace lateness {
 
@@ -112,20 +108,18 @@ inline int latemovereduction(const position& p, const move& m, int order, int ad
 // What a node knows about how sure its order is, beyond the history.
 struct orderhints {
     bool pv = false;           // the table marks the node as on the principal variation
-    bool improving = false;    // its static value rose since the same side last moved
     uint32_t countermove = 0;  // the signature of its counter move, 0 for none
 };
 
 // A reduction r > 0 of move m, adjusted by how sure the node's order is: a
-// node on the principal variation or improving, a move the history
-// favours and the counter move lose less, a move that never refuted a
+// node on the principal variation, a move the history favours and the
+// counter move lose less, a move that never refuted a
 // window loses more. The child keeps at least REDUCEDCHILDMINDEPTH.
 // (Sparing the killer as well cost nodes and gained nothing in games.)
 inline int orderedreduction(int r, const historytable& h, const position& p, const move& m, const orderhints& hints,
                             int adjusted) {
     if (r <= 0) return 0;
     if (hints.pv) r -= PVREDUCTIONCUT;
-    if (hints.improving) r -= IMPROVINGCUT;
     if (hints.countermove && signature(m, p.color) == hints.countermove) r -= COUNTERMOVECUT;
     if (h.total > HISTORYSPEAKS) {
         const uint32_t credit = lateness::historycredit(h, p, m);

@@ -55,7 +55,6 @@ struct nodestate {
     int fardebt;                 // quarter plies taken away by reductions far from the bound
     int neardebt;                // and by reductions near it
     bool selective;              // late quiet moves are reduced (search/searchoptions.h)
-    bool improving = false;      // selective: the static value rose since this side last moved
     uint32_t countermove = 0;    // selective: the counter move's signature, 0 for none
 };
 
@@ -228,16 +227,6 @@ struct nodestate {
     return UNDECIDED;
 }
 
-// The selective search keeps each node's static value by ply, and a node
-// is improving when its value is above the one two plies up (the same side
-// to move). The plies below 3 have no such node above them in the search.
-[[gnu::always_inline]] static inline void noteimprovement(searchinfo* si, nodestate& s) {
-    si->plyvalues[s.ply] = s.value;
-    if (s.ply < 3 || s.value == WINSCORE) return;
-    const int before = si->plyvalues[s.ply - 2];
-    s.improving = before != WINSCORE && s.value > before;
-}
-
 // The selective search orders the counter move of the last move after the
 // table's move and the killer.
 [[gnu::always_inline]] static inline void ordercountermove(const searchinfo* si, const position& p, movelist& list,
@@ -347,7 +336,7 @@ constexpr int CROWNINGEXTENSION = 2;
 [[gnu::always_inline]] static inline int selectivereduction(const searchinfo* si, const position& p, const move& m,
                                                             int order, const nodestate& s) {
     const int r = latemovereduction(p, m, order, s.adjusted, s.capture, s.threat);
-    return orderedreduction(r, si->history, p, m, orderhints{s.pv, s.improving, s.countermove}, s.adjusted);
+    return orderedreduction(r, si->history, p, m, orderhints{s.pv, s.countermove}, s.adjusted);
 }
 
 // The selective search's child: a late quiet move is first searched
@@ -520,7 +509,6 @@ constexpr int CROWNINGEXTENSION = 2;
     generatefirstcaptures(si, p, list, s);
     if (const int v = probedatabase(si, p, c, depth, beta, s); v != UNDECIDED) return v;
     adjustdepth(p, c, depth, beta, s);
-    if (s.selective) noteimprovement(si, s);
     if (const int v = prune(si, p, c, depth, beta, iid, s); v != UNDECIDED) return v;
 
     if (s.n == 0) s.n = searchsteps(&si->history, p, list, s.bestindex, *parentkiller);

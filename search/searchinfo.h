@@ -84,9 +84,6 @@ struct searchinfo {
     // Entry p: the from-to signature of the move into ply p, written with
     // the game history's entry p + 10.
     uint32_t plymoves[MAXPLY + 1];
-    // Entry p: the static value of the node at ply p as the selective
-    // search worked it out, WINSCORE when it did not.
-    int32_t plyvalues[MAXPLY + 1];
     // The selective search's counter moves (search/countermoves.h).
     countermovetable countermoves;
     // The status record of the last status line of counters written, when

@@ -803,9 +803,9 @@ TEST_F(Search, ReductionsGrowWithTheOrderAndTheDepth) {
 }
 
 // How sure the node's order is changes a reduction: a node on the principal
-// variation or improving, a move the history favours and the counter move
-// lose less, a move that never refuted a window more, and the child keeps
-// its least depth.
+// variation, a move the history favours and the counter move lose less, a
+// move that never refuted a window more, and the child keeps its least
+// depth.
 TEST_F(Search, TheOrderingAdjustsAReduction) {
     const position p = at("B:W29,30,31,32:B1,2,3,4");
     move m{};
@@ -838,7 +838,6 @@ TEST_F(Search, TheOrderingAdjustsAReduction) {
         {"a favoured move", &favoured, 8, 40, {}, 8 - GOODHISTORYCUT},
         {"a move that never refuted", &unknown, 8, 40, {}, 8 + NOHISTORYEXTRA},
         {"on the principal variation", &silent, 8, 40, {.pv = true}, 8 - PVREDUCTIONCUT},
-        {"an improving node", &silent, 8, 40, {.improving = true}, 8 - IMPROVINGCUT},
         {"the counter move", &silent, 8, 40, {.countermove = counter}, 8 - COUNTERMOVECUT},
         {"both, never below none", &favoured, 6, 40, {.pv = true}, 0},
         {"the child keeps its least depth", &unknown, 8, 14, {}, 14 - 4 - REDUCEDCHILDMINDEPTH},
