@@ -15,29 +15,31 @@ namespace vorn {
 constexpr int32_t COUNTERMOVEBONUS = 0x10000000;
 
 struct countermovetable {
-    uint32_t replies[32][32];  // [from][to] of the last move: the reply's signature, 0 for none
+    uint32_t replies[32 * 32];  // by from * 32 + to of the last move: the reply's signature, 0 for none
 };
 
 namespace countermoves {
 
+constexpr int NOSLOT = -1;
+
 // The slot of the move with signature `last` that led to p (made by the side
-// not to move in p), or null when it has none: no last move, or a king's
+// not to move in p), or NOSLOT when it has none: no last move, or a king's
 // capture back to its own square.
-inline uint32_t* slot(countermovetable& t, const position& p, uint32_t last) {
+inline int slot(const position& p, uint32_t last) {
     const uint32_t mover = p.color == BLACK ? whitepieces(p) : blackpieces(p);
     const uint32_t to = last & mover;
     const uint32_t from = last & ~mover;
-    if (!to || !from) return nullptr;
-    return &t.replies[bitindex(from)][bitindex(to)];
+    if (!to || !from) return NOSLOT;
+    return bitindex(from) * 32 + bitindex(to);
 }
 
 inline uint32_t replyto(const countermovetable& t, const position& p, uint32_t last) {
-    const uint32_t* s = slot(const_cast<countermovetable&>(t), p, last);
-    return s ? *s : 0;
+    const int s = slot(p, last);
+    return s == NOSLOT ? 0 : t.replies[s];
 }
 
 inline void note(countermovetable& t, const position& p, uint32_t last, uint32_t reply) {
-    if (uint32_t* s = slot(t, p, last)) *s = reply;
+    if (const int s = slot(p, last); s != NOSLOT) t.replies[s] = reply;
 }
 
 // The counter move among the n quiet moves of list goes before the others

@@ -113,9 +113,9 @@ struct orderhints {
 
 // A reduction r > 0 of move m, adjusted by how sure the node's order is: a
 // node on the principal variation, a move the history favours and the
-// counter move lose less, a move that never refuted a
-// window loses more. The child keeps at least REDUCEDCHILDMINDEPTH.
-// (Sparing the killer as well cost nodes and gained nothing in games.)
+// counter move lose less, a move that never refuted a window loses more.
+// The child keeps at least REDUCEDCHILDMINDEPTH. (Sparing the killer as
+// well cost nodes and gained nothing in games.)
 inline int orderedreduction(int r, const historytable& h, const position& p, const move& m, const orderhints& hints,
                             int adjusted) {
     if (r <= 0) return 0;
