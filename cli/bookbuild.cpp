@@ -155,20 +155,29 @@ std::string statebeside(const std::string& out) {
            ".state";
 }
 
-// Reads one option's value; false for an option there is not, `ok` false
-// for a value that cannot be used.
-bool readbuildoption(const std::string& option, const std::string& value, buildoptions& o, bool& ok) {
-    ok = true;
-    if (option == "--out") o.out = value;
-    else if (option == "--state") o.state = value;
-    else if (option == "--openings") o.openingfile = value;
-    else if (option == "--positions") ok = readint(value, 1, 10000000, o.positions);
-    else if (option == "--jobs") ok = readint(value, 1, 256, o.jobs);
-    else if (option == "--threads") ok = readthreads(value, o.threads);
-    else if (option == "--plies") ok = readint(value, 0, MAXPLIESPAST, o.plies);
-    else if (option == "--time") ok = readseconds(value, o.besttime);
-    else if (option == "--othertime") ok = readseconds(value, o.othertime);
-    else return false;
+// The texts of the numbers as given: the parser fills them,
+// readbuildtexts reads them.
+struct buildtexts {
+    std::string positions, time, othertime, plies, jobs, threads;
+};
+
+// Reads the texts of the options given into the options, in the order of
+// the options; false after a message for the first that cannot be used.
+bool readbuildtexts(const CLI::App& app, const buildtexts& t, buildoptions& o) {
+    const auto given = [&app](const char* option) { return app.count(option) > 0; };
+    const auto refuse = [](const char* option, const std::string& text) {
+        std::fprintf(stderr, "vorn book build: %s %s: not a value it takes\n", option, text.c_str());
+        return false;
+    };
+    if (given("--positions") && !readint(t.positions, 1, 10000000, o.positions)) {
+        return refuse("--positions", t.positions);
+    }
+    // The time and thread readers name the bad value themselves.
+    if (given("--time") && !readseconds(t.time, o.besttime)) return false;
+    if (given("--othertime") && !readseconds(t.othertime, o.othertime)) return false;
+    if (given("--plies") && !readint(t.plies, 0, MAXPLIESPAST, o.plies)) return refuse("--plies", t.plies);
+    if (given("--jobs") && !readint(t.jobs, 1, 256, o.jobs)) return refuse("--jobs", t.jobs);
+    if (given("--threads") && !readthreads(t.threads, o.threads)) return false;
     return true;
 }
 
@@ -178,28 +187,22 @@ int readbuildoptions(const arguments& args, buildoptions& o) {
                  "backed up by minimax into the book file. Resumable through its state file.",
                  "vorn book build"};
     setupcommand(app, "vorn book build --positions 500 --time 2 --jobs 4");
-    std::string ignored;
-    const auto add = [&app, &ignored](const char* name, const char* help, const std::string& fallback,
-                                      const char* type) {
-        app.add_option(name, ignored, help)->default_str(fallback)->type_name(type);
+    buildtexts t;
+    const auto add = [&app](const char* name, std::string& text, const char* help, const std::string& fallback,
+                            const char* type) {
+        app.add_option(name, text, help)->default_str(fallback)->type_name(type);
     };
-    add("--out", "the book file", o.out, "FILE");
-    add("--state", "the state file (default: beside the book, with .state)", "", "FILE");
-    add("--openings", "the openings, one a line", o.openingfile, "FILE");
-    add("--positions", "grow the book to this many searched positions", std::to_string(o.positions), "N");
-    add("--time", "seconds a position of the best lines", "5", "S");
-    add("--othertime", "seconds a position off the best lines", "1", "S");
-    add("--plies", "the best lines' length past the opening", std::to_string(o.plies), "P");
-    add("--jobs", "worker processes", std::to_string(o.jobs), "J");
-    add("--threads", "search threads of each worker", std::to_string(o.threads), "T");
+    add("--out", o.out, "the book file", o.out, "FILE");
+    add("--state", o.state, "the state file (default: beside the book, with .state)", "", "FILE");
+    add("--openings", o.openingfile, "the openings, one a line", o.openingfile, "FILE");
+    add("--positions", t.positions, "grow the book to this many searched positions", std::to_string(o.positions), "N");
+    add("--time", t.time, "seconds a position of the best lines", "5", "S");
+    add("--othertime", t.othertime, "seconds a position off the best lines", "1", "S");
+    add("--plies", t.plies, "the best lines' length past the opening", std::to_string(o.plies), "P");
+    add("--jobs", t.jobs, "worker processes", std::to_string(o.jobs), "J");
+    add("--threads", t.threads, "search threads of each worker", std::to_string(o.threads), "T");
     if (const int status = parsecommand(app, args); status != PARSED) return status;
-    const bool good = readoptionvalues(app, [&o](const std::string& option, const std::string& value) {
-        bool ok = true;
-        readbuildoption(option, value, o, ok);
-        if (!ok) std::fprintf(stderr, "vorn book build: %s %s: not a value it takes\n", option.c_str(), value.c_str());
-        return ok;
-    });
-    if (!good) return EXITUSAGE;
+    if (!readbuildtexts(app, t, o)) return EXITUSAGE;
     if (o.state.empty()) o.state = statebeside(o.out);
     return PARSED;
 }

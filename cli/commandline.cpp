@@ -217,18 +217,3 @@ bool checkseconds(const CLI::App& app, const char* option, const std::string& te
 }
 
 }  // namespace vorn::cli
-
-namespace vorn::cli {
-
-bool readoptionvalues(const CLI::App& app, const std::function<bool(const std::string&, const std::string&)>& read) {
-    for (const CLI::Option* o : app.get_options()) {
-        const std::string name = o->get_lnames().empty() ? o->get_name() : "--" + o->get_lnames().front();
-        if (o->get_positional() || name == "--help" || name == "--verbose" || o->count() == 0) continue;
-        for (const std::string& value : o->results()) {
-            if (!read(name, value)) return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace vorn::cli

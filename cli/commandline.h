@@ -5,7 +5,6 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <functional>
 #include <string>
 
 #include "cli/cli.h"
@@ -38,15 +37,5 @@ bool checkseconds(const CLI::App& app, const char* option, const std::string& te
 // Where the engine's console messages go in the vorn command: hidden, or
 // on standard error with --verbose.
 void routeconsole(bool verbose);
-
-}  // namespace vorn::cli
-
-namespace vorn::cli {
-
-// After a successful parse, hands every value of every option given, in
-// the order of the options' declaration, to read(long name, value); the
-// help and --verbose are left out. False as soon as read refuses one (it
-// writes its own message).
-bool readoptionvalues(const CLI::App& app, const std::function<bool(const std::string&, const std::string&)>& read);
 
 }  // namespace vorn::cli

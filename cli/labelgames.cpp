@@ -8,18 +8,10 @@
 #include <memory>
 #include <random>
 
-#include "board/captures.h"
-#include "board/moves.h"
+#include "cli/gameparts.h"
 #include "cli/gamepositions.h"
-#include "db/databases.h"
-#include "db/lookup.h"
-#include "eval/evaluation.h"
-#include "eval/learned/learnedeval.h"
 #include "eval/learned/trainingdata.h"
-#include "game/rules.h"
 #include "log/progress.h"
-#include "search/driver.h"
-#include "search/searchstate.h"
 
 namespace vorn::cli {
 namespace {
@@ -30,55 +22,20 @@ struct labelledgame {
     int blackresult = 0;
 };
 
-int searchvalue(const position& p, int depth, move& best) {
-    searchinfo si = makesearchinfo(p);
-    return fixeddepthsearch(&si, p, depth, best);
-}
-
-move gamemove(const position& p, int ply, const labeloptions& o, std::mt19937_64& rng) {
-    move best{};
-    if (ply < o.randomplies) {
-        movelist list;
-        const int n = legalmoves(p, list);
-        return list.moves[rng() % static_cast<uint64_t>(n)];
-    }
-    searchvalue(p, o.depth, best);
-    return best;
-}
-
 learned::trainingrecord labelled(const position& p, int depth) {
     move best{};
     const int v = std::clamp(searchvalue(p, depth, best), -32767, 32767);
     return learned::trainingrecord{p, 0, handvalue(p), static_cast<int16_t>(v)};
 }
 
+// A share of the quiet positions, drawn before each move, is labelled.
 labelledgame playgame(const opening& start, uint64_t seed, const labeloptions& o) {
-    std::mt19937_64 rng(seed);
-    position p = startposition();
-    for (const move& m : start.moves) makemove(p, m);
-    gamerules rules;
-    rules.plylimit = o.plylimit;
-    gamestate g;
-    startgame(g, rules, p, static_cast<int>(start.moves.size()));
-    resetsearch();
     labelledgame game;
-    for (int ply = 0;; ++ply) {
-        const gameend e = gameresult(g);
-        if (e.over) {
-            game.blackresult = e.result == "1-0" ? 1 : e.result == "0-1" ? -1 : 0;
-            break;
-        }
-        if (const int exact = databaseresult(g.now); exact != 2) {
-            game.blackresult = exact;
-            break;
-        }
+    game.blackresult = playselfgame(start, seed, o.play, [&](const position& p, std::mt19937_64& rng) {
         const bool chosen = rng() % static_cast<uint64_t>(o.sample) == 0;
-        if (chosen && quiet(g.now)) game.positions.push_back(labelled(g.now, o.labeldepth));
-        playmove(g, gamemove(g.now, ply, o, rng));
-    }
-    for (learned::trainingrecord& r : game.positions) {
-        r.result = static_cast<int8_t>(r.p.color == BLACK ? game.blackresult : -game.blackresult);
-    }
+        if (chosen && quiet(p)) game.positions.push_back(labelled(p, o.labeldepth));
+    });
+    giveresult(game.positions, game.blackresult);
     return game;
 }
 
@@ -127,12 +84,6 @@ bool keepgame(const std::string& out, const labelledgame& game, labelprogress& d
     return writenote(out, done);
 }
 
-int gamesofpart(const labeloptions& o, int total) {
-    int mine = 0;
-    for (int g = o.partindex; g < total; g += o.parts) ++mine;
-    return mine;
-}
-
 }  // namespace
 
 std::string labeltemporary(const std::string& out) { return out + ".part"; }
@@ -153,7 +104,7 @@ labelprogress readlabelnote(const std::string& out) {
 
 int labelpart(const labeloptions& o, const std::vector<opening>& openings) {
     const int total = o.games > 0 ? o.games : 2 * static_cast<int>(openings.size());
-    const int mine = gamesofpart(o, total);
+    const int mine = gamesofpart(o.partindex, o.parts, total);
     labelprogress done = readlabelnote(o.out);
     if (done.games > mine) done = labelprogress{};  // a note of some other plan
     if (!preparetemporary(o.out, done)) {
@@ -167,8 +118,7 @@ int labelpart(const labeloptions& o, const std::vector<opening>& openings) {
             bar->skip(static_cast<uint64_t>(done.games));
         }
         for (int g = o.partindex + done.games * o.parts; g < total; g += o.parts) {
-            const opening& start = openings[static_cast<size_t>(g / 2) % openings.size()];
-            const labelledgame game = playgame(start, mixseed(o.seed * 1000003u + static_cast<uint64_t>(g)), o);
+            const labelledgame game = playgame(openingofgame(openings, g), gameseed(o.seed, g), o);
             if (!keepgame(o.out, game, done)) {
                 std::fprintf(stderr, "vorn label: cannot write %s\n", labeltemporary(o.out).c_str());
                 return 1;

@@ -11,26 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/gameparts.h"
+#include "cli/selfplaygame.h"
 #include "game/openings.h"
 
 namespace vorn::cli {
 
-struct labeloptions {
-    std::string openings;
-    std::string out;
-    std::string dbpath;
-    std::string weights;
-    int depth = 6;        // the games' search depth
+struct labeloptions : gamepartoptions {
+    selfplaysettings play{.depth = 6, .randomplies = 6};  // the games
     int labeldepth = 10;  // the labels' search depth
-    int randomplies = 6;
     int sample = 4;       // one quiet position in this many is labelled, at random
-    int games = 0;        // 0: every opening twice
-    int plan = 0;
-    std::string part = "0/1";
-    int partindex = 0, parts = 1;
-    uint64_t seed = 1;
-    int plylimit = 300;
-    bool noprogress = false;
 };
 
 // How far a part got: games played and the bytes of the temporary file

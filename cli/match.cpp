@@ -40,10 +40,6 @@ struct matchoptions {
     std::string openingfile, pdnfile;
 };
 
-constexpr char USAGE[] =
-    "usage: vorn match LIBRARY1 LIBRARY2 --openings FILE [--time S] [--time2 S] [--games N] [--jobs J]\n"
-    "                  [--pdn FILE] [--threads N | --threads N,M] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n";
-
 // Reads "NAME=VALUE" of --set1 or --set2 into settings.
 bool readsetting(const std::string& option, const std::string& value, enginesettings& settings) {
     const size_t equals = value.find('=');
@@ -57,66 +53,56 @@ bool readsetting(const std::string& option, const std::string& value, enginesett
     return true;
 }
 
-// Reads one option and its value; prints a message and returns false for a
-// bad one.
-bool readoption(const std::string& option, const std::string& value, matchoptions& o) {
-    if (option == "--openings") {
-        o.openingfile = value;
-    } else if (option == "--pdn") {
-        o.pdnfile = value;
-    } else if (option == "--set1" || option == "--set2") {
-        return readsetting(option, value, option == "--set1" ? o.plan.firstsettings : o.plan.secondsettings);
-    } else if (option == "--time") {
-        return readseconds(value, o.plan.seconds);
-    } else if (option == "--time2") {
-        return readseconds(value, o.plan.secondseconds);
-    } else if (option == "--games") {
-        if (!readint(value, 1, 1000000, o.plan.games)) {
-            std::fprintf(stderr, "vorn: the number of games \"%s\" is not a count of 1 or more\n", value.c_str());
-            return false;
-        }
-    } else if (option == "--threads") {
-        return readthreadcounts(value, o.plan.threads);
-    } else if (option == "--jobs") {
-        if (!readint(value, 1, 256, o.plan.jobs)) {
-            std::fprintf(stderr, "vorn: the number of jobs \"%s\" is not within 1..256\n", value.c_str());
-            return false;
-        }
-    } else {
-        std::fprintf(stderr, "vorn: unknown option \"%s\"\n%s", option.c_str(), USAGE);
-        return false;
-    }
-    return true;
-}
-
-// Where the parser puts the options' texts, which readoption reads from the
-// parsed results instead: it must outlive the parse.
-struct optiontexts {
-    std::string one;
-    std::vector<std::string> many;
+// The texts of the options that the match reads itself, with messages of
+// its own: the parser fills them, readmatchtexts reads them.
+struct matchtexts {
+    std::string time, time2, games, jobs, threads;
+    std::vector<std::string> set1, set2;
 };
 
-// The match's parser: the two libraries, then the options as strings,
-// which readoption checks.
-void describematch(CLI::App& app, matchoptions& o, optiontexts& texts) {
+// The match's parser: the two libraries and the files into the options,
+// the rest into their texts.
+void describematch(CLI::App& app, matchoptions& o, matchtexts& t) {
     setupcommand(app, "vorn match ./libvorn_new.so /tmp/other/libvorn_new.so --openings data/openings.txt --time 0.2");
     app.add_option("LIBRARY1", o.plan.first, "engine A: a library with the host interface")->required();
     app.add_option("LIBRARY2", o.plan.second, "engine B")->required();
-    std::string& ignored = texts.one;
-    std::vector<std::string>& many = texts.many;
-    app.add_option("--openings", ignored, "the openings, one a line, each played with both colours")
+    app.add_option("--openings", o.openingfile, "the openings, one a line, each played with both colours")
         ->required()
         ->type_name("FILE");
-    app.add_option("--time", ignored, "seconds a move (of both engines without --time2)")
+    app.add_option("--time", t.time, "seconds a move (of both engines without --time2)")
         ->default_str("0.1")
         ->type_name("S");
-    app.add_option("--time2", ignored, "engine B's seconds a move, for time odds (default: --time)")->type_name("S");
-    app.add_option("--games", ignored, "games to play (default: both colours of every opening)")->type_name("N");
-    app.add_option("--jobs", ignored, "games at once (default: the processors here)")->type_name("J");
-    app.add_option("--pdn", ignored, "append the games to this PDN file")->type_name("FILE");
-    app.add_option("--threads", ignored, "search threads of both engines, or of A and B (N,M)")->type_name("N[,M]");
-    app.add_option("--set1", many, "an engine setting of A, such as book=0 (repeatable)")->type_name("NAME=VALUE");
-    app.add_option("--set2", many, "an engine setting of B (repeatable)")->type_name("NAME=VALUE");
+    app.add_option("--time2", t.time2, "engine B's seconds a move, for time odds (default: --time)")->type_name("S");
+    app.add_option("--games", t.games, "games to play (default: both colours of every opening)")->type_name("N");
+    app.add_option("--jobs", t.jobs, "games at once (default: the processors here)")->type_name("J");
+    app.add_option("--pdn", o.pdnfile, "append the games to this PDN file")->type_name("FILE");
+    app.add_option("--threads", t.threads, "search threads of both engines, or of A and B (N,M)")->type_name("N[,M]");
+    app.add_option("--set1", t.set1, "an engine setting of A, such as book=0 (repeatable)")->type_name("NAME=VALUE");
+    app.add_option("--set2", t.set2, "an engine setting of B (repeatable)")->type_name("NAME=VALUE");
+}
+
+// Reads the texts of the options given into the plan, in the order of the
+// options; false after the message of the first that cannot be used.
+bool readmatchtexts(const CLI::App& app, const matchtexts& t, matchplan& plan) {
+    const auto given = [&app](const char* option) { return app.count(option) > 0; };
+    if (given("--time") && !readseconds(t.time, plan.seconds)) return false;
+    if (given("--time2") && !readseconds(t.time2, plan.secondseconds)) return false;
+    if (given("--games") && !readint(t.games, 1, 1000000, plan.games)) {
+        std::fprintf(stderr, "vorn: the number of games \"%s\" is not a count of 1 or more\n", t.games.c_str());
+        return false;
+    }
+    if (given("--jobs") && !readint(t.jobs, 1, 256, plan.jobs)) {
+        std::fprintf(stderr, "vorn: the number of jobs \"%s\" is not within 1..256\n", t.jobs.c_str());
+        return false;
+    }
+    if (given("--threads") && !readthreadcounts(t.threads, plan.threads)) return false;
+    for (const std::string& setting : t.set1) {
+        if (!readsetting("--set1", setting, plan.firstsettings)) return false;
+    }
+    for (const std::string& setting : t.set2) {
+        if (!readsetting("--set2", setting, plan.secondsettings)) return false;
+    }
+    return true;
 }
 
 // The options of the command line: PARSED, or the exit status after a
@@ -125,12 +111,10 @@ int readmatchoptions(const arguments& args, matchoptions& o) {
     CLI::App app{"Plays games between two engine libraries, both colours of each opening, in worker\n"
                  "processes, and tells the score, the Elo difference and its margin.",
                  "vorn match"};
-    optiontexts texts;
+    matchtexts texts;
     describematch(app, o, texts);
     if (const int status = parsecommand(app, args); status != PARSED) return status;
-    const bool good = readoptionvalues(
-        app, [&o](const std::string& name, const std::string& value) { return readoption(name, value, o); });
-    return good ? PARSED : EXITUSAGE;
+    return readmatchtexts(app, texts, o.plan) ? PARSED : EXITUSAGE;
 }
 
 // Refuses a library that cannot be loaded before any worker starts.

@@ -1,8 +1,7 @@
 // The distance pass over one material.
 //
-// The positions fall into the same units as in the value solver (one pair
-// of leading ranks, both sides to move), solved in the same falling order
-// of the sum of the ranks: a move that leaves a unit is a capture, a
+// The positions fall into the same units as in the value solver (units.h),
+// solved in the same falling order of the sum of the ranks: a move that leaves a unit is a capture, a
 // crowning or a step of a leading man, and reaches a distance already
 // known. For the winner every such move is a conversion anyway; only its
 // king moves stay in the unit without converting.
@@ -28,7 +27,7 @@
 
 #include "board/moves.h"
 #include "db/generate/parallel.h"
-#include "db/generate/predecessors.h"
+#include "db/generate/units.h"
 #include "db/lookup.h"
 
 namespace vorn::dbgen {
@@ -49,10 +48,7 @@ struct distanceslice {
 };
 
 struct distanceunit {
-    material m{};
-    int rb = 0;
-    int rw = 0;
-    bool selfmirror = false;
+    unitranks ranks;
     distanceslice slices[2];
 };
 
@@ -62,11 +58,6 @@ struct levellists {
     std::vector<std::vector<uint32_t>> won = std::vector<std::vector<uint32_t>>(LEVELS);
     std::vector<std::vector<uint32_t>> lost = std::vector<std::vector<uint32_t>>(LEVELS);
 };
-
-bool inunit(const distanceunit& u, const slicekey& k) {
-    return k.bmrank == u.rb && k.wmrank == u.rw && k.bm == u.m.bm && k.bk == u.m.bk && k.wm == u.m.wm &&
-           k.wk == u.m.wk;
-}
 
 uint32_t entry(int side, uint32_t index) { return index | (side != 0 ? SIDEBIT : 0); }
 
@@ -116,7 +107,7 @@ firstfinding firstlooklost(const distancestore& distances, const distanceunit& u
     for (int j = 0; j < n; ++j) {
         const position c = aftermove(p, list.moves[j]);
         const canonicalposition cp = canonicalise(c, countpieces(c));
-        if (!capture && inunit(u, cp.key)) {
+        if (!capture && inunit(u.ranks, cp.key)) {
             ++inside;
             continue;
         }
@@ -148,21 +139,6 @@ bool decidewon(distanceslice& s, uint32_t index, int d) {
         .compare_exchange_strong(expected, static_cast<uint8_t>(d), std::memory_order_relaxed);
 }
 
-// Calls visit(slice, index) for each quiet predecessor of a position of the
-// unit that lies in the unit in the stored orientation.
-template <typename visitor>
-void unitpredecessors(const distanceunit& u, int side, uint32_t index, visitor visit) {
-    position q;
-    positionfromindex(u.slices[side].key, index, q);
-    auto inside = [&](const position& r) {
-        const slicekey k = slicekeyof(r, countpieces(r));
-        if (!inunit(u, k) || !iscanonical(k)) return;
-        visit(k.side, positionindex(r, k));
-    };
-    quietpredecessors(q, inside);
-    if (u.selfmirror) quietpredecessors(mirrored(q), inside);
-}
-
 // Per worker: the lists its part of a level adds to.
 struct workerlists {
     std::vector<uint32_t> wonnext;
@@ -170,25 +146,34 @@ struct workerlists {
     bool overflow = false;
 };
 
-// Won positions decided at level k: each lost predecessor has one open move
-// fewer; the last one decides it.
-void passwon(distanceunit& u, const std::vector<uint32_t>& list, int k, int threads,
-             std::vector<workerlists>& workers) {
+// Calls visit(out, slice, index) for each predecessor in the unit of each
+// position of the list, the threads sharing the list, each adding to its
+// own lists out.
+template <typename visitor>
+void passback(const distanceunit& u, const std::vector<uint32_t>& list, int threads, std::vector<workerlists>& workers,
+              visitor visit) {
     parallelchunks(threads, list.size(), CHUNK, [&](uint64_t begin, uint64_t end, int worker) {
         workerlists& out = workers[static_cast<size_t>(worker)];
         for (uint64_t i = begin; i < end; ++i) {
             const int side = (list[i] & SIDEBIT) ? 1 : 0;
-            unitpredecessors(u, side, list[i] & ~SIDEBIT, [&](int s, uint32_t index) {
-                distanceslice& ds = u.slices[s];
-                if (valueat(ds, index) != DB_LOSS || ds.count.empty()) return;
-                const uint8_t old =
-                    std::atomic_ref<uint8_t>(ds.count[index]).fetch_sub(1, std::memory_order_relaxed);
-                if (old != 1) return;
-                const int d = std::max<int>(k, ds.outside[index]);
-                setdistance(ds, index, d);
-                out.lost[static_cast<size_t>(d)].push_back(entry(s, index));
-            });
+            unitpredecessors(u.ranks, u.slices[side].key, list[i] & ~SIDEBIT,
+                             [&](int s, uint32_t index) { visit(out, s, index); });
         }
+    });
+}
+
+// Won positions decided at level k: each lost predecessor has one open move
+// fewer; the last one decides it.
+void passwon(distanceunit& u, const std::vector<uint32_t>& list, int k, int threads,
+             std::vector<workerlists>& workers) {
+    passback(u, list, threads, workers, [&](workerlists& out, int s, uint32_t index) {
+        distanceslice& ds = u.slices[s];
+        if (valueat(ds, index) != DB_LOSS || ds.count.empty()) return;
+        const uint8_t old = std::atomic_ref<uint8_t>(ds.count[index]).fetch_sub(1, std::memory_order_relaxed);
+        if (old != 1) return;
+        const int d = std::max<int>(k, ds.outside[index]);
+        setdistance(ds, index, d);
+        out.lost[static_cast<size_t>(d)].push_back(entry(s, index));
     });
 }
 
@@ -196,22 +181,16 @@ void passwon(distanceunit& u, const std::vector<uint32_t>& list, int k, int thre
 // is at k + 1.
 void passlost(distanceunit& u, const std::vector<uint32_t>& list, int k, int threads,
               std::vector<workerlists>& workers) {
-    parallelchunks(threads, list.size(), CHUNK, [&](uint64_t begin, uint64_t end, int worker) {
-        workerlists& out = workers[static_cast<size_t>(worker)];
-        for (uint64_t i = begin; i < end; ++i) {
-            const int side = (list[i] & SIDEBIT) ? 1 : 0;
-            unitpredecessors(u, side, list[i] & ~SIDEBIT, [&](int s, uint32_t index) {
-                distanceslice& ds = u.slices[s];
-                if (valueat(ds, index) != DB_WIN) return;
-                if (k + 1 > MAXDISTANCE) {
-                    if (std::atomic_ref<uint8_t>(ds.distance[index]).load(std::memory_order_relaxed) == NODISTANCE) {
-                        out.overflow = true;
-                    }
-                    return;
-                }
-                if (decidewon(ds, index, k + 1)) out.wonnext.push_back(entry(s, index));
-            });
+    passback(u, list, threads, workers, [&](workerlists& out, int s, uint32_t index) {
+        distanceslice& ds = u.slices[s];
+        if (valueat(ds, index) != DB_WIN) return;
+        if (k + 1 > MAXDISTANCE) {
+            if (std::atomic_ref<uint8_t>(ds.distance[index]).load(std::memory_order_relaxed) == NODISTANCE) {
+                out.overflow = true;
+            }
+            return;
         }
+        if (decidewon(ds, index, k + 1)) out.wonnext.push_back(entry(s, index));
     });
 }
 
@@ -233,7 +212,7 @@ bool solveunit(const valuestore& values, distancestore& distances, distanceunit&
     uint64_t total = 0;
     for (int s = 0; s < 2; ++s) {
         distanceslice& ds = u.slices[s];
-        ds.key = slicekey{u.m.bm, u.m.bk, u.m.wm, u.m.wk, u.rb, u.rw, s};
+        ds.key = unitslicekey(u.ranks, s);
         ds.present = iscanonical(ds.key);
         ds.size = ds.present ? slicesize(ds.key) : 0;
         if (!ds.present) continue;
@@ -253,8 +232,7 @@ bool solveunit(const valuestore& values, distancestore& distances, distanceunit&
         levellists& out = found[static_cast<size_t>(worker)];
         bool gap = false;
         for (uint64_t g = begin; g < end; ++g) {
-            const int s = g < firstsize ? 0 : 1;
-            const uint32_t index = static_cast<uint32_t>(s == 0 ? g : g - firstsize);
+            const auto [s, index] = placeinunit(g, firstsize);
             distanceslice& ds = u.slices[s];
             const int v = valueat(ds, index);
             if (v != DB_WIN && v != DB_LOSS) continue;
@@ -270,7 +248,7 @@ bool solveunit(const valuestore& values, distancestore& distances, distanceunit&
         if (gap) broken = true;
     });
     if (broken) {
-        problem = "a material that " + materialname(u.m) + " leads to has no values or distances";
+        problem = "a material that " + materialname(u.ranks.m) + " leads to has no values or distances";
         return false;
     }
     levellists levels;
@@ -296,7 +274,7 @@ bool solveunit(const valuestore& values, distancestore& distances, distanceunit&
     bool overflow = false;
     for (const workerlists& w : workers) overflow = overflow || w.overflow;
     if (overflow || !levels.lost[LEVELS - 1].empty()) {
-        problem = "material " + materialname(u.m) + " has distances beyond " + std::to_string(MAXDISTANCE);
+        problem = "material " + materialname(u.ranks.m) + " has distances beyond " + std::to_string(MAXDISTANCE);
         return false;
     }
 
@@ -306,7 +284,7 @@ bool solveunit(const valuestore& values, distancestore& distances, distanceunit&
         for (uint32_t i = 0; i < ds.size; ++i) {
             const int v = valueat(ds, i);
             if ((v == DB_WIN || v == DB_LOSS) && ds.distance[i] == NODISTANCE) {
-                problem = "material " + materialname(u.m) + ": a won or lost position got no distance";
+                problem = "material " + materialname(u.ranks.m) + ": a won or lost position got no distance";
                 return false;
             }
         }
@@ -329,21 +307,9 @@ bool solvedistances(const valuestore& values, distancestore& distances, const ma
         }
     }
     adddistances(distances, m);
-    std::vector<std::pair<int, int>> ranks;
-    for (int rb = 0; rb < rankcount(m.bm); ++rb) {
-        for (int rw = 0; rw < rankcount(m.wm); ++rw) {
-            if (issymmetric(m) && rb < rw) continue;
-            ranks.emplace_back(rb, rw);
-        }
-    }
-    std::stable_sort(ranks.begin(), ranks.end(),
-                     [](const auto& a, const auto& b) { return a.first + a.second > b.first + b.second; });
-    for (const auto& [rb, rw] : ranks) {
+    for (const unitranks& ranks : unitsinorder(m)) {
         distanceunit u;
-        u.m = m;
-        u.rb = rb;
-        u.rw = rw;
-        u.selfmirror = issymmetric(m) && rb == rw;
+        u.ranks = ranks;
         if (!solveunit(values, distances, u, threads, problem)) {
             dropdistances(distances, m);
             return false;

@@ -1,28 +1,16 @@
-// The distances of the solved materials and their files.
-//
-// A distance file is a 32-byte head (the text "VORNDST1", the material's
-// four digits, four bytes 0, the number of distance bytes and their FNV-1a
-// checksum, both 64-bit little-endian) followed by the bytes.
+// The distances of the solved materials and their files (materialfile.h,
+// of the kind "VORNDST1").
 #include "db/generate/distancestore.h"
-#include "db/generate/wholefile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "db/checksum.h"
+#include "db/generate/materialfile.h"
 #include "platform/platform.h"
 
 namespace vorn::dbgen {
 namespace {
 
-constexpr char MAGIC[8] = {'V', 'O', 'R', 'N', 'D', 'S', 'T', '1'};
-constexpr size_t HEADSIZE = 32;
-
-bool headmatches(const uint8_t* head, const materialdistances& d) {
-    return std::memcmp(head, MAGIC, sizeof MAGIC) == 0 && std::memcmp(head + 8, materialname(d.m).data(), 4) == 0 &&
-           getword64(head + 16) == d.bytes.size();
-}
+constexpr filekind KIND = {'V', 'O', 'R', 'N', 'D', 'S', 'T', '1'};
 
 }  // namespace
 
@@ -70,19 +58,11 @@ std::string distancefilename(const std::string& folder, const material& m) {
 }
 
 bool savedistances(const materialdistances& d, const std::string& folder, std::string& problem) {
-    const std::string name = distancefilename(folder, d.m);
-    uint8_t head[HEADSIZE] = {};
-    std::memcpy(head, MAGIC, sizeof MAGIC);
-    std::memcpy(head + 8, materialname(d.m).data(), 4);
-    putword64(head + 16, d.bytes.size());
-    putword64(head + 24, fnv1a(d.bytes.data(), d.bytes.size()));
-    return writewholefile(name, {std::span<const uint8_t>(head), d.bytes}, problem);
+    return savematerialfile(distancefilename(folder, d.m), KIND, d.m, d.bytes, problem);
 }
 
 bool readdistancebytes(const uint8_t* data, size_t size, materialdistances& d) {
-    if (size < HEADSIZE || !headmatches(data, d) || size - HEADSIZE != d.bytes.size()) return false;
-    if (!d.bytes.empty()) std::memcpy(d.bytes.data(), data + HEADSIZE, d.bytes.size());
-    return getword64(data + 24) == fnv1a(d.bytes.data(), d.bytes.size());
+    return readmaterialbytes(data, size, KIND, d.m, d.bytes);
 }
 
 bool loaddistances(distancestore& store, const material& m, const std::string& folder, std::string& problem) {
@@ -94,12 +74,7 @@ bool loaddistances(distancestore& store, const material& m, const std::string& f
         return false;
     }
     materialdistances& d = adddistances(store, m);
-    uint8_t head[HEADSIZE];
-    bool good = std::fread(head, 1, HEADSIZE, f) == HEADSIZE && headmatches(head, d);
-    good = good && (d.bytes.empty() || std::fread(d.bytes.data(), 1, d.bytes.size(), f) == d.bytes.size());
-    good = good && std::fgetc(f) == EOF && getword64(head + 24) == fnv1a(d.bytes.data(), d.bytes.size());
-    std::fclose(f);
-    if (!good) {
+    if (!readmaterialfile(f, KIND, m, d.bytes)) {
         dropdistances(store, m);
         problem = name + " is damaged or incomplete";
         return false;

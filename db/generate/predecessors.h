@@ -20,54 +20,46 @@ constexpr uint32_t downneighbours(uint32_t s) {
     return ((s >> 5) & MASK_L5) | (s >> 4) | ((s >> 3) & MASK_L3);
 }
 
+// Calls visit(r) for every position r, side to move, from which a quiet
+// step of one of side's pieces gives q: a king from any square next to it,
+// a man from behind it (towards lower rows for black, higher for white).
+template <int side, typename visitor>
+void predecessorsof(const position& q, uint32_t empty, visitor visit) {
+    constexpr uint32_t position::*kings = side == BLACK ? &position::blackkings : &position::whitekings;
+    constexpr uint32_t position::*men = side == BLACK ? &position::blackmen : &position::whitemen;
+    position p = q;
+    p.color = side;
+    for (uint32_t k = q.*kings; k != 0; k &= k - 1) {
+        const uint32_t b = lowestbit(k);
+        for (uint32_t from = (upneighbours(b) | downneighbours(b)) & empty; from != 0; from &= from - 1) {
+            const uint32_t a = lowestbit(from);
+            position r = p;
+            r.*kings ^= a | b;
+            if (!hascapturefor<side>(r)) visit(r);
+        }
+    }
+    for (uint32_t m = q.*men; m != 0; m &= m - 1) {
+        const uint32_t b = lowestbit(m);
+        const uint32_t behind = side == BLACK ? downneighbours(b) : upneighbours(b);
+        for (uint32_t from = behind & empty; from != 0; from &= from - 1) {
+            const uint32_t a = lowestbit(from);
+            position r = p;
+            r.*men ^= a | b;
+            if (!hascapturefor<side>(r)) visit(r);
+        }
+    }
+}
+
 // Calls visit(p) for every position p, with the side that has just moved in
 // q to move, from which a quiet step of one of its pieces (not a crowning)
 // gives q, and in which that side has no capture (captures are compulsory,
 // so the step is legal). Whether p lies in the caller's slice is left to it.
 template <typename visitor>
 void quietpredecessors(const position& q, visitor visit) {
-    const uint32_t empty = emptysquares(q);
-    const int mover = q.color ^ 3;
-    position p = q;
-    p.color = mover;
-    if (mover == BLACK) {
-        for (uint32_t kings = q.blackkings; kings != 0; kings &= kings - 1) {
-            const uint32_t b = lowestbit(kings);
-            for (uint32_t from = (upneighbours(b) | downneighbours(b)) & empty; from != 0; from &= from - 1) {
-                const uint32_t a = lowestbit(from);
-                position r = p;
-                r.blackkings ^= a | b;
-                if (!hascapturefor<BLACK>(r)) visit(r);
-            }
-        }
-        for (uint32_t men = q.blackmen; men != 0; men &= men - 1) {
-            const uint32_t b = lowestbit(men);
-            for (uint32_t from = downneighbours(b) & empty; from != 0; from &= from - 1) {
-                const uint32_t a = lowestbit(from);
-                position r = p;
-                r.blackmen ^= a | b;
-                if (!hascapturefor<BLACK>(r)) visit(r);
-            }
-        }
+    if ((q.color ^ 3) == BLACK) {
+        predecessorsof<BLACK>(q, emptysquares(q), visit);
     } else {
-        for (uint32_t kings = q.whitekings; kings != 0; kings &= kings - 1) {
-            const uint32_t b = lowestbit(kings);
-            for (uint32_t from = (upneighbours(b) | downneighbours(b)) & empty; from != 0; from &= from - 1) {
-                const uint32_t a = lowestbit(from);
-                position r = p;
-                r.whitekings ^= a | b;
-                if (!hascapturefor<WHITE>(r)) visit(r);
-            }
-        }
-        for (uint32_t men = q.whitemen; men != 0; men &= men - 1) {
-            const uint32_t b = lowestbit(men);
-            for (uint32_t from = upneighbours(b) & empty; from != 0; from &= from - 1) {
-                const uint32_t a = lowestbit(from);
-                position r = p;
-                r.whitemen ^= a | b;
-                if (!hascapturefor<WHITE>(r)) visit(r);
-            }
-        }
+        predecessorsof<WHITE>(q, emptysquares(q), visit);
     }
 }
 

@@ -1,11 +1,8 @@
 // Retrograde analysis of one material.
 //
-// A material's positions fall into units: one pair of leading ranks with
-// both sides to move (for a material that is its own mirror, only the pairs
-// the databases store; the others are their mirrors). A quiet move keeps
-// the unit or raises a leading rank; captures and crownings lead to other
-// materials. So the units are solved in falling order of the sum of their
-// ranks, and every move that leaves a unit reaches a value already known.
+// A material's positions fall into units (units.h), solved in falling
+// order of the sum of their leading ranks, so that every move that leaves a
+// unit reaches a value already known.
 //
 // Within a unit: first every position is looked at once. Positions with no
 // move are lost; positions with a capture (compulsory) and positions with a
@@ -30,7 +27,7 @@
 
 #include "board/moves.h"
 #include "db/generate/parallel.h"
-#include "db/generate/predecessors.h"
+#include "db/generate/units.h"
 #include "db/lookup.h"
 
 namespace vorn::dbgen {
@@ -51,10 +48,7 @@ struct unitslice {
 };
 
 struct unit {
-    material m{};
-    int rb = 0;
-    int rw = 0;
-    bool selfmirror = false;  // both colours alike and on equal ranks
+    unitranks ranks;
     unitslice slices[2];
 };
 
@@ -64,11 +58,6 @@ struct decided {
     uint8_t slice;
     uint8_t value;
 };
-
-bool inunit(const unit& u, const slicekey& k) {
-    return k.bmrank == u.rb && k.wmrank == u.rw && k.bm == u.m.bm && k.bk == u.m.bk && k.wm == u.m.wm &&
-           k.wk == u.m.wk;
-}
 
 uint8_t atomicload(uint8_t& cell) {
     return std::atomic_ref<uint8_t>(cell).load(std::memory_order_relaxed);
@@ -94,7 +83,7 @@ uint8_t firstlook(const valuestore& store, const unit& u, const position& p, uin
         const uint32_t moverpieces = c.color == BLACK ? blackpieces(c) : whitepieces(c);
         if (moverpieces == 0) return DB_WIN;
         const canonicalposition cp = canonicalise(c, countpieces(c));
-        if (!capture && inunit(u, cp.key)) {
+        if (!capture && inunit(u.ranks, cp.key)) {
             ++inside;
             continue;
         }
@@ -117,16 +106,11 @@ void propagate(unit& u, std::vector<decided>& stack) {
     while (!stack.empty()) {
         const decided d = stack.back();
         stack.pop_back();
-        position q;
-        positionfromindex(u.slices[d.slice].key, d.index, q);
-        auto visit = [&](const position& r) {
-            const slicekey k = slicekeyof(r, countpieces(r));
-            if (!inunit(u, k) || !iscanonical(k)) return;
-            unitslice& s = u.slices[k.side];
-            const uint32_t index = positionindex(r, k);
+        unitpredecessors(u.ranks, u.slices[d.slice].key, d.index, [&](int side, uint32_t index) {
+            unitslice& s = u.slices[side];
             if (d.value == DB_LOSS) {
                 if (atomicdecide(s.state[index], DB_WIN)) {
-                    stack.push_back({index, static_cast<uint8_t>(k.side), DB_WIN});
+                    stack.push_back({index, static_cast<uint8_t>(side), DB_WIN});
                 }
                 return;
             }
@@ -135,11 +119,9 @@ void propagate(unit& u, std::vector<decided>& stack) {
             if ((old & ~DRAWOUTSIDE) != 1) return;
             const uint8_t value = (old & DRAWOUTSIDE) ? DB_DRAW : DB_LOSS;
             if (atomicdecide(s.state[index], value) && value == DB_LOSS) {
-                stack.push_back({index, static_cast<uint8_t>(k.side), DB_LOSS});
+                stack.push_back({index, static_cast<uint8_t>(side), DB_LOSS});
             }
-        };
-        quietpredecessors(q, visit);
-        if (u.selfmirror) quietpredecessors(mirrored(q), visit);
+        });
     }
 }
 
@@ -147,7 +129,7 @@ bool solveunit(valuestore& store, unit& u, int threads, const solvedcallback& so
     uint64_t total = 0;
     for (int s = 0; s < 2; ++s) {
         unitslice& us = u.slices[s];
-        us.key = slicekey{u.m.bm, u.m.bk, u.m.wm, u.m.wk, u.rb, u.rw, s};
+        us.key = unitslicekey(u.ranks, s);
         us.present = iscanonical(us.key);
         us.size = us.present ? slicesize(us.key) : 0;
         us.state.assign(us.size, OPEN);
@@ -161,8 +143,7 @@ bool solveunit(valuestore& store, unit& u, int threads, const solvedcallback& so
     parallelchunks(threads, total, CHUNK, [&](uint64_t begin, uint64_t end, int) {
         bool gap = false;
         for (uint64_t g = begin; g < end; ++g) {
-            const int s = g < firstsize ? 0 : 1;
-            const uint32_t index = static_cast<uint32_t>(s == 0 ? g : g - firstsize);
+            const auto [s, index] = placeinunit(g, firstsize);
             unitslice& us = u.slices[s];
             position p;
             if (!positionfromindex(us.key, index, p)) {
@@ -175,7 +156,7 @@ bool solveunit(valuestore& store, unit& u, int threads, const solvedcallback& so
         if (gap) missing = true;
     });
     if (missing) {
-        problem = "a material that " + materialname(u.m) + " leads to is not solved";
+        problem = "a material that " + materialname(u.ranks.m) + " leads to is not solved";
         return false;
     }
 
@@ -183,8 +164,7 @@ bool solveunit(valuestore& store, unit& u, int threads, const solvedcallback& so
     parallelchunks(threads, total, CHUNK, [&](uint64_t begin, uint64_t end, int) {
         std::vector<decided> stack;
         for (uint64_t g = begin; g < end; ++g) {
-            const int s = g < firstsize ? 0 : 1;
-            const uint32_t index = static_cast<uint32_t>(s == 0 ? g : g - firstsize);
+            const auto [s, index] = placeinunit(g, firstsize);
             const uint8_t state = atomicload(u.slices[s].state[index]);
             if ((state & FIRSTLOOK) == 0) continue;
             stack.push_back({index, static_cast<uint8_t>(s), static_cast<uint8_t>(state & ~FIRSTLOOK)});
@@ -233,21 +213,9 @@ bool solvematerial(valuestore& store, const material& m, int threads, const solv
         }
     }
     addmaterial(store, m);
-    std::vector<std::pair<int, int>> ranks;
-    for (int rb = 0; rb < rankcount(m.bm); ++rb) {
-        for (int rw = 0; rw < rankcount(m.wm); ++rw) {
-            if (issymmetric(m) && rb < rw) continue;
-            ranks.emplace_back(rb, rw);
-        }
-    }
-    std::stable_sort(ranks.begin(), ranks.end(),
-                     [](const auto& a, const auto& b) { return a.first + a.second > b.first + b.second; });
-    for (const auto& [rb, rw] : ranks) {
+    for (const unitranks& ranks : unitsinorder(m)) {
         unit u;
-        u.m = m;
-        u.rb = rb;
-        u.rw = rw;
-        u.selfmirror = issymmetric(m) && rb == rw;
+        u.ranks = ranks;
         if (!solveunit(store, u, threads, solved, problem)) return false;
     }
     return true;

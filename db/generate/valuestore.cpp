@@ -1,42 +1,17 @@
-// The values of the solved materials and their files.
-//
-// A value file is a 32-byte head (the text "VORNVAL1", the material's four
-// digits, four bytes 0, the number of value bytes and an FNV-1a checksum of
-// them, both 64-bit little-endian) followed by the value bytes.
+// The values of the solved materials and their files (materialfile.h, of
+// the kind "VORNVAL1").
 #include "db/generate/valuestore.h"
-#include "db/generate/wholefile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "db/generate/materialfile.h"
 #include "platform/platform.h"
 
 namespace vorn::dbgen {
 namespace {
 
-constexpr char MAGIC[8] = {'V', 'O', 'R', 'N', 'V', 'A', 'L', '1'};
-constexpr size_t HEADSIZE = 32;
-
-uint64_t checksum(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 14695981039346656037ull;
-    for (uint8_t b : bytes) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-void putword(uint8_t* at, uint64_t value) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t getword(const uint8_t* at) {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(at[i]) << (8 * i);
-    return value;
-}
+constexpr filekind KIND = {'V', 'O', 'R', 'N', 'V', 'A', 'L', '1'};
 
 void registerslices(valuestore& store, materialvalues& values) {
     for (size_t i = 0; i < values.slices.size(); ++i) {
@@ -107,30 +82,11 @@ std::string valuefilename(const std::string& folder, const material& m) {
 }
 
 bool savematerial(const materialvalues& values, const std::string& folder, std::string& problem) {
-    const std::string name = valuefilename(folder, values.m);
-    uint8_t head[HEADSIZE] = {};
-    std::memcpy(head, MAGIC, sizeof MAGIC);
-    const std::string digits = materialname(values.m);
-    std::memcpy(head + 8, digits.data(), 4);
-    putword(head + 16, values.bytes.size());
-    putword(head + 24, checksum(values.bytes));
-    return writewholefile(name, {std::span<const uint8_t>(head), values.bytes}, problem);
+    return savematerialfile(valuefilename(folder, values.m), KIND, values.m, values.bytes, problem);
 }
-
-namespace {
-
-// The head names the record's material and its number of value bytes.
-bool headmatches(const uint8_t* head, const materialvalues& values) {
-    return std::memcmp(head, MAGIC, sizeof MAGIC) == 0 && std::memcmp(head + 8, materialname(values.m).data(), 4) == 0 &&
-           getword(head + 16) == values.bytes.size();
-}
-
-}  // namespace
 
 bool readvaluebytes(const uint8_t* data, size_t size, materialvalues& values) {
-    if (size < HEADSIZE || !headmatches(data, values) || size - HEADSIZE != values.bytes.size()) return false;
-    if (!values.bytes.empty()) std::memcpy(values.bytes.data(), data + HEADSIZE, values.bytes.size());
-    return getword(data + 24) == checksum(values.bytes);
+    return readmaterialbytes(data, size, KIND, values.m, values.bytes);
 }
 
 bool loadmaterial(valuestore& store, const material& m, const std::string& folder, std::string& problem) {
@@ -141,15 +97,9 @@ bool loadmaterial(valuestore& store, const material& m, const std::string& folde
         problem = name + " is missing";
         return false;
     }
+    // The values straight into the record.
     materialvalues& values = addmaterial(store, m);
-    // The head, the values straight into the record, and nothing after them.
-    uint8_t head[HEADSIZE];
-    bool good = std::fread(head, 1, HEADSIZE, f) == HEADSIZE && headmatches(head, values);
-    good = good && (values.bytes.empty() ||
-                    std::fread(values.bytes.data(), 1, values.bytes.size(), f) == values.bytes.size());
-    good = good && std::fgetc(f) == EOF && getword(head + 24) == checksum(values.bytes);
-    std::fclose(f);
-    if (!good) {
+    if (!readmaterialfile(f, KIND, m, values.bytes)) {
         dropmaterial(store, m);
         problem = name + " is damaged or incomplete";
         return false;
