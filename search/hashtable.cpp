@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "search/historybound.h"
+#include "search/searchoptions.h"
 
 namespace vorn {
 
@@ -51,7 +53,11 @@ void hashstore(searchinfo* si, const position& p, int value, int beta, int depth
         const uint32_t sig = signature(best, p.color);
         const uint32_t own = p.color == BLACK ? blackpieces(p) : whitepieces(p);
         // A king capture back to its own start square has no signature.
-        if ((sig & own) && (sig & ~own)) si->history.counts[bitindex(sig & own)][bitindex(sig & ~own)] += depth;
+        if ((sig & own) && (sig & ~own)) {
+            int32_t& count = si->history.counts[bitindex(sig & own)][bitindex(sig & ~own)];
+            count += depth;
+            if (searchsetting() == SELECTIVESEARCH) boundhistory(si->history, count);
+        }
     }
     if (bestindex < 0 || bestindex > MAXSTOREDINDEX) bestindex = NOHASHMOVE;
     const uint32_t fields = static_cast<uint32_t>(bestindex) | ((static_cast<uint32_t>(value) & 0xfff) << 5) |

@@ -102,6 +102,7 @@ void searchrootmove(helper* h, int k, int depth, int beta, uint32_t& killer) {
     si->ply = node.ply + 1;
     hashmove(m, si->hashkey, si->hashlock);
     recordchild(si, node.ply + 1, m);
+    si->plymoves[node.ply + 1] = signature(m, h->root.color);
     int scratch = NOHASHMOVE;
     searchnode(si, child, depth - 4, -beta, &killer, &scratch, 0, 0, 0);
     leavechild(si, node);

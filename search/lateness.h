@@ -15,7 +15,7 @@
 namespace vorn {
 
 // The first move of a node is searched to its full depth.
-constexpr int FULLDEPTHMOVES = 1;
+constexpr int FULLDEPTHMOVES = 2;
 // Nodes with less depth left (quarter plies) reduce nothing.
 constexpr int REDUCTIONMINDEPTH = 8;
 // A reduced child keeps at least this much depth.
@@ -31,6 +31,8 @@ constexpr uint32_t GOODHISTORYSHARE = 32;
 constexpr int GOODHISTORYCUT = 4;
 constexpr int NOHISTORYEXTRA = 2;
 constexpr uint32_t HISTORYSPEAKS = 100;
+// The node's counter move (search/countermoves.h) loses this much less.
+constexpr int COUNTERMOVECUT = 4;
 
 namespace lateness {
 
@@ -49,7 +51,7 @@ constexpr double ln(double x) {
 // a node of `plies` plies left: the larger both, the more.
 constexpr int reductionof(int plies, int order) {
     if (plies < 1 || order < FULLDEPTHMOVES) return 0;
-    return static_cast<int>(4.0 * ln(plies) * ln(order + 1) / 1.5);
+    return static_cast<int>(4.0 * ln(plies) * ln(order + 1) / 2.0);
 }
 
 struct reductiontable {
@@ -103,14 +105,22 @@ inline int latemovereduction(const position& p, const move& m, int order, int ad
     return r > 0 ? r : 0;
 }
 
+// What a node knows about how sure its order is, beyond the history.
+struct orderhints {
+    bool pv = false;           // the table marks the node as on the principal variation
+    uint32_t countermove = 0;  // the signature of its counter move, 0 for none
+};
+
 // A reduction r > 0 of move m, adjusted by how sure the node's order is: a
-// node on the principal variation and a move the history favours lose
-// less, a move that never refuted a window loses more. The child keeps at
-// least REDUCEDCHILDMINDEPTH. (Sparing the killer as well cost nodes and
-// gained nothing in games.)
-inline int orderedreduction(int r, const historytable& h, const position& p, const move& m, bool pv, int adjusted) {
+// node on the principal variation, a move the history favours and the
+// counter move lose less, a move that never refuted a window loses more.
+// The child keeps at least REDUCEDCHILDMINDEPTH. (Sparing the killer as
+// well cost nodes and gained nothing in games.)
+inline int orderedreduction(int r, const historytable& h, const position& p, const move& m, const orderhints& hints,
+                            int adjusted) {
     if (r <= 0) return 0;
-    if (pv) r -= PVREDUCTIONCUT;
+    if (hints.pv) r -= PVREDUCTIONCUT;
+    if (hints.countermove && signature(m, p.color) == hints.countermove) r -= COUNTERMOVECUT;
     if (h.total > HISTORYSPEAKS) {
         const uint32_t credit = lateness::historycredit(h, p, m);
         if (static_cast<uint64_t>(credit) * GOODHISTORYSHARE > h.total) {

@@ -55,6 +55,7 @@ struct nodestate {
     int fardebt;                 // quarter plies taken away by reductions far from the bound
     int neardebt;                // and by reductions near it
     bool selective;              // late quiet moves are reduced (search/searchoptions.h)
+    uint32_t countermove = 0;    // selective: the counter move's signature, 0 for none
 };
 
 // The clock is read, and the node count published, only every
@@ -226,10 +227,45 @@ struct nodestate {
     return UNDECIDED;
 }
 
+// The selective search orders the counter move of the last move after the
+// table's move and the killer.
+[[gnu::always_inline]] static inline void ordercountermove(const searchinfo* si, const position& p, movelist& list,
+                                                           uint32_t killer, nodestate& s) {
+    if (s.capture || s.ply < 1) return;
+    s.countermove = countermoves::replyto(si->countermoves, p, si->plymoves[s.ply]);
+    countermoves::order(list, s.n, p.color, s.countermove, killer);
+}
+
+// A quiet move that refuted the window becomes the counter move of the
+// move that led here.
+[[gnu::always_inline]] static inline void notecountermove(searchinfo* si, const position& p, int beta, int max,
+                                                          const movelist& list, int bestpick, const nodestate& s) {
+    if (!s.selective || s.capture || max <= beta || s.ply < 1) return;
+    countermoves::note(si->countermoves, p, si->plymoves[s.ply], signature(list.moves[bestpick], p.color));
+}
+
 // A lone move is extended, except a lone capture after a quiet move.
 [[gnu::always_inline]] static inline void extendlonemove(const searchinfo* si, nodestate& s) {
     const int ply = s.ply;
     if (s.n == 1 && (si->plycaptures[ply] == 0 || (ply > 0 && si->plycaptures[ply - 1] != 0))) s.adjusted += 2;
+}
+
+// The selective search's extensions stop at this ply, so that extended
+// lines cannot run on to the end of the plies.
+constexpr int EXTENSIONMAXPLY = 64;
+
+// The selective search extends a lone quiet move by LONEMOVEEXTRA more.
+constexpr int LONEMOVEEXTRA = 2;
+[[gnu::always_inline]] static inline void extendforced(nodestate& s) {
+    if (s.n == 1 && !s.capture && s.ply < EXTENSIONMAXPLY) s.adjusted += LONEMOVEEXTRA;
+}
+
+// The selective search extends a man's step onto the crowning row by
+// CROWNINGEXTENSION.
+constexpr int CROWNINGEXTENSION = 2;
+[[gnu::always_inline]] static inline int crowningextension(const position& p, const move& m, const nodestate& s) {
+    if (s.capture || s.ply >= EXTENSIONMAXPLY || !lateness::crowns(m, p.color)) return 0;
+    return CROWNINGEXTENSION;
 }
 
 // Enhanced transposition cutoff: a child already known to be bad enough
@@ -300,7 +336,7 @@ struct nodestate {
 [[gnu::always_inline]] static inline int selectivereduction(const searchinfo* si, const position& p, const move& m,
                                                             int order, const nodestate& s) {
     const int r = latemovereduction(p, m, order, s.adjusted, s.capture, s.threat);
-    return orderedreduction(r, si->history, p, m, s.pv, s.adjusted);
+    return orderedreduction(r, si->history, p, m, orderhints{s.pv, s.countermove}, s.adjusted);
 }
 
 // The selective search's child: a late quiet move is first searched
@@ -309,12 +345,13 @@ struct nodestate {
                                                          const movelist& list, int pick, int order,
                                                          const nodecontext& node, const nodestate& s,
                                                          uint32_t* killer, int* scratch) {
-    const int reduction = s.selective ? selectivereduction(si, p, list.moves[pick], order, s) : 0;
+    if (!s.selective) return searchchild(si, p, beta, list, pick, node, s, killer, scratch);
+    const int reduction = selectivereduction(si, p, list.moves[pick], order, s);
     if (reduction > 0) {
         const int v = searchchild(si, p, beta, list, pick, node, s, killer, scratch, reduction);
         if (v <= beta) return v;
     }
-    return searchchild(si, p, beta, list, pick, node, s, killer, scratch);
+    return searchchild(si, p, beta, list, pick, node, s, killer, scratch, -crowningextension(p, list.moves[pick], s));
 }
 
 // The selective search's cut-off test (search/probcut.h): the first few
@@ -344,6 +381,22 @@ struct nodestate {
         }
     }
     return UNDECIDED;
+}
+
+// The selective search's cut-off test at the low side (search/probcut.h):
+// the node searched shallower against the lowered bound. Returns its value
+// when it fails low there, or UNDECIDED.
+[[gnu::always_inline]] static inline int probcutlow(searchinfo* si, const position& p, int beta,
+                                                    uint32_t* parentkiller, const nodestate& s) {
+    if (!s.selective || !probcutlowapplies(s.adjusted, s.value, beta, s.capture, s.threat, s.pv, s.dbflag)) {
+        return UNDECIDED;
+    }
+    const int lowered = beta - PROBCUTLOWMARGIN;
+    int found = NOHASHMOVE;
+    const int v = searchnode(si, p, s.adjusted - PROBCUTREDUCTION, lowered, parentkiller, &found, s.fardebt,
+                             s.neardebt, 0);
+    if (readplaynow(si)) return UNDECIDED;
+    return v <= lowered ? v : UNDECIDED;
 }
 
 // The moves, best ordering value first, until one fails high. Returns the
@@ -460,18 +513,22 @@ struct nodestate {
 
     if (s.n == 0) s.n = searchsteps(&si->history, p, list, s.bestindex, *parentkiller);
     if (s.n == 0) return s.ply - WINSCORE;
+    if (s.selective) ordercountermove(si, p, list, *parentkiller, s);
     extendlonemove(si, s);
+    if (s.selective) extendforced(s);
 
     const nodecontext node = savecontext(si);
     if (const int v = transpositioncutoff(p, beta, list, node, s, bestindexout); v != UNDECIDED) return v;
 
     if (const int v = probcut(si, p, beta, list, node, s, bestindexout); v != UNDECIDED) return v;
+    if (const int v = probcutlow(si, p, beta, parentkiller, s); v != UNDECIDED) return v;
 
     int bestpick = 0;
     const int max = searchmoves(si, p, beta, list, node, s, bestpick);
     // After an interrupt the values that came up are meaningless: keep them
     // out of the table and the killer slot.
     if (readplaynow(si)) return 0;
+    notecountermove(si, p, beta, max, list, bestpick, s);
     storeresult(si, p, depth, beta, list, max, bestpick, parentkiller, bestindexout);
     return max;
 }

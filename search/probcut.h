@@ -30,4 +30,16 @@ constexpr bool probcutapplies(int adjusted, int value, int beta, bool capture, b
     return value != WINSCORE && value > beta + PROBCUTMARGIN;
 }
 
+// The test at the low side: a quiet node whose static value lies more than
+// PROBCUTLOWMARGIN below the bound searches itself PROBCUTREDUCTION
+// shallower against the bound lowered by that margin, and fails low at once
+// when that search fails low too.
+constexpr int PROBCUTLOWMARGIN = 20;
+
+constexpr bool probcutlowapplies(int adjusted, int value, int beta, bool capture, bool threat, bool pv, bool dbflag) {
+    if (adjusted < PROBCUTMINDEPTH || capture || threat || pv || dbflag) return false;
+    if (beta > PROBCUTMAXBOUND || beta < -PROBCUTMAXBOUND) return false;
+    return value != WINSCORE && value < beta - PROBCUTLOWMARGIN;
+}
+
 }  // namespace vorn

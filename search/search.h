@@ -125,7 +125,10 @@ inline nodecontext savecontext(const searchinfo* si) { return nodecontext{si->pl
     si->ply = node.ply + 1;
     hashmove(m, si->hashkey, si->hashlock);
     si->counts = childcounts(node.counts, m, color);
-    if (record) recordchild(si, node.ply + 1, m);
+    if (record) {
+        recordchild(si, node.ply + 1, m);
+        si->plymoves[node.ply + 1] = signature(m, color);
+    }
 }
 
 [[gnu::always_inline]] inline void leavechild(searchinfo* si, const nodecontext& node) {

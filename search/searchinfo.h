@@ -10,6 +10,7 @@
 
 #include "board/history.h"
 #include "board/position.h"
+#include "search/countermoves.h"
 #include "search/gamerecord.h"
 #include "search/searchresult.h"
 
@@ -80,6 +81,11 @@ struct searchinfo {
     // Entry p: whether the move into ply p reset the 40-move count (a man
     // move or any capture), written with the game history's entry p + 10.
     int8_t plyconverts[MAXPLY + 1];
+    // Entry p: the from-to signature of the move into ply p, written with
+    // the game history's entry p + 10.
+    uint32_t plymoves[MAXPLY + 1];
+    // The selective search's counter moves (search/countermoves.h).
+    countermovetable countermoves;
     // The status record of the last status line of counters written, when
     // hasresult is set.
     searchresult result;

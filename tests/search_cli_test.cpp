@@ -58,7 +58,7 @@ TEST(SearchCli, BenchSignature) {
 TEST(SearchCli, BenchSignatureOfTheSelectiveSearch) {
     const runresult r = run("bench 13 --search 1");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("depth 13: 950482 nodes in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("depth 13: 1212304 nodes in "), std::string::npos) << r.out;
     const runresult fullwidth = run("bench 13 --search 0");
     EXPECT_NE(fullwidth.out.find("depth 13: 2853578 nodes in "), std::string::npos) << fullwidth.out;
     for (const char* bad : {"bench 5 --search 2", "bench 5 --search -1", "bench 5 --search x"}) {

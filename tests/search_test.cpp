@@ -23,6 +23,8 @@
 #include "search/searchoptions.h"
 #include "search/searchstate.h"
 #include "search/lateness.h"
+#include "search/countermoves.h"
+#include "search/historybound.h"
 #include "search/probcut.h"
 #include "cli/shotsuite.h"
 #include "tests/randompositions.h"
@@ -801,12 +803,16 @@ TEST_F(Search, ReductionsGrowWithTheOrderAndTheDepth) {
 }
 
 // How sure the node's order is changes a reduction: a node on the principal
-// variation and a move the history favours lose less, a move that never
-// refuted a window more, and the child keeps its least depth.
+// variation, a move the history favours and the counter move lose less, a
+// move that never refuted a window more, and the child keeps its least
+// depth.
 TEST_F(Search, TheOrderingAdjustsAReduction) {
     const position p = at("B:W29,30,31,32:B1,2,3,4");
     move m{};
     ASSERT_TRUE(parsemove(p, "1-5", m));
+    move other{};
+    ASSERT_TRUE(parsemove(p, "2-6", other));
+    const uint32_t counter = signature(m, p.color);
     // The history counts a move by its from and to squares.
     const auto credit = [](historytable& h, const position& at, const move& step) {
         const uint32_t sig = signature(step, at.color);
@@ -823,28 +829,31 @@ TEST_F(Search, TheOrderingAdjustsAReduction) {
         const char* what;
         const historytable* history;
         int reduction, adjusted;
-        bool pv;
+        orderhints hints;
         int expected;
     };
     const adjustmentcase cases[] = {
-        {"no reduction stays none", &favoured, 0, 40, false, 0},
-        {"a silent history changes nothing", &silent, 8, 40, false, 8},
-        {"a favoured move", &favoured, 8, 40, false, 8 - GOODHISTORYCUT},
-        {"a move that never refuted", &unknown, 8, 40, false, 8 + NOHISTORYEXTRA},
-        {"on the principal variation", &silent, 8, 40, true, 8 - PVREDUCTIONCUT},
-        {"both, never below none", &favoured, 6, 40, true, 0},
-        {"the child keeps its least depth", &unknown, 8, 14, false, 14 - 4 - REDUCEDCHILDMINDEPTH},
+        {"no reduction stays none", &favoured, 0, 40, {}, 0},
+        {"a silent history changes nothing", &silent, 8, 40, {}, 8},
+        {"a favoured move", &favoured, 8, 40, {}, 8 - GOODHISTORYCUT},
+        {"a move that never refuted", &unknown, 8, 40, {}, 8 + NOHISTORYEXTRA},
+        {"on the principal variation", &silent, 8, 40, {.pv = true}, 8 - PVREDUCTIONCUT},
+        {"the counter move", &silent, 8, 40, {.countermove = counter}, 8 - COUNTERMOVECUT},
+        {"both, never below none", &favoured, 6, 40, {.pv = true}, 0},
+        {"the child keeps its least depth", &unknown, 8, 14, {}, 14 - 4 - REDUCEDCHILDMINDEPTH},
     };
     for (const adjustmentcase& c : cases) {
-        EXPECT_EQ(orderedreduction(c.reduction, *c.history, p, m, c.pv, c.adjusted), c.expected) << c.what;
+        EXPECT_EQ(orderedreduction(c.reduction, *c.history, p, m, c.hints, c.adjusted), c.expected) << c.what;
     }
+    // Another move than the counter move is not spared.
+    EXPECT_EQ(orderedreduction(8, silent, p, other, orderhints{.countermove = counter}, 40), 8);
     // The other colour's move finds its own from-to pair.
     const position w = mirrored(p);
     move wm{};
     ASSERT_TRUE(parsemove(w, "32-28", wm));
     historytable whitefavoured{};
     credit(whitefavoured, w, wm);
-    EXPECT_EQ(orderedreduction(8, whitefavoured, w, wm, false, 40), 8 - GOODHISTORYCUT);
+    EXPECT_EQ(orderedreduction(8, whitefavoured, w, wm, orderhints{}, 40), 8 - GOODHISTORYCUT);
 }
 
 // The shallower search's cut-off is tried only at deep quiet nodes off the
@@ -872,6 +881,117 @@ TEST_F(Search, TheCutOffTestKeepsToQuietNodesFarAboveTheBound) {
     for (const probcutcase& c : cases) {
         EXPECT_EQ(probcutapplies(c.adjusted, c.value, c.beta, c.capture, c.threat, c.pv, c.dbflag), c.applies)
             << c.what;
+    }
+}
+
+// The low side's test is tried only at deep quiet nodes off the principal
+// variation whose static value lies far below the bound.
+TEST_F(Search, TheLowCutOffTestKeepsToQuietNodesFarBelowTheBound) {
+    struct probcutcase {
+        const char* what;
+        int adjusted, value, beta;
+        bool capture, threat, pv, dbflag;
+        bool applies;
+    };
+    constexpr int FAR = -PROBCUTLOWMARGIN - 1;
+    const probcutcase cases[] = {
+        {"a deep quiet node far below", PROBCUTMINDEPTH, FAR, 0, false, false, false, false, true},
+        {"a shallow node", PROBCUTMINDEPTH - 1, FAR, 0, false, false, false, false, false},
+        {"only just below", PROBCUTMINDEPTH, -PROBCUTLOWMARGIN, 0, false, false, false, false, false},
+        {"far above", PROBCUTMINDEPTH, PROBCUTLOWMARGIN + 1, 0, false, false, false, false, false},
+        {"no static value", PROBCUTMINDEPTH, WINSCORE, 0, false, false, false, false, false},
+        {"a capture pending", PROBCUTMINDEPTH, FAR, 0, true, false, false, false, false},
+        {"under a threat", PROBCUTMINDEPTH, FAR, 0, false, true, false, false, false},
+        {"on the principal variation", PROBCUTMINDEPTH, FAR, 0, false, false, true, false, false},
+        {"in the databases", PROBCUTMINDEPTH, FAR, 0, false, false, false, true, false},
+        {"a bound near the loss scores", PROBCUTMINDEPTH, -1200, -PROBCUTMAXBOUND - 1, false, false, false, false,
+         false},
+    };
+    for (const probcutcase& c : cases) {
+        EXPECT_EQ(probcutlowapplies(c.adjusted, c.value, c.beta, c.capture, c.threat, c.pv, c.dbflag), c.applies)
+            << c.what;
+    }
+}
+
+// A counter move is kept under the from and to squares of the move it
+// answers, for either colour, and is ordered after the killer.
+TEST_F(Search, ACounterMoveAnswersTheMoveItRefuted) {
+    struct countercase {
+        const char* fen;    // the position before the last move
+        const char* last;   // the last move
+        const char* reply;  // a quiet reply
+    };
+    const countercase cases[] = {
+        {"B:W21,22,23,24,25:B9,10,11,12", "10-14", "24-19"},
+        {"W:W21,22,23,24,25:B9,10,11,12", "24-19", "10-14"},
+        {"B:W22:B27", "27-32", "22-17"},  // the man crowns: it arrives as a king
+    };
+    for (const countercase& c : cases) {
+        const position before = at(c.fen);
+        move last{};
+        ASSERT_TRUE(parsemove(before, c.last, last)) << c.fen;
+        const position p = aftermove(before, last);
+        move reply{};
+        ASSERT_TRUE(parsemove(p, c.reply, reply)) << c.fen;
+        const uint32_t lastsig = signature(last, before.color);
+        const uint32_t replysig = signature(reply, p.color);
+        countermovetable t{};
+        EXPECT_EQ(countermoves::replyto(t, p, lastsig), 0u) << c.fen;
+        countermoves::note(t, p, lastsig, replysig);
+        EXPECT_EQ(countermoves::replyto(t, p, lastsig), replysig) << c.fen;
+        // Another last move finds nothing.
+        EXPECT_EQ(countermoves::replyto(t, p, lastsig ^ (lastsig & (0u - lastsig))), 0u) << c.fen;
+    }
+    // No last move has no slot.
+    countermovetable t{};
+    const position start = at("B:W21-32:B1-12");
+    countermoves::note(t, start, 0, 1);
+    EXPECT_EQ(countermoves::replyto(t, start, 0), 0u);
+
+    // Ordering: the counter move gains the bonus, unless it is the killer.
+    movelist list;
+    const int n = generatemovesunordered(start, list);
+    ASSERT_GT(n, 2);
+    const uint32_t counter = signature(list.moves[1], start.color);
+    for (int i = 0; i < n; ++i) list.values[i] = 0;
+    countermoves::order(list, n, start.color, counter, 0);
+    EXPECT_EQ(list.values[1], COUNTERMOVEBONUS);
+    EXPECT_EQ(list.values[0], 0);
+    list.values[1] = 0;
+    countermoves::order(list, n, start.color, counter, counter);
+    EXPECT_EQ(list.values[1], 0);
+}
+
+// The selective search's history halves once a count or the total passes
+// its limit, keeping the total the sum of the counts, and the ordering's
+// product of a count by 300 within 32 bits.
+TEST_F(Search, TheHistoryIsHalvedPastItsLimits) {
+    struct boundcase {
+        const char* what;
+        int32_t count;
+        uint32_t othercounts;  // the total beside `count`
+        bool halved;
+    };
+    const boundcase cases[] = {
+        {"within both limits", HISTORYCOUNTLIMIT, 1000, false},
+        {"a count past its limit", HISTORYCOUNTLIMIT + 1, 1000, true},
+        {"the total past its limit", 1000, HISTORYTOTALLIMIT, true},
+    };
+    for (const boundcase& c : cases) {
+        historytable h{};
+        h.counts[3][7] = c.count;
+        h.counts[20][16] = static_cast<int32_t>(c.othercounts / 2);
+        h.counts[21][17] = static_cast<int32_t>(c.othercounts - c.othercounts / 2);
+        h.total = static_cast<uint32_t>(c.count) + c.othercounts;
+        const historytable before = h;
+        EXPECT_EQ(boundhistory(h, c.count), c.halved) << c.what;
+        uint32_t sum = 0;
+        for (const auto& row : h.counts) {
+            for (int32_t v : row) sum += static_cast<uint32_t>(v);
+        }
+        EXPECT_EQ(h.total, sum) << c.what;
+        EXPECT_EQ(h.counts[3][7], c.halved ? before.counts[3][7] / 2 : before.counts[3][7]) << c.what;
+        EXPECT_LE(static_cast<uint64_t>(h.counts[3][7]) * 300, uint64_t{UINT32_MAX}) << c.what;
     }
 }
 
