@@ -856,15 +856,17 @@ TEST_F(Search, TheOrderingAdjustsAReduction) {
     EXPECT_EQ(orderedreduction(8, whitefavoured, w, wm, orderhints{}, 40), 8 - GOODHISTORYCUT);
 }
 
+// A node for either side's cut-off test, and whether the test applies.
+struct probcutcase {
+    const char* what;
+    int adjusted, value, beta;
+    bool capture, threat, pv, dbflag;
+    bool applies;
+};
+
 // The shallower search's cut-off is tried only at deep quiet nodes off the
 // principal variation whose static value lies far above the bound.
 TEST_F(Search, TheCutOffTestKeepsToQuietNodesFarAboveTheBound) {
-    struct probcutcase {
-        const char* what;
-        int adjusted, value, beta;
-        bool capture, threat, pv, dbflag;
-        bool applies;
-    };
     constexpr int FAR = PROBCUTMARGIN + 1;
     const probcutcase cases[] = {
         {"a deep quiet node far above", PROBCUTMINDEPTH, FAR, 0, false, false, false, false, true},
@@ -887,12 +889,6 @@ TEST_F(Search, TheCutOffTestKeepsToQuietNodesFarAboveTheBound) {
 // The low side's test is tried only at deep quiet nodes off the principal
 // variation whose static value lies far below the bound.
 TEST_F(Search, TheLowCutOffTestKeepsToQuietNodesFarBelowTheBound) {
-    struct probcutcase {
-        const char* what;
-        int adjusted, value, beta;
-        bool capture, threat, pv, dbflag;
-        bool applies;
-    };
     constexpr int FAR = -PROBCUTLOWMARGIN - 1;
     const probcutcase cases[] = {
         {"a deep quiet node far below", PROBCUTMINDEPTH, FAR, 0, false, false, false, false, true},
